@@ -1,0 +1,140 @@
+#include "engine/fx/ZorChorus.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ParameterInfo ZorChorus::parameterInfo[ZorChorus::numParameters] = {
+    { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
+    { "Rate", "Rate", "Hz", ParameterKind::Continuous, 0.02f, 10.0f, 1.0f, 0.02f },
+    { "Depth", "Depth", "", ParameterKind::Continuous, 0.0f, 10.0f, 7.0f, 0.1f },
+    { "Mix", "Mix", "", ParameterKind::Continuous, 0.0f, 10.0f, 10.0f, 0.1f },
+};
+
+namespace
+{
+enum : unsigned { bypassIndex, rateIndex, depthIndex, mixIndex };
+}
+
+ZorChorus::ZorChorus()
+{
+    setName("ZOR Chorus");
+    for (unsigned i = 0; i < numParameters; ++i)
+        setParameterValue(i, parameterInfo[i].defaultValue, 0);
+}
+
+const ParameterInfo* ZorChorus::getParameterInfo(unsigned index) const
+{
+    return index < numParameters ? &parameterInfo[index] : nullptr;
+}
+
+int ZorChorus::lineLengthFor(double rate)
+{
+    // Squaring from 2 gives 4, 16, 256, 65536: the first that holds the longest tap
+    // (10 ms plus the interpolation neighbour).
+    const long long needed = static_cast<long long>(0.01 * rate) + 2;
+    long long size = 4;
+    while (size <= needed && size < 65536)
+        size *= size;
+    return static_cast<int>(size);
+}
+
+unsigned ZorChorus::makeChanges(unsigned index, float value, ParameterChange* changes)
+{
+    switch (index)
+    {
+        case bypassIndex:
+            changes[0] = { &bypassTarget, value >= 0.5f ? 1.0f : 0.0f, 0 };
+            return 1;
+        case rateIndex:
+            changes[0] = { &increment, static_cast<float>(value * 2.0 / sampleRate), 0 };
+            return 1;
+        case depthIndex:
+            changes[0] = { &depthTarget, value * 0.1f * depthRange, 0 };
+            return 1;
+        case mixIndex:
+            changes[0] = { &mixTarget, value * 0.05f, 0 };
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void ZorChorus::prepareForSampleRate()
+{
+    minimumDelay = static_cast<float>(0.0016 * sampleRate);
+    depthRange = static_cast<float>(0.0084 * sampleRate);
+    length = lineLengthFor(sampleRate);
+    line.assign(2 * static_cast<size_t>(length), 0.0f);
+    writePosition = 0;
+    coefficient = static_cast<float>(smoothingCoefficient());
+}
+
+void ZorChorus::reset()
+{
+    drainAllChanges();
+    phase = 0.0f;
+    bypassCurrent = 1.0f;
+    depthCurrent = 1.0f;
+    mixCurrent = 0.0f;
+    std::fill(line.begin(), line.end(), 0.0f);
+    writePosition = 0;
+    applyStoredValues();
+}
+
+void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned numSamples)
+{
+    if (line.empty())
+    {
+        std::fill(out[0], out[0] + numSamples, 0.0f);
+        std::fill(out[1], out[1] + numSamples, 0.0f);
+        return;
+    }
+
+    const int wrap = length - 1;
+    float* const left = line.data();
+    float* const right = line.data() + length;
+    const float k = coefficient;
+    bool forced = isBypassForced();
+
+    for (unsigned i = 0; i < numSamples; ++i)
+    {
+        if ((i & (drainInterval - 1)) == 0)
+        {
+            drainChanges(i | (drainInterval - 1));
+            forced = isBypassForced();
+        }
+
+        phase += increment;
+        if (phase >= 1.0f)
+            phase -= 2.0f;
+        const float t = std::fabs(phase);
+
+        const float inL = in[0][i];
+        const float inR = in[1][i];
+        left[writePosition] = inL;
+        right[writePosition] = inR;
+
+        const float delays[2] = { minimumDelay + depthCurrent * t, minimumDelay + depthCurrent * (1.0f - t) };
+        const float* const channels[2] = { left, right };
+        const float dry[2] = { inL, inR };
+        for (int c = 0; c < 2; ++c)
+        {
+            const float d = delays[c];
+            const int whole = static_cast<int>(d);
+            const float fraction = d - static_cast<float>(whole);
+            const int i0 = (writePosition - whole) & wrap;
+            const int i1 = (i0 - 1) & wrap;
+            const float wet = channels[c][i0] * (1.0f - fraction) + channels[c][i1] * fraction;
+            const float mixed = dry[c] + mixCurrent * (wet - dry[c]);
+            out[c][i] = mixed - bypassCurrent * (mixed - dry[c]);
+        }
+
+        writePosition = (writePosition + 1) & wrap;
+
+        smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
+        smooth(depthCurrent, depthTarget, k);
+        smooth(mixCurrent, mixTarget, k);
+    }
+
+    drainAllChanges();
+}

@@ -1,0 +1,185 @@
+#include "engine/fx/ZorDelay.h"
+
+#include <algorithm>
+#include <cmath>
+
+const ParameterInfo ZorDelay::parameterInfo[ZorDelay::numParameters] = {
+    { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
+    { "Time", "Time", "sec", ParameterKind::Continuous, 0.001f, 2.0f, 0.25f, 0.001f },
+    { "Depth", "Depth", "", ParameterKind::Continuous, 0.0f, 10.0f, 2.5f, 0.1f },
+    { "Lowpass", "Lowpass", "Hz", ParameterKind::Continuous, 10.0f, 20000.0f, 20000.0f, 10.0f },
+    { "Highpass", "Highpass", "Hz", ParameterKind::Continuous, 10.0f, 20000.0f, 10.0f, 10.0f },
+    { "Wet/Dry", "WetDry", "", ParameterKind::Continuous, 0.0f, 10.0f, 3.0f, 0.1f },
+};
+
+namespace
+{
+enum : unsigned { bypassIndex, timeIndex, depthIndex, lowpassIndex, highpassIndex, wetDryIndex };
+
+constexpr double pi = 3.14159265358979323846;
+
+// The bilinear first-order pole for a cutoff, with the cutoff kept below Nyquist: at
+// or above it tan() turns negative and the pole leaves the unit circle.
+double poleFor(double cutoff, double rate)
+{
+    const double limited = std::clamp(cutoff, 1.0, ZorDelay::maxCutoffRatio * rate);
+    const double K = std::tan(pi * limited / rate);
+    return (1.0 - K) / (1.0 + K);
+}
+} // namespace
+
+ZorDelay::ZorDelay()
+{
+    setName("ZOR Delay");
+    for (unsigned i = 0; i < numParameters; ++i)
+        setParameterValue(i, parameterInfo[i].defaultValue, 0);
+}
+
+const ParameterInfo* ZorDelay::getParameterInfo(unsigned index) const
+{
+    return index < numParameters ? &parameterInfo[index] : nullptr;
+}
+
+int ZorDelay::lineLengthFor(double rate)
+{
+    const long long needed = static_cast<long long>(2.0 * rate) + 2;
+    long long size = 4;
+    while (size <= needed)
+        size *= 2;
+    return static_cast<int>(size);
+}
+
+ZorDelay::FilterCoefficients ZorDelay::lowpassCoefficients(double cutoff, double rate)
+{
+    const double a1 = poleFor(cutoff, rate);
+    const double b = (1.0 - a1) / 2.0;
+    return { static_cast<float>(a1), 0.0f, static_cast<float>(b), static_cast<float>(b), 0.0f };
+}
+
+ZorDelay::FilterCoefficients ZorDelay::highpassCoefficients(double cutoff, double rate)
+{
+    const double a1 = poleFor(cutoff, rate);
+    const double b = (1.0 + a1) / 2.0;
+    return { static_cast<float>(a1), 0.0f, static_cast<float>(b), static_cast<float>(-b), 0.0f };
+}
+
+unsigned ZorDelay::makeChanges(unsigned index, float value, ParameterChange* changes)
+{
+    auto filterChanges = [changes](FilterCoefficients& target, const FilterCoefficients& c) {
+        changes[0] = { &target.a1, c.a1, 0 };
+        changes[1] = { &target.a2, c.a2, 0 };
+        changes[2] = { &target.b0, c.b0, 0 };
+        changes[3] = { &target.b1, c.b1, 0 };
+        changes[4] = { &target.b2, c.b2, 0 };
+        return 5u;
+    };
+
+    switch (index)
+    {
+        case bypassIndex:
+            changes[0] = { &bypassTarget, value >= 0.5f ? 1.0f : 0.0f, 0 };
+            return 1;
+        case timeIndex:
+            changes[0] = { &delayTarget, static_cast<float>(static_cast<int>(value * sampleRate)), 0 };
+            return 1;
+        case depthIndex:
+            changes[0] = { &feedbackTarget, value * 0.099f, 0 };
+            return 1;
+        case lowpassIndex:
+            return filterChanges(lowpass, lowpassCoefficients(value, sampleRate));
+        case highpassIndex:
+            return filterChanges(highpass, highpassCoefficients(value, sampleRate));
+        case wetDryIndex:
+            changes[0] = { &wetTarget, value * 0.1f, 0 };
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void ZorDelay::prepareForSampleRate()
+{
+    length = lineLengthFor(sampleRate);
+    line.assign(2 * static_cast<size_t>(length), 0.0f);
+    writePosition = 0;
+    bypassCoefficient = static_cast<float>(smoothingCoefficient());
+    delayCoefficient = static_cast<float>(smoothingCoefficient(46000.0));
+}
+
+void ZorDelay::reset()
+{
+    drainAllChanges();
+    bypassCurrent = 1.0f;
+    feedbackCurrent = 0.0f;
+    wetCurrent = 0.0f;
+    std::fill(line.begin(), line.end(), 0.0f);
+    writePosition = 0;
+    applyStoredValues();
+    delayCurrent = 0.0f;
+    std::fill(&filterInput[0][0], &filterInput[0][0] + 4, 0.0f);
+    std::fill(&highpassOutput[0][0], &highpassOutput[0][0] + 4, 0.0f);
+    std::fill(&lowpassOutput[0][0], &lowpassOutput[0][0] + 4, 0.0f);
+}
+
+void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned numSamples)
+{
+    if (line.empty())
+    {
+        std::fill(out[0], out[0] + numSamples, 0.0f);
+        std::fill(out[1], out[1] + numSamples, 0.0f);
+        return;
+    }
+
+    const int wrap = length - 1;
+    float* const channels[2] = { line.data(), line.data() + length };
+    const float k = bypassCoefficient;
+    const float kd = delayCoefficient;
+    bool forced = isBypassForced();
+
+    for (unsigned i = 0; i < numSamples; ++i)
+    {
+        if ((i & (drainInterval - 1)) == 0)
+        {
+            drainChanges(i | (drainInterval - 1));
+            forced = isBypassForced();
+        }
+
+        const int whole = static_cast<int>(delayCurrent);
+        const float fraction = delayCurrent - static_cast<float>(whole);
+        const int i0 = (writePosition - whole) & wrap;
+        const int i1 = (i0 - 1) & wrap;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            float* const buffer = channels[c];
+            const float input = in[c][i];
+            const float x = buffer[i0] * (1.0f - fraction) + buffer[i1] * fraction;
+
+            const float h = highpass.b0 * x + highpass.b1 * filterInput[c][0] + highpass.b2 * filterInput[c][1]
+                          + highpass.a1 * highpassOutput[c][0] + highpass.a2 * highpassOutput[c][1];
+            filterInput[c][1] = filterInput[c][0];
+            filterInput[c][0] = x;
+
+            const float l = lowpass.b0 * h + lowpass.b1 * highpassOutput[c][0] + lowpass.b2 * highpassOutput[c][1]
+                          + lowpass.a1 * lowpassOutput[c][0] + lowpass.a2 * lowpassOutput[c][1];
+            highpassOutput[c][1] = highpassOutput[c][0];
+            highpassOutput[c][0] = h;
+            lowpassOutput[c][1] = lowpassOutput[c][0];
+            lowpassOutput[c][0] = l;
+
+            buffer[writePosition] = input + feedbackCurrent * l;
+
+            const float mixed = (1.0f - wetCurrent) * input + wetCurrent * l;
+            out[c][i] = bypassCurrent * input + (1.0f - bypassCurrent) * mixed;
+        }
+
+        writePosition = (writePosition + 1) & wrap;
+
+        smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
+        smooth(feedbackCurrent, feedbackTarget, k);
+        smooth(delayCurrent, delayTarget, kd);
+        smooth(wetCurrent, wetTarget, k);
+    }
+
+    drainAllChanges();
+}

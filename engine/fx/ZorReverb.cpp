@@ -1,0 +1,146 @@
+#include "engine/fx/ZorReverb.h"
+
+#include <algorithm>
+
+const ParameterInfo ZorReverb::parameterInfo[ZorReverb::numParameters] = {
+    { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
+    { "Size", "Size", "", ParameterKind::Continuous, 0.0f, 10.0f, 3.0f, 0.1f },
+    { "Width", "Width", "", ParameterKind::Continuous, 0.0f, 10.0f, 5.0f, 0.1f },
+    { "High Damp", "HighDamp", "", ParameterKind::Continuous, 0.0f, 10.0f, 10.0f, 0.1f },
+    { "Wet/Dry", "WetDry", "", ParameterKind::Continuous, 0.0f, 10.0f, 10.0f, 0.1f },
+};
+
+namespace
+{
+enum : unsigned { bypassIndex, sizeIndex, widthIndex, highDampIndex, wetDryIndex };
+}
+
+ZorReverb::ZorReverb()
+{
+    setName("ZOR Reverb");
+    for (unsigned i = 0; i < numParameters; ++i)
+        setParameterValue(i, parameterInfo[i].defaultValue, 0);
+    // Nothing processes yet, so the framework reverb can take the defaults directly;
+    // the queued entries then change nothing when they are drained.
+    applyStoredValues();
+    updateReverbParameters();
+}
+
+const ParameterInfo* ZorReverb::getParameterInfo(unsigned index) const
+{
+    return index < numParameters ? &parameterInfo[index] : nullptr;
+}
+
+void ZorReverb::levelsFor(float w, float& wet, float& dry)
+{
+    if (w < 5.0f)
+    {
+        wet = 0.15f * w;
+        dry = 1.0f - 0.05f * w;
+    }
+    else
+    {
+        wet = 0.05f * w + 0.5f;
+        dry = 1.5f - 0.15f * w;
+    }
+}
+
+unsigned ZorReverb::makeChanges(unsigned index, float value, ParameterChange* changes)
+{
+    switch (index)
+    {
+        case bypassIndex:
+            changes[0] = { &bypassTarget, value >= 0.5f ? 1.0f : 0.0f, 0 };
+            return 1;
+        case sizeIndex:
+            changes[0] = { &roomSize, value * 0.1f, 0 };
+            return 1;
+        case widthIndex:
+            changes[0] = { &width, value * 0.1f, 0 };
+            return 1;
+        case highDampIndex:
+            changes[0] = { &damping, value * 0.1f, 0 };
+            return 1;
+        case wetDryIndex:
+        {
+            float wet = 0.0f, dry = 0.0f;
+            levelsFor(value, wet, dry);
+            changes[0] = { &wetLevel, wet, 0 };
+            changes[1] = { &dryLevel, dry, 0 };
+            return 2;
+        }
+        default:
+            return 0;
+    }
+}
+
+void ZorReverb::updateReverbParameters()
+{
+    const juce::Reverb::Parameters& current = reverb.getParameters();
+    if (current.roomSize == roomSize && current.width == width && current.damping == damping
+        && current.wetLevel == wetLevel && current.dryLevel == dryLevel)
+        return;
+    juce::Reverb::Parameters next = current; // keeps freezeMode as the framework has it
+    next.roomSize = roomSize;
+    next.width = width;
+    next.damping = damping;
+    next.wetLevel = wetLevel;
+    next.dryLevel = dryLevel;
+    reverb.setParameters(next);
+}
+
+void ZorReverb::prepareForSampleRate()
+{
+    reverb.setSampleRate(sampleRate);
+    bypassCoefficient = static_cast<float>(smoothingCoefficient());
+}
+
+void ZorReverb::reset()
+{
+    bypassCurrent = 1.0f;
+    reverb.reset();
+    drainAllChanges();
+    updateReverbParameters();
+}
+
+void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned numSamples)
+{
+    float* const scratchLeft = scratch.data();
+    float* const scratchRight = scratch.data() + subBlockSize;
+    const float k = bypassCoefficient;
+    bool forced = isBypassForced();
+    lastSubBlockCount = 0;
+
+    for (unsigned start = 0; start < numSamples; start += subBlockSize)
+    {
+        const unsigned m = std::min(subBlockSize, numSamples - start);
+        if (lastSubBlockCount < lastSubBlockSizes.size())
+            lastSubBlockSizes[lastSubBlockCount] = m;
+        ++lastSubBlockCount;
+
+        std::copy(in[0] + start, in[0] + start + m, scratchLeft);
+        std::copy(in[1] + start, in[1] + start + m, scratchRight);
+        reverb.processStereo(scratchLeft, scratchRight, static_cast<int>(m));
+
+        for (unsigned j = 0; j < m; ++j)
+        {
+            const unsigned position = start + j; // sub-blocks are multiples of 64 long
+            if ((position & (drainInterval - 1)) == 0)
+            {
+                if (drainChanges(position | (drainInterval - 1)) != 0)
+                    updateReverbParameters();
+                forced = isBypassForced();
+            }
+
+            const float b = bypassCurrent;
+            const float inL = in[0][position];
+            const float inR = in[1][position];
+            out[0][position] = b * inL + (1.0f - b) * scratchLeft[j];
+            out[1][position] = b * inR + (1.0f - b) * scratchRight[j];
+            smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
+        }
+    }
+
+    if (drainAllChanges() != 0)
+        updateReverbParameters();
+}
