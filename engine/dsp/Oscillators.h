@@ -77,6 +77,14 @@ public:
                 tables[w][n] = bank.getTable(w, n);
         tablesBound = true;
     }
+    // The same from a wave-major pointer array ([wave × numNotes + note]), e.g. the bank's.
+    void bindTablePointers(const float* const* pointers)
+    {
+        for (int w = 0; w < numWaves; ++w)
+            for (int n = 0; n < numNotes; ++n)
+                tables[w][n] = pointers[w * numNotes + n];
+        tablesBound = true;
+    }
     void setTable(int wave, int note, const float* table) { tables[wave][note] = table; }
     void markTablesBound(bool bound) { tablesBound = bound; }
     bool hasTables() const { return tablesBound; }

@@ -59,8 +59,8 @@ public:
     // ---- render state (audio thread) ------------------------------------------------
     float y[2][4] = {};           // stage outputs y1..y4
     float u[2][4] = {};           // saturated stage values u1..u4 of the previous step
-    float previousY4[2] = {};
-    float feedback[2] = {};
+    float previousY4[2] = {};     // y4 of the step before the last (the feedback averages the last two)
+    float feedback[2] = {};       // feedback value for the next step
 
     // Per-sample coefficients (computed at the start of `process`).
     float gain[2] = {};           // G

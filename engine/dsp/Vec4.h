@@ -1,0 +1,143 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define ZOR_DSP_SSE2 1
+#endif
+
+// Four float lanes and four 32-bit integer lanes: SSE2 on x86-64, plain arrays elsewhere.
+// Only what the oscillators need; every operation is lane-wise.
+namespace zor::dsp
+{
+#if ZOR_DSP_SSE2
+struct Vec4
+{
+    __m128 v;
+    Vec4() = default;
+    explicit Vec4(__m128 x) : v(x) {}
+    static Vec4 broadcast(float x) { return Vec4(_mm_set1_ps(x)); }
+    static Vec4 load(const float* p) { return Vec4(_mm_load_ps(p)); }
+    static Vec4 set(float a, float b, float c, float d) { return Vec4(_mm_setr_ps(a, b, c, d)); }
+    void store(float* p) const { _mm_store_ps(p, v); }
+    friend Vec4 operator+(Vec4 a, Vec4 b) { return Vec4(_mm_add_ps(a.v, b.v)); }
+    friend Vec4 operator-(Vec4 a, Vec4 b) { return Vec4(_mm_sub_ps(a.v, b.v)); }
+    friend Vec4 operator*(Vec4 a, Vec4 b) { return Vec4(_mm_mul_ps(a.v, b.v)); }
+    friend Vec4 operator/(Vec4 a, Vec4 b) { return Vec4(_mm_div_ps(a.v, b.v)); }
+    friend Vec4 min(Vec4 a, Vec4 b) { return Vec4(_mm_min_ps(a.v, b.v)); }
+    friend Vec4 max(Vec4 a, Vec4 b) { return Vec4(_mm_max_ps(a.v, b.v)); }
+    float sum() const
+    {
+        alignas(16) float f[4];
+        store(f);
+        return (f[0] + f[1]) + (f[2] + f[3]);
+    }
+};
+
+struct Mask4
+{
+    __m128 v;
+    explicit Mask4(__m128 x) : v(x) {}
+    static Mask4 fromInts(const int32_t* p) { return Mask4(_mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))); }
+    void storeInts(int32_t* p) const { _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+};
+inline Mask4 operator>=(Vec4 a, Vec4 b) { return Mask4(_mm_cmpge_ps(a.v, b.v)); }
+inline Mask4 operator<(Vec4 a, Vec4 b) { return Mask4(_mm_cmplt_ps(a.v, b.v)); }
+inline Mask4 operator>(Vec4 a, Vec4 b) { return Mask4(_mm_cmpgt_ps(a.v, b.v)); }
+inline Vec4 select(Mask4 m, Vec4 a, Vec4 b) { return Vec4(_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))); }
+inline bool any(Mask4 m) { return _mm_movemask_ps(m.v) != 0; }
+
+// Truncation toward zero, as integers and back as floats.
+inline void truncateToInts(Vec4 x, int32_t* out) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x.v)); }
+inline Vec4 truncate(Vec4 x) { return Vec4(_mm_cvtepi32_ps(_mm_cvttps_epi32(x.v))); }
+inline Vec4 floor(Vec4 x)
+{
+    const Vec4 t = truncate(x);
+    return select(t > x, t - Vec4::broadcast(1.0f), t);
+}
+
+// The noise generator: a ^= b; b += a; returns b as signed integers converted to float.
+inline Vec4 xorAddNoise(uint32_t* a, uint32_t* b)
+{
+    __m128i va = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+    __m128i vb = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+    va = _mm_xor_si128(va, vb);
+    vb = _mm_add_epi32(vb, va);
+    _mm_store_si128(reinterpret_cast<__m128i*>(a), va);
+    _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
+    return Vec4(_mm_cvtepi32_ps(vb));
+}
+#else
+struct Vec4
+{
+    float v[4];
+    static Vec4 broadcast(float x) { return { { x, x, x, x } }; }
+    static Vec4 load(const float* p) { return { { p[0], p[1], p[2], p[3] } }; }
+    static Vec4 set(float a, float b, float c, float d) { return { { a, b, c, d } }; }
+    void store(float* p) const { std::memcpy(p, v, sizeof(v)); }
+    template <class F>
+    static Vec4 map(Vec4 a, Vec4 b, F f) { return { { f(a.v[0], b.v[0]), f(a.v[1], b.v[1]), f(a.v[2], b.v[2]), f(a.v[3], b.v[3]) } }; }
+    friend Vec4 operator+(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return x + y; }); }
+    friend Vec4 operator-(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return x - y; }); }
+    friend Vec4 operator*(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return x * y; }); }
+    friend Vec4 operator/(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return x / y; }); }
+    friend Vec4 min(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return y < x ? y : x; }); }
+    friend Vec4 max(Vec4 a, Vec4 b) { return map(a, b, [](float x, float y) { return y > x ? y : x; }); }
+    float sum() const { return (v[0] + v[1]) + (v[2] + v[3]); }
+};
+
+struct Mask4
+{
+    bool m[4];
+    static Mask4 fromInts(const int32_t* p) { return { { p[0] != 0, p[1] != 0, p[2] != 0, p[3] != 0 } }; }
+    void storeInts(int32_t* p) const
+    {
+        for (int i = 0; i < 4; ++i)
+            p[i] = m[i] ? -1 : 0;
+    }
+};
+inline Mask4 operator>=(Vec4 a, Vec4 b) { return { { a.v[0] >= b.v[0], a.v[1] >= b.v[1], a.v[2] >= b.v[2], a.v[3] >= b.v[3] } }; }
+inline Mask4 operator<(Vec4 a, Vec4 b) { return { { a.v[0] < b.v[0], a.v[1] < b.v[1], a.v[2] < b.v[2], a.v[3] < b.v[3] } }; }
+inline Mask4 operator>(Vec4 a, Vec4 b) { return { { a.v[0] > b.v[0], a.v[1] > b.v[1], a.v[2] > b.v[2], a.v[3] > b.v[3] } }; }
+inline Vec4 select(Mask4 m, Vec4 a, Vec4 b)
+{
+    return { { m.m[0] ? a.v[0] : b.v[0], m.m[1] ? a.v[1] : b.v[1], m.m[2] ? a.v[2] : b.v[2], m.m[3] ? a.v[3] : b.v[3] } };
+}
+inline bool any(Mask4 m) { return m.m[0] || m.m[1] || m.m[2] || m.m[3]; }
+inline void truncateToInts(Vec4 x, int32_t* out)
+{
+    for (int i = 0; i < 4; ++i)
+        out[i] = static_cast<int32_t>(x.v[i]);
+}
+inline Vec4 truncate(Vec4 x)
+{
+    Vec4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = static_cast<float>(static_cast<int32_t>(x.v[i]));
+    return r;
+}
+inline Vec4 floor(Vec4 x)
+{
+    Vec4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = std::floor(x.v[i]);
+    return r;
+}
+inline Vec4 xorAddNoise(uint32_t* a, uint32_t* b)
+{
+    Vec4 r;
+    for (int i = 0; i < 4; ++i)
+    {
+        a[i] ^= b[i];
+        b[i] += a[i];
+        r.v[i] = static_cast<float>(static_cast<int32_t>(b[i]));
+    }
+    return r;
+}
+#endif
+
+inline Vec4 clamp(Vec4 x, Vec4 lo, Vec4 hi) { return min(max(x, lo), hi); }
+} // namespace zor::dsp
