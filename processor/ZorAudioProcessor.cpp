@@ -1,0 +1,806 @@
+#include "processor/ZorAudioProcessor.h"
+
+#include "engine/ZorCore.h"
+#include "engine/fx/Q7fxCore.h"
+#include "engine/fx/ZorChorus.h"
+#include "engine/fx/ZorDelay.h"
+#include "engine/fx/ZorPhaser.h"
+#include "engine/fx/ZorReverb.h"
+#include "engine/wavetable/LoadingThread.h"
+#include "engine/wavetable/WaveTableBank.h"
+
+#if __has_include("processor/InstrumentSettings.h")
+ #include "processor/InstrumentSettings.h"
+#else
+class InstrumentSettings
+{
+};
+#endif
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <thread>
+
+namespace
+{
+// Limits a sample to -1..1; a sample that is not a number becomes silence, not full scale.
+inline float clampSample(float x) noexcept
+{
+    if (std::isnan(x))
+        return 0.0f;
+    return std::max(std::min(x, 1.0f), -1.0f);
+}
+
+// "%g" with six significant digits, independent of the C locale.
+juce::String formatGeneral(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f; // no "-0"
+    char text[48];
+    const auto result = std::to_chars(text, text + sizeof(text) - 1, static_cast<double>(value),
+                                      std::chars_format::general, 6);
+    *result.ptr = '\0';
+    return juce::String(text);
+}
+
+juce::String textOrEmpty(const char* text)
+{
+    return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
+}
+} // namespace
+
+//==============================================================================
+// Polls the work that other threads hand to the message thread.
+class ZorAudioProcessor::DeferredWorkTimer : public juce::Timer
+{
+public:
+    explicit DeferredWorkTimer(ZorAudioProcessor& p) : processor(p) {}
+    void timerCallback() override { processor.handleDeferredWork(); }
+
+private:
+    ZorAudioProcessor& processor;
+};
+
+//==============================================================================
+// The effects' rings take one producer at a time. The owner's thread may nest scopes (a
+// program load that routes host parameters while it holds one).
+namespace
+{
+thread_local const void* effectsOwnerOnThisThread = nullptr;
+thread_local int effectsDepthOnThisThread = 0;
+} // namespace
+
+ZorAudioProcessor::EffectWriteScope::EffectWriteScope(ZorAudioProcessor& p) : processor(p)
+{
+    if (effectsOwnerOnThisThread == &processor)
+    {
+        ++effectsDepthOnThisThread;
+        return;
+    }
+    while (processor.effectsClaimed.exchange(true, std::memory_order_acquire))
+        std::this_thread::yield();
+    // Only one processor's scope is held at a time on a thread in practice; a nested scope
+    // of another processor simply waits like any other thread would.
+    effectsOwnerOnThisThread = &processor;
+    effectsDepthOnThisThread = 1;
+}
+
+ZorAudioProcessor::EffectWriteScope::~EffectWriteScope()
+{
+    if (--effectsDepthOnThisThread == 0)
+    {
+        effectsOwnerOnThisThread = nullptr;
+        processor.effectsClaimed.store(false, std::memory_order_release);
+    }
+}
+
+bool ZorAudioProcessor::tryClaimEffectsOnAudioThread()
+{
+    bool expected = false;
+    return effectsClaimed.compare_exchange_strong(expected, true, std::memory_order_acquire);
+}
+
+void ZorAudioProcessor::releaseEffectsClaim()
+{
+    effectsClaimed.store(false, std::memory_order_release);
+}
+
+//==============================================================================
+ZorAudioProcessor::ZorAudioProcessor()
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), true)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), true))
+{
+    for (auto& flag : dirtyParameters)
+        flag.store(0);
+
+    // The instrument settings are opened here once their class exists.
+
+    engine = std::make_unique<ZorCore>();
+
+    auto* enginePtr = engine.get();
+    loadingThread = std::make_unique<LoadingThread>(enginePtr->waveBankUser,
+                                                    [enginePtr] { return enginePtr->sampleRate; });
+    loadingThread->startThread();
+
+    scratchBuffer.assign(scratchBufferSize, 0.0f);
+
+    effects.add(new ZorPhaser());
+    effects.add(new ZorChorus());
+    auto* delay1 = effects.add(new ZorDelay());
+    delay1->setName(delay1->getName() + "1");
+    auto* delay2 = effects.add(new ZorDelay());
+    delay2->setName(delay2->getName() + "2");
+    effects.add(new ZorReverb());
+    for (auto& flag : fxBypass)
+        flag.store(false);
+
+    setupParameters();
+
+    // Factory bank, default effect settings, user presets, bank file and program 0 are
+    // loaded here by the program and bank code. Until a program has been selected, the
+    // reference is the fresh engine.
+    takeReferenceFromCurrentProgram();
+
+    midiProgramChangeFilter.store(wrapperType != wrapperType_Standalone);
+    browsingBackup.reset();
+    browsingBackupActive.store(false);
+    parametersEdited.store(false);
+    edited.store(false);
+    nameChanged.store(false);
+    mobileEditor = false;
+    mobileEditorSize = 1;
+    desktopEditorSize = 5;
+    editorWidth = -1;
+    editorHeight = -1;
+    knobMode = 1;
+    backgroundAudio = false;
+
+    deferredWorkTimer = std::make_unique<DeferredWorkTimer>(*this);
+    deferredWorkTimer->startTimer(10);
+
+    constructed.store(true);
+}
+
+ZorAudioProcessor::~ZorAudioProcessor()
+{
+    deferredWorkTimer.reset();
+
+    // The loading thread serves the engine: it ends before anything else goes.
+    if (loadingThread != nullptr)
+        loadingThread->stopThread(-1);
+    loadingThread.reset();
+
+    factoryPrograms.reset();
+    for (auto& s : defaultEffectSettings)
+        s.reset();
+    userPresets.reset();
+
+    delete snapshot.exchange(nullptr);
+
+    effects.clear(true);
+    engine.reset();
+}
+
+//==============================================================================
+const juce::String ZorAudioProcessor::getName() const { return "ZOR3"; }
+double ZorAudioProcessor::getTailLengthSeconds() const { return 0.0; }
+bool ZorAudioProcessor::acceptsMidi() const { return true; }
+bool ZorAudioProcessor::producesMidi() const { return false; }
+bool ZorAudioProcessor::isMidiEffect() const { return false; }
+bool ZorAudioProcessor::hasEditor() const { return true; }
+void ZorAudioProcessor::releaseResources() {}
+
+juce::AudioProcessorEditor* ZorAudioProcessor::createEditor()
+{
+    if (!constructed.load())
+        return nullptr;
+    return new juce::GenericAudioProcessorEditor(*this);
+}
+
+bool ZorAudioProcessor::isMessageThread() const
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+bool ZorAudioProcessor::isLoadingWaveTables() const
+{
+    if (loadingThread != nullptr && !loadingThread->isDone())
+        return true;
+    return !WaveTableBank::getInstance().isReady();
+}
+
+//==============================================================================
+// Host parameters
+
+void ZorAudioProcessor::setupParameters()
+{
+    hostParameters.clear();
+    hostParameters.reserve(totalHostParameters);
+
+    auto registerParameter = [this](std::unique_ptr<juce::RangedAudioParameter> p) {
+        auto* raw = p.get();
+        addParameter(p.release());
+        raw->addListener(this);
+        hostParameters.push_back(raw);
+    };
+
+    auto makeParameter = [](const juce::String& id, const ParameterInfo& info, const char* const* names,
+                            unsigned numNames) -> std::unique_ptr<juce::RangedAudioParameter> {
+        const juce::ParameterID parameterId { id, 1 };
+        const auto name = textOrEmpty(info.name);
+        switch (info.kind)
+        {
+            case ParameterKind::Switch:
+                return std::make_unique<juce::AudioParameterBool>(
+                    parameterId, name, info.defaultValue >= 0.5f,
+                    juce::AudioParameterBoolAttributes().withStringFromValueFunction(
+                        [](bool v, int) { return juce::String(v ? "On" : "Off"); }));
+
+            case ParameterKind::Integer:
+                return std::make_unique<juce::AudioParameterInt>(
+                    parameterId, name, static_cast<int>(info.min), static_cast<int>(info.max),
+                    static_cast<int>(info.defaultValue),
+                    juce::AudioParameterIntAttributes().withStringFromValueFunction(
+                        [](int v, int) { return juce::String(v); }));
+
+            case ParameterKind::List:
+                if (names != nullptr && numNames > 1)
+                {
+                    juce::StringArray choices;
+                    for (unsigned i = 0; i < numNames; ++i)
+                        choices.add(textOrEmpty(names[i]));
+                    const int defaultIndex = juce::jlimit(0, choices.size() - 1, static_cast<int>(info.defaultValue));
+                    return std::make_unique<juce::AudioParameterChoice>(parameterId, name, choices, defaultIndex);
+                }
+                break; // a list without names is shown as a number
+
+            case ParameterKind::Continuous:
+            case ParameterKind::Cents:
+            default:
+                break;
+        }
+        return std::make_unique<juce::AudioParameterFloat>(
+            parameterId, name, juce::NormalisableRange<float>(info.min, info.max), info.defaultValue,
+            juce::AudioParameterFloatAttributes().withStringFromValueFunction(
+                [](float v, int) { return formatGeneral(v); }));
+    };
+
+    for (int i = 0; i < numEngineParameters; ++i)
+    {
+        unsigned count = 0;
+        const char* const* names = ZorCore::getParameterValueStringArray(static_cast<unsigned>(i), &count);
+        registerParameter(makeParameter(juce::String(i), ZorCore::parameterInfo[i], names, count));
+    }
+
+    int count = numEngineParameters;
+    for (int f = 0; f < effects.size(); ++f)
+    {
+        auto* fx = effects.getUnchecked(f);
+        for (unsigned p = 0; p < fx->getNumberOfParameters(); ++p)
+        {
+            const auto* info = fx->getParameterInfo(p);
+            if (info == nullptr)
+                continue;
+            unsigned numNames = 0;
+            const char* const* names = fx->getParameterValueStringArray(p, &numNames);
+            registerParameter(makeParameter("Fx" + juce::String(f) + "," + juce::String(p), *info, names, numNames));
+            ++count;
+        }
+    }
+
+    numHostParameters = count;
+    referenceValues.assign(static_cast<size_t>(count), 0.0f);
+    editedFlags = std::make_unique<std::atomic<bool>[]>(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        editedFlags[i].store(false);
+}
+
+int ZorAudioProcessor::getFxParameterBase(const juce::String& fxName) const
+{
+    int base = numEngineParameters;
+    for (auto* fx : effects)
+    {
+        if (juce::String::fromUTF8(fx->getName().c_str()) == fxName)
+            return base;
+        base += static_cast<int>(fx->getNumberOfParameters());
+    }
+    return -1;
+}
+
+juce::RangedAudioParameter* ZorAudioProcessor::getHostParameter(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(hostParameters.size()))
+        return nullptr;
+    return hostParameters[static_cast<size_t>(index)];
+}
+
+float ZorAudioProcessor::getHostParameterValue(int index) const
+{
+    if (auto* p = getHostParameter(index))
+        return p->convertFrom0to1(p->getValue());
+    return 0.0f;
+}
+
+void ZorAudioProcessor::setHostParameterValue(int index, float displayValue)
+{
+    if (auto* p = getHostParameter(index))
+        p->setValueNotifyingHost(p->convertTo0to1(displayValue));
+}
+
+juce::String ZorAudioProcessor::getHostValueText(int index, float displayValue) const
+{
+    if (auto* p = getHostParameter(index))
+        return p->getText(p->convertTo0to1(displayValue), 1024);
+    return {};
+}
+
+float ZorAudioProcessor::getCurrentValue(int index) const
+{
+    if (index >= 0 && index < numEngineParameters)
+        return engine->program.values[index];
+    int base = numEngineParameters;
+    for (auto* fx : effects)
+    {
+        const int n = static_cast<int>(fx->getNumberOfParameters());
+        if (index - base < n)
+            return index >= base ? fx->getParameterValue(static_cast<unsigned>(index - base)) : 0.0f;
+        base += n;
+    }
+    return 0.0f;
+}
+
+//==============================================================================
+// Routing and edited state
+
+bool ZorAudioProcessor::valuesDiffer(float a, float b) noexcept
+{
+    // Unordered values (NaN) do not count as an edit.
+    return a < b || a > b;
+}
+
+void ZorAudioProcessor::routeParameter(int index, float value, bool onAudioThread)
+{
+    const auto writer = onAudioThread ? ZorCore::Writer::audioThread : ZorCore::Writer::messageThread;
+    if (index < numEngineParameters)
+    {
+        engine->setParameterValue(static_cast<unsigned>(index), value, writer);
+        return;
+    }
+    int base = numEngineParameters;
+    for (auto* fx : effects)
+    {
+        const int n = static_cast<int>(fx->getNumberOfParameters());
+        if (index - base < n)
+        {
+            fx->setParameterValue(static_cast<unsigned>(index - base), value, 0u);
+            return;
+        }
+        base += n;
+    }
+}
+
+void ZorAudioProcessor::markDirty(int index)
+{
+    if (index < 0 || index >= totalHostParameters)
+        return;
+    dirtyParameters[static_cast<size_t>(index / 32)].fetch_or(1u << (index % 32), std::memory_order_acq_rel);
+}
+
+void ZorAudioProcessor::parameterValueChanged(int parameterIndex, float)
+{
+    if (parameterIndex < 0 || parameterIndex >= numHostParameters)
+        return;
+
+    // Changes from the host's audio thread or any other thread only mark the parameter:
+    // the audio thread forwards its stored value at the next block and the message thread
+    // reports the edited state. Nothing here may wait or allocate on those threads.
+    if (!isMessageThread())
+    {
+        markDirty(parameterIndex);
+        editedStateDirty.store(true, std::memory_order_release);
+        return;
+    }
+
+    const float value = getHostParameterValue(parameterIndex);
+    if (parameterIndex < numEngineParameters)
+    {
+        routeParameter(parameterIndex, value, false);
+    }
+    else
+    {
+        const EffectWriteScope scope(*this);
+        routeParameter(parameterIndex, value, false);
+    }
+
+    editedFlags[parameterIndex].store(valuesDiffer(value, referenceValues[static_cast<size_t>(parameterIndex)]));
+    bool any = false;
+    for (int i = 0; i < numHostParameters && !any; ++i)
+        any = editedFlags[i].load();
+    parametersEdited.store(any);
+    const bool nowEdited = any || nameChanged.load();
+    edited.store(nowEdited);
+
+    callListeners([nowEdited](Listener& l) { l.editedStateChanged(nowEdited); });
+}
+
+void ZorAudioProcessor::parameterGestureChanged(int, bool) {}
+
+bool ZorAudioProcessor::isParameterEdited(int index) const noexcept
+{
+    return index >= 0 && index < numHostParameters && editedFlags[index].load();
+}
+
+bool ZorAudioProcessor::updateEditedState()
+{
+    bool any = false;
+    for (int i = 0; i < numHostParameters; ++i)
+    {
+        const bool flag = valuesDiffer(getCurrentValue(i), referenceValues[static_cast<size_t>(i)]);
+        editedFlags[i].store(flag);
+        any = any || flag;
+    }
+    parametersEdited.store(any);
+
+    nameChanged.store(getCurrentProgramName() != referenceName);
+
+    const bool nowEdited = any || nameChanged.load();
+    edited.store(nowEdited);
+    return nowEdited;
+}
+
+void ZorAudioProcessor::takeReferenceFromCurrentProgram()
+{
+    for (int i = 0; i < numHostParameters; ++i)
+    {
+        referenceValues[static_cast<size_t>(i)] = getCurrentValue(i);
+        editedFlags[i].store(false);
+    }
+    referenceName = juce::String::fromUTF8(engine->program.name.c_str());
+    parametersEdited.store(false);
+    nameChanged.store(false);
+    edited.store(false);
+}
+
+void ZorAudioProcessor::programNameEdited()
+{
+    nameChanged.store(juce::String::fromUTF8(engine->program.name.c_str()) != referenceName);
+    const bool nowEdited = parametersEdited.load() || nameChanged.load();
+    edited.store(nowEdited);
+    callListeners([nowEdited](Listener& l) { l.editedStateChanged(nowEdited); });
+}
+
+//==============================================================================
+// Block processing
+
+void ZorAudioProcessor::prepareToPlay(double sampleRate, int)
+{
+    engine->setSampleRate(sampleRate);
+    engine->reset();
+    const EffectWriteScope scope(*this);
+    for (auto* fx : effects)
+    {
+        fx->setSampleRate(sampleRate);
+        fx->reset();
+    }
+}
+
+void ZorAudioProcessor::forwardDirtyParameters()
+{
+    bool claimed = false;
+    bool claimFailed = false;
+    for (int w = 0; w < dirtyWords; ++w)
+    {
+        uint32_t bits = dirtyParameters[static_cast<size_t>(w)].exchange(0, std::memory_order_acq_rel);
+        while (bits != 0)
+        {
+            const int bit = __builtin_ctz(bits);
+            bits &= bits - 1;
+            const int index = w * 32 + bit;
+            if (index >= numHostParameters)
+                continue;
+            if (index >= numEngineParameters)
+            {
+                if (!claimed && !claimFailed)
+                {
+                    claimed = tryClaimEffectsOnAudioThread();
+                    claimFailed = !claimed;
+                }
+                if (!claimed)
+                {
+                    // The message thread is writing the effects: try again next block.
+                    markDirty(index);
+                    continue;
+                }
+            }
+            routeParameter(index, getHostParameterValue(index), true);
+        }
+    }
+    if (claimed)
+        releaseEffectsClaim();
+}
+
+void ZorAudioProcessor::applyPendingProgramChange()
+{
+    int index = pendingProgramChange.load(std::memory_order_acquire);
+    if (index < 0)
+        return;
+
+    if (browsingBackupActive.load())
+    {
+        // Program selection is ignored while a browser holds its backup.
+        pendingProgramChange.compare_exchange_strong(index, -1);
+        return;
+    }
+
+    if (!tryClaimEffectsOnAudioThread())
+        return; // the effects are being written elsewhere: apply at the next block
+
+    audioReadingSnapshot.store(true, std::memory_order_seq_cst);
+    const ProgramSnapshot* snap = snapshot.load(std::memory_order_seq_cst);
+    if (snap != nullptr && index < static_cast<int>(std::min<size_t>(snap->programs.size(), maxSnapshotPrograms)))
+    {
+        const auto& values = snap->programs[static_cast<size_t>(index)];
+        engine->applyProgramValues(values.engine.data());
+        int base = 0;
+        for (auto* fx : effects)
+        {
+            const unsigned n = fx->getNumberOfParameters();
+            for (unsigned p = 0; p < n && base + static_cast<int>(p) < numEffectParameters; ++p)
+                fx->setParameterValue(p, values.effects[static_cast<size_t>(base) + p], 0u);
+            base += static_cast<int>(n);
+        }
+        appliedProgramChange.store(index, std::memory_order_release);
+    }
+    audioReadingSnapshot.store(false, std::memory_order_seq_cst);
+    releaseEffectsClaim();
+
+    // A newer request that arrived meanwhile stays pending for the next block.
+    pendingProgramChange.compare_exchange_strong(index, -1);
+}
+
+void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    const int numSamples = buffer.getNumSamples();
+    const int numChannels = buffer.getNumChannels();
+    const int numInputs = std::min(getTotalNumInputChannels(), numChannels);
+    const int numOutputs = std::min(getTotalNumOutputChannels(), numChannels);
+
+    if (isLoadingWaveTables())
+    {
+        for (int ch = 0; ch < numOutputs; ++ch)
+            buffer.clear(ch, 0, numSamples);
+        return;
+    }
+
+    for (int ch = numInputs; ch < numOutputs; ++ch)
+        buffer.clear(ch, 0, numSamples);
+
+    if (numOutputs == 0 || numSamples <= 0)
+        return;
+
+    // Program changes first: the newest in the block wins and its values apply from the
+    // block's first sample.
+    if (!midiProgramChangeFilter.load(std::memory_order_relaxed))
+    {
+        for (const auto event : midi)
+        {
+            if (event.numBytes >= 1 && (event.data[0] & 0xf0) == 0xc0)
+                requestProgramChange(event.numBytes > 1 ? event.data[1] : 0);
+        }
+    }
+    applyPendingProgramChange();
+    forwardDirtyParameters();
+
+    for (int i = 0; i < effects.size(); ++i)
+        effects.getUnchecked(i)->setForcedBypass(fxBypass[static_cast<size_t>(i)].load(std::memory_order_relaxed));
+
+    const bool mono = numOutputs == 1;
+    float* left = buffer.getWritePointer(0);
+    float* right = mono ? scratchBuffer.data() : buffer.getWritePointer(1);
+    const float* inLeft = left;
+    const float* inRight = right;
+    if (numInputs == 1)
+        inLeft = inRight = buffer.getReadPointer(0);
+    else if (numInputs >= 2)
+    {
+        inLeft = buffer.getReadPointer(0);
+        inRight = buffer.getReadPointer(1);
+    }
+
+    // One output channel renders its right side into the scratch buffer, so a longer block
+    // is rendered in scratch-sized pieces (each with its own share of the MIDI).
+    const int chunkSize = mono ? scratchBufferSize : numSamples;
+    auto midiIterator = midi.cbegin();
+    const auto midiEnd = midi.cend();
+
+    for (int start = 0; start < numSamples; start += chunkSize)
+    {
+        const int n = std::min(chunkSize, numSamples - start);
+        const int end = start + n;
+
+        for (; midiIterator != midiEnd; ++midiIterator)
+        {
+            const auto event = *midiIterator;
+            if (event.samplePosition >= end && end < numSamples)
+                break;
+            if (event.numBytes < 1)
+                continue;
+            const uint8_t status = event.data[0];
+            if ((status & 0xf0) == 0xc0)
+                continue; // handled above
+            const uint8_t data1 = event.numBytes > 1 ? event.data[1] : 0;
+            const uint8_t data2 = event.numBytes > 2 ? event.data[2] : 0;
+            const int position = juce::jlimit(0, n - 1, event.samplePosition - start);
+            engine->handleMidiMessage(status, data1, data2, static_cast<uint32_t>(position),
+                                      ZorCore::Writer::audioThread);
+        }
+
+        float* outL = left + start;
+        float* outR = mono ? right : right + start;
+        // Without an input channel the engine's external input hears the cleared outputs.
+        const float* inL = numInputs == 0 ? outL : inLeft + start;
+        const float* inR = numInputs == 0 ? outR : inRight + start;
+        if (mono)
+            std::fill(outR, outR + n, 0.0f);
+
+        engine->renderBlock(inL, inR, outL, outR, n);
+
+        for (auto* fx : effects)
+            fx->processInPlace(outL, outR, static_cast<unsigned>(n));
+
+        if (mono)
+        {
+            for (int i = 0; i < n; ++i)
+                outL[i] = clampSample((outL[i] + outR[i]) * 0.5f);
+        }
+        else
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                outL[i] = clampSample(outL[i]);
+                outR[i] = clampSample(outR[i]);
+            }
+        }
+    }
+
+    handBlockToListeners(buffer);
+}
+
+void ZorAudioProcessor::handBlockToListeners(juce::AudioBuffer<float>& buffer)
+{
+    const juce::ScopedTryLock tryLock(listenerLock);
+    if (!tryLock.isLocked())
+        return;
+    for (int i = 0; i < listeners.size(); ++i)
+        if (auto* l = listeners.getUnchecked(i))
+            l->audioBlockProcessed(buffer);
+}
+
+//==============================================================================
+// Global effect bypass
+
+void ZorAudioProcessor::setFxBypass(int fxIndex, bool bypassed)
+{
+    if (fxIndex >= 0 && fxIndex < numEffects)
+        fxBypass[static_cast<size_t>(fxIndex)].store(bypassed);
+    callListeners([fxIndex, bypassed](Listener& l) { l.fxBypassChanged(fxIndex, bypassed); });
+}
+
+bool ZorAudioProcessor::getFxBypass(int fxIndex) const noexcept
+{
+    return fxIndex >= 0 && fxIndex < numEffects && fxBypass[static_cast<size_t>(fxIndex)].load();
+}
+
+//==============================================================================
+// Listeners and editor access
+
+void ZorAudioProcessor::addListener(Listener* listener)
+{
+    if (listener == nullptr)
+        return;
+    const juce::ScopedLock sl(listenerLock);
+    listeners.addIfNotAlreadyThere(listener);
+}
+
+void ZorAudioProcessor::removeListener(Listener* listener)
+{
+    const juce::ScopedLock sl(listenerLock);
+    listeners.removeFirstMatchingValue(listener);
+}
+
+int ZorAudioProcessor::getNumListeners() const
+{
+    const juce::ScopedLock sl(listenerLock);
+    return listeners.size();
+}
+
+void ZorAudioProcessor::setKnobMode(int mode)
+{
+    knobMode = mode;
+    callListeners([mode](Listener& l) { l.knobModeChanged(mode); });
+}
+
+void ZorAudioProcessor::setMobileEditor(bool mobile)
+{
+    mobileEditor = mobile;
+    // The editor's view switch is wired in when the editor class exists; the generic editor
+    // has a single view.
+}
+
+juce::Component* ZorAudioProcessor::getEditorComponent()
+{
+    juce::AudioProcessorEditor* editor = nullptr;
+    {
+        const juce::ScopedLock sl(getCallbackLock());
+        editor = getActiveEditor();
+    }
+    return editor;
+}
+
+void ZorAudioProcessor::switchEncMessageReceived(void*, const char* message)
+{
+    if (message == nullptr || message[0] != 'F' || message[1] == '\0' || message[2] != '1')
+        return;
+    const int key = message[1] - '0';
+    callListeners([key](Listener& l) { l.functionKeyPressed(key); });
+}
+
+//==============================================================================
+// Real-time program changes
+
+void ZorAudioProcessor::publishProgramSnapshot(std::unique_ptr<ProgramSnapshot> newSnapshot)
+{
+    ProgramSnapshot* old = snapshot.exchange(newSnapshot.release(), std::memory_order_seq_cst);
+    // The audio thread may still be copying values out of the old one.
+    while (audioReadingSnapshot.load(std::memory_order_seq_cst))
+        std::this_thread::yield();
+    delete old;
+}
+
+int ZorAudioProcessor::getSnapshotProgramCount() const
+{
+    // Read on the message thread, which is the only thread that replaces the snapshot.
+    const auto* snap = snapshot.load(std::memory_order_acquire);
+    return snap != nullptr ? static_cast<int>(snap->programs.size()) : 0;
+}
+
+ZorAudioProcessor::ProgramValues ZorAudioProcessor::getSnapshotProgram(int index) const
+{
+    const auto* snap = snapshot.load(std::memory_order_acquire);
+    if (snap == nullptr || index < 0 || index >= static_cast<int>(snap->programs.size()))
+        return {};
+    return snap->programs[static_cast<size_t>(index)];
+}
+
+void ZorAudioProcessor::requestProgramChange(int index)
+{
+    if (index < 0)
+        return;
+    pendingProgramChange.store(index, std::memory_order_release);
+}
+
+void ZorAudioProcessor::handleDeferredWork()
+{
+    const int applied = appliedProgramChange.exchange(-1, std::memory_order_acq_rel);
+    if (applied >= 0)
+        completeProgramChange(applied);
+
+    if (editedStateDirty.exchange(false, std::memory_order_acq_rel))
+    {
+        bool any = false;
+        for (int i = 0; i < numHostParameters; ++i)
+        {
+            const bool flag = valuesDiffer(getHostParameterValue(i), referenceValues[static_cast<size_t>(i)]);
+            editedFlags[i].store(flag);
+            any = any || flag;
+        }
+        parametersEdited.store(any);
+        const bool nowEdited = any || nameChanged.load();
+        edited.store(nowEdited);
+        callListeners([nowEdited](Listener& l) { l.editedStateChanged(nowEdited); });
+    }
+}

@@ -1,0 +1,322 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class ZorCore;
+class Q7fxCore;
+class LoadingThread;
+class InstrumentSettings;
+
+// Short text messages from a hardware switch or encoder source.
+class SwitchEncListener
+{
+public:
+    virtual ~SwitchEncListener() = default;
+    virtual void switchEncMessageReceived(void* source, const char* message) = 0;
+};
+
+// The instrument as the framework sees it: the engine, the five insert effects, the 227
+// host parameters, programs and settings, and the listener interface the views follow.
+//
+// Threads
+// - Message thread: construction, program and bank operations, views, settings.
+// - Audio thread: processBlock. It never allocates, parses, waits or does I/O. The only
+//   lock it touches is the listener lock, and only with a try-lock for the block hand-off.
+// - Host threads (plug-in builds): parameter and program changes may arrive on a host's
+//   audio thread or any other thread.
+//
+// Who writes the engine and the effects
+// - The engine has one ring pair per writing thread. Parameter changes made on the message
+//   thread go straight to the engine's message-thread rings. Changes made on any other
+//   thread (host automation, which JUCE's VST3 wrapper delivers on the audio thread) only
+//   mark the parameter dirty; processBlock forwards the parameter's stored value at the start
+//   of the next block through the audio thread's rings.
+// - The effects' rings have one producer at a time. Every effect write must be made while
+//   holding an EffectWriteScope: the message thread waits for it (the audio thread holds it
+//   for a few microseconds), the audio thread only tries it and leaves its effect writes
+//   pending for the next block when it is busy.
+//
+// MIDI program changes
+// - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
+//   (publishProgramSnapshot, whenever the bank changes). A program change seen by processBlock
+//   (or requested from a non-message thread through requestProgramChange) is applied at the
+//   start of the block from the snapshot: values only, no parsing, no allocation. Only the
+//   newest pending change counts. The rest (texts, host parameter values, reference values,
+//   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
+class ZorAudioProcessor : public juce::AudioProcessor,
+                          public juce::AudioProcessorParameter::Listener,
+                          public SwitchEncListener
+{
+public:
+    static constexpr int numEngineParameters = 200;
+    static constexpr int numEffects = 5;
+    static constexpr int numEffectParameters = 27;
+    static constexpr int totalHostParameters = numEngineParameters + numEffectParameters; // 227
+    static constexpr int firstEffectParameter = numEngineParameters;
+    static constexpr int scratchBufferSize = 2048;
+    // A MIDI program change can address programs 0..127 only.
+    static constexpr int maxSnapshotPrograms = 128;
+
+    //==============================================================================
+    // Views register as listeners. Every callback has an empty default body.
+    //
+    // Threads: audioBlockProcessed comes on the audio thread (under the listener lock, never
+    // waited for); every other callback comes on the message thread, also when the change was
+    // made by MIDI or on a host thread (then it follows shortly after, from a 10 ms poll).
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        virtual void audioBlockProcessed(const juce::AudioBuffer<float>&) {}
+        virtual void currentProgramChanged(int32_t /*programIndex*/) {}
+        virtual void programOrderChanged() {}
+        virtual void programNameChanged(int32_t /*programIndex*/) {}
+        virtual void currentProgramDataChanged() {}
+        virtual void knobModeChanged(int32_t /*knobMode*/) {}
+        virtual void editedStateChanged(bool /*edited*/) {}
+        virtual void functionKeyPressed(int32_t /*key*/) {}
+        virtual void fxBypassChanged(int32_t /*fxIndex*/, bool /*bypassed*/) {}
+        virtual void patchListFetched() {}
+        virtual void patchDownloaded(int32_t /*index*/) {}
+        virtual void patchDownloadFailed(int32_t /*index*/, const juce::String& /*message*/) {}
+        virtual void patchDeleted(const juce::String& /*patchId*/) {}
+        virtual void patchDeleteFailed(const juce::String& /*patchId*/, const juce::String& /*message*/) {}
+    };
+
+    // The values of one program in display units: the engine's 200, then the effects' 27 in
+    // chain order (host numbering).
+    struct ProgramValues
+    {
+        std::array<float, numEngineParameters> engine {};
+        std::array<float, numEffectParameters> effects {};
+    };
+
+    // Every bank program's values, built on the message thread from the bank (entry i is
+    // bank program i; at most maxSnapshotPrograms entries are used).
+    struct ProgramSnapshot
+    {
+        std::vector<ProgramValues> programs;
+    };
+
+    // Held around every write to the effects' parameters on a non-audio thread (program
+    // loads, parameter routing, state restore). Waits while the audio thread is writing.
+    class EffectWriteScope
+    {
+    public:
+        explicit EffectWriteScope(ZorAudioProcessor& p);
+        ~EffectWriteScope();
+        EffectWriteScope(const EffectWriteScope&) = delete;
+        EffectWriteScope& operator=(const EffectWriteScope&) = delete;
+
+    private:
+        ZorAudioProcessor& processor;
+    };
+
+    ZorAudioProcessor();
+    ~ZorAudioProcessor() override;
+
+    //==============================================================================
+    // Framework answers
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    // Program selection (defined with the program-selection code).
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+    // The engine program's name; the backup's name while a browser holds one.
+    juce::String getCurrentProgramName() const;
+
+    // Plug-in state (defined with the state-chunk code).
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    //==============================================================================
+    // Host parameters
+
+    // Creates the 227 host parameters (called once by the constructor).
+    void setupParameters();
+    // Host index of the first parameter of the effect with this exact name, or -1.
+    int getFxParameterBase(const juce::String& fxName) const;
+    // Host parameter `index` (0..226) or null.
+    juce::RangedAudioParameter* getHostParameter(int index) const;
+    // The stored value of host parameter `index` in display units (0 for an unknown index).
+    // Reads one atomic; safe on any thread.
+    float getHostParameterValue(int index) const;
+    // Sets host parameter `index` to a display-unit value and notifies the host (and so
+    // routes it). Message thread.
+    void setHostParameterValue(int index, float displayValue);
+    // The current value of host parameter `index` as the engine or effect holds it.
+    float getCurrentValue(int index) const;
+    // Value text of the host parameter at index for a display-unit value, as the host sees it.
+    juce::String getHostValueText(int index, float displayValue) const;
+
+    // Parameter listener: routes to engine or effects and updates the edited state.
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+
+    //==============================================================================
+    // Edited state
+
+    // Recomputes every edited flag and the name flag from the current values; calls no
+    // listener; returns `edited`. Message thread.
+    bool updateEditedState();
+    // Takes the current engine and effect values and program name as the reference of the
+    // selected program and clears the edited state (no listener call). Message thread.
+    void takeReferenceFromCurrentProgram();
+    // Recomputes the name flag after a rename and tells the listeners. Message thread.
+    void programNameEdited();
+    bool isEdited() const noexcept { return edited.load(); }
+    bool isParameterEdited(int index) const noexcept;
+
+    //==============================================================================
+    // Global effect bypass (instrument settings, not programs)
+
+    // Stores the flag for 0..4 (other indices store nothing), then tells the listeners.
+    void setFxBypass(int fxIndex, bool bypassed);
+    // False for an index outside 0..4.
+    bool getFxBypass(int fxIndex) const noexcept;
+
+    //==============================================================================
+    // Listeners
+
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+    // Calls `f` on every listener in list order under the listener lock, so the walk never
+    // overlaps a change of the list. Message thread (or any non-audio thread).
+    template <typename Callback>
+    void callListeners(Callback&& f)
+    {
+        const juce::ScopedLock sl(listenerLock);
+        for (int i = 0; i < listeners.size(); ++i)
+            if (auto* l = listeners.getUnchecked(i))
+                f(*l);
+    }
+    int getNumListeners() const;
+
+    void setKnobMode(int mode);
+    void setMobileEditor(bool mobile);
+    // The open editor's current main view; null when no editor is open.
+    juce::Component* getEditorComponent();
+
+    void switchEncMessageReceived(void* source, const char* message) override;
+
+    //==============================================================================
+    // Real-time program changes
+
+    // Message thread: replaces the snapshot the audio thread applies program changes from.
+    void publishProgramSnapshot(std::unique_ptr<ProgramSnapshot> snapshot);
+    // Number of programs in the published snapshot (0 when none). Message thread.
+    int getSnapshotProgramCount() const;
+    // A copy of one program's values from the snapshot (zeros for an unknown index).
+    // Message thread.
+    ProgramValues getSnapshotProgram(int index) const;
+    // Any thread: asks the audio thread to apply bank program `index` at its next block;
+    // replaces an earlier request that has not been applied yet.
+    void requestProgramChange(int index);
+    // Message thread, after the audio thread has applied bank program `index` from the
+    // snapshot: loads its texts, pushes the values to the host parameters, takes the
+    // reference, refreshes the PatchMD5 and calls currentProgramChanged,
+    // currentProgramDataChanged and editedStateChanged. (Defined with program selection.)
+    void completeProgramChange(int index);
+
+    // Message thread: runs the work the audio thread and host threads have handed over
+    // (finished program changes, deferred edited-state updates). Polled every 10 ms; tests
+    // call it directly.
+    void handleDeferredWork();
+
+    // True while the wave tables are not ready (the block callback outputs silence).
+    bool isLoadingWaveTables() const;
+
+    //==============================================================================
+    // Members (the views and the other processor parts use them directly)
+
+    std::atomic<bool> constructed { false };
+    std::unique_ptr<ZorCore> engine;
+    juce::OwnedArray<Q7fxCore> effects; // chain order: Phaser, Chorus, Delay1, Delay2, Reverb
+    std::array<std::atomic<bool>, numEffects> fxBypass {};
+    std::array<std::atomic<bool>, numEffects>& fxBypassFlags = fxBypass;
+    std::unique_ptr<LoadingThread> loadingThread;
+    std::unique_ptr<juce::XmlElement> factoryPrograms;
+    std::unique_ptr<juce::XmlElement> userPresets;
+    std::unique_ptr<juce::XmlElement> programBank;
+    std::array<std::unique_ptr<juce::XmlElement>, numEffects> defaultEffectSettings;
+    std::atomic<int32_t> currentProgram { 0 };
+    std::atomic<bool> edited { false };
+    std::atomic<bool> nameChanged { false };
+    std::atomic<bool> parametersEdited { false };
+    int32_t numHostParameters = 0;
+    std::vector<float> referenceValues;                        // message thread
+    std::unique_ptr<std::atomic<bool>[]> editedFlags;          // numHostParameters entries
+    juce::String referenceName;                                // message thread
+    std::vector<float> scratchBuffer;                          // scratchBufferSize floats
+    std::unique_ptr<juce::XmlElement> browsingBackup;
+    std::atomic<bool> browsingBackupActive { false };
+    std::atomic<bool> midiProgramChangeFilter { false };
+    bool mobileEditor = false;
+    int32_t mobileEditorSize = 1;
+    int32_t desktopEditorSize = 5;
+    int32_t editorWidth = -1;
+    int32_t editorHeight = -1;
+    int32_t knobMode = 1;
+    bool backgroundAudio = false;
+    juce::CriticalSection listenerLock; // recursive, priority inheritance
+    juce::Array<Listener*> listeners;
+    std::unique_ptr<juce::FileChooser> programFileChooser;
+    std::unique_ptr<InstrumentSettings> settings;
+    juce::String userName, tripKey, tripKeyDigest, language;
+    std::atomic<bool> updateCheckStarted { false };
+
+private:
+    class DeferredWorkTimer;
+
+    bool isMessageThread() const;
+    void routeParameter(int index, float value, bool onAudioThread);
+    void markDirty(int index);
+    void forwardDirtyParameters();
+    void applyPendingProgramChange();
+    void handBlockToListeners(juce::AudioBuffer<float>& buffer);
+    bool tryClaimEffectsOnAudioThread();
+    void releaseEffectsClaim();
+    static bool valuesDiffer(float a, float b) noexcept;
+
+    std::vector<juce::RangedAudioParameter*> hostParameters;   // host order, not owned
+    // Parameters changed on a non-message thread, waiting for the audio thread.
+    static constexpr int dirtyWords = (totalHostParameters + 31) / 32;
+    std::array<std::atomic<uint32_t>, dirtyWords> dirtyParameters {};
+    // Edited state to recompute and report on the message thread.
+    std::atomic<bool> editedStateDirty { false };
+
+    // Program snapshot, published by the message thread, read by the audio thread.
+    std::atomic<ProgramSnapshot*> snapshot { nullptr };
+    std::atomic<bool> audioReadingSnapshot { false };
+    std::atomic<int32_t> pendingProgramChange { -1 };  // requested, not yet applied
+    std::atomic<int32_t> appliedProgramChange { -1 };  // applied, waiting for the message thread
+
+    std::atomic<bool> effectsClaimed { false };
+
+    std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(ZorAudioProcessor)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorAudioProcessor)
+};
