@@ -1,0 +1,103 @@
+#pragma once
+
+#include "engine/ZorCore.h"
+#include "engine/fx/Q7fxCore.h"
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+// The program tree, the one text form of a program (bank slot, user preset, program
+// file, state chunk, online patch):
+//
+//   ZORState
+//     CurrentProgram
+//       ZORProgram: Name, Author, Comment, PatchMD5, Parameters (200 engine values)
+//       FXProgram:  Fx0 .. Fx4, each FxName + Parameters (the effect's values)
+//
+// Values are the value texts of the engine and of the effects ("10.00", "On", "LPF24").
+// Trees travel as juce::XmlElement; the engine part is read back through tinyxml2 with
+// exact tags, everything else (effects, bank, state) matches tags ignoring case.
+namespace ProgramXml
+{
+    constexpr int numEffects = 5;
+
+    // Chain order: Phaser, Chorus, Delay 1, Delay 2, Reverb.
+    extern const char* const effectInstanceNames[numEffects];
+
+    //==============================================================================
+    // Tree helpers (case-insensitive lookups that never trip the framework's
+    // "tags should match exactly" debug assertion)
+
+    // First child element whose tag equals `tag` ignoring case.
+    juce::XmlElement* findChild (const juce::XmlElement& parent, juce::StringRef tag);
+
+    // Follows a path of tags from `root` (each matched ignoring case); null when a
+    // step is missing. Example: findPath (tree, { "CurrentProgram", "ZORProgram", "Name" }).
+    juce::XmlElement* findPath (const juce::XmlElement& root, std::initializer_list<const char*> tags);
+
+    //==============================================================================
+    // Writing
+
+    // The tree of a program and the five effects' current values.
+    std::unique_ptr<juce::XmlElement> createProgramTree (const ZorCore::Program& program,
+                                                         const std::vector<const Q7fxCore*>& effects);
+
+    // One effect settings element ("Fx<index>" with FxName and Parameters).
+    std::unique_ptr<juce::XmlElement> createEffectElement (const juce::String& tag, const Q7fxCore& effect);
+
+    // The standard text layout of every tree written to a file or a chunk: the XML
+    // declaration, an empty line, two-space indentation, CR LF line ends, a final CR LF.
+    juce::String toStandardText (const juce::XmlElement& tree);
+
+    //==============================================================================
+    // Reading the engine part
+
+    // Strict decimal: optional blanks, sign, digits with an optional point and
+    // fraction, optional exponent, optional blanks, nothing else. "nan", "inf",
+    // "3.5kHz" and values beyond the float range are not numbers. Locale-independent.
+    bool parseDecimal (const char* text, float& value);
+
+    // A parameter text converted by the parameter's kind: switches "On"/"Off"
+    // (ignoring case) or a number; lists a value name (ignoring case; 0 when none
+    // matches) or a number when the parameter has no names; other kinds a number.
+    // A text that is not a number gives 0.
+    float engineValueFromText (unsigned index, const char* text);
+
+    // Fills `program` (defaults first, then every known parameter element) from the
+    // tree's engine part. Prints the loader's diagnostics to standard error and
+    // returns false when the engine program must stay as it was.
+    bool readEngineProgram (const juce::XmlElement& tree, ZorCore::Program& program);
+    bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program);
+
+    //==============================================================================
+    // Effects
+
+    // A value text of an effect parameter: switches "on"/"off" (any case, else the
+    // default), lists a value name (else the default), numbers strictly decimal (0 when
+    // not a number); the result is limited to the parameter's table range.
+    float effectValueFromText (const Q7fxCore& effect, unsigned index, const juce::String& text);
+
+    // Applies one effect settings element (any tag, children "FxName" and
+    // "Parameters") to the effect whose instance name equals FxName exactly. Returns
+    // false when nothing was applied.
+    bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7fxCore*>& effects);
+
+    // The effect part of a load: every child of CurrentProgram/FXProgram, or, for a
+    // program without effect settings, the default settings followed by
+    // bypassEffect (name) for every effect in chain order. Nothing without CurrentProgram.
+    void loadEffectPart (const juce::XmlElement& tree,
+                         const std::vector<Q7fxCore*>& effects,
+                         const std::vector<const juce::XmlElement*>& defaultSettings,
+                         const std::function<void (const juce::String& effectName)>& bypassEffect);
+
+    // The five built-in default effect settings texts (chain order) and their trees.
+    // Note: the reverb's default names its size "RoomSize", which is no reverb
+    // parameter ("Size" is): stored programs rely on the text, so it stays, and the
+    // reverb keeps its size when the defaults are applied.
+    extern const char* const defaultEffectSettingsText[numEffects];
+    std::array<std::unique_ptr<juce::XmlElement>, numEffects> createDefaultEffectSettings();
+}

@@ -1,0 +1,267 @@
+#include "processor/SafeXml.h"
+
+#include <cstring>
+#include <iostream>
+
+#include <sys/stat.h>
+
+namespace SafeXml
+{
+namespace
+{
+    Result failure (juce::String error, bool refused)
+    {
+        Result r;
+        r.error = std::move (error);
+        r.refused = refused;
+        return r;
+    }
+
+    const char* findText (const char* from, const char* end, const char* what)
+    {
+        const auto n = std::strlen (what);
+
+        for (auto* p = from; p + n <= end; ++p)
+            if (std::memcmp (p, what, n) == 0)
+                return p;
+
+        return nullptr;
+    }
+
+    // Bytes -> text: cut at the first zero byte, BOM handling, UTF-8 validation.
+    bool decode (const char* data, size_t numBytes, juce::String& text, juce::String& error)
+    {
+        if (auto* nul = static_cast<const char*> (std::memchr (data, 0, numBytes)))
+        {
+            // UTF-16 text holds zero bytes everywhere: only cut UTF-8 text.
+            const bool utf16 = numBytes >= 2
+                && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                    || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data));
+
+            if (! utf16)
+                numBytes = (size_t) (nul - data);
+        }
+
+        if (numBytes >= 2
+            && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (data)
+                || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (data)))
+        {
+            juce::MemoryInputStream in (data, numBytes, false);
+            text = in.readEntireStreamAsString();
+            return true;
+        }
+
+        if (numBytes >= 3 && juce::CharPointer_UTF8::isByteOrderMark (data))
+        {
+            data += 3;
+            numBytes -= 3;
+        }
+
+        if (numBytes > (size_t) std::numeric_limits<int>::max()
+            || ! juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
+        {
+            error = "the text is not valid UTF-8";
+            return false;
+        }
+
+        text = juce::String::fromUTF8 (data, (int) numBytes);
+        return true;
+    }
+}
+
+juce::String checkStructure (const juce::String& text)
+{
+    const char* p = text.toRawUTF8();
+    const char* const end = p + std::strlen (p);
+    int depth = 0;
+
+    while (p < end)
+    {
+        p = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+
+        if (p == nullptr)
+            break;
+
+        if (std::strncmp (p, "<!--", 4) == 0)
+        {
+            auto* close = findText (p + 4, end, "-->");
+            p = close != nullptr ? close + 3 : end;
+        }
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+        {
+            auto* close = findText (p + 9, end, "]]>");
+            p = close != nullptr ? close + 3 : end;
+        }
+        else if (p[1] == '!')
+        {
+            // DOCTYPE, ENTITY, ELEMENT, ATTLIST: the parser would act on them.
+            return "declarations (DOCTYPE, ENTITY) are not accepted";
+        }
+        else if (p[1] == '?')
+        {
+            auto* close = findText (p + 2, end, "?>");
+            p = close != nullptr ? close + 2 : end;
+        }
+        else if (p[1] == '/')
+        {
+            --depth;
+            auto* close = static_cast<const char*> (std::memchr (p, '>', (size_t) (end - p)));
+            p = close != nullptr ? close + 1 : end;
+        }
+        else
+        {
+            // An opening tag: find its end outside quoted attribute values.
+            char quote = 0;
+            const char* q = p + 1;
+
+            for (; q < end; ++q)
+            {
+                if (quote != 0)
+                {
+                    if (*q == quote)
+                        quote = 0;
+                }
+                else if (*q == '"' || *q == '\'')
+                {
+                    quote = *q;
+                }
+                else if (*q == '>')
+                {
+                    break;
+                }
+            }
+
+            const bool selfClosing = q < end && q[-1] == '/';
+
+            if (! selfClosing && ++depth > maxDepth)
+                return "elements are nested more than " + juce::String (maxDepth) + " levels deep";
+
+            p = q < end ? q + 1 : end;
+        }
+    }
+
+    return {};
+}
+
+Result parse (const juce::String& text, size_t maxBytes)
+{
+    if (text.getNumBytesAsUTF8() > maxBytes)
+        return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
+
+    auto problem = checkStructure (text);
+
+    if (problem.isNotEmpty())
+        return failure (problem, true);
+
+    // No file and no input source: the parser has nothing to resolve entities against.
+    juce::XmlDocument document (text);
+    Result r;
+    r.root = document.getDocumentElement();
+
+    if (r.root == nullptr)
+    {
+        r.error = document.getLastParseError();
+
+        if (r.error.isEmpty())
+            r.error = "the text holds no XML element";
+    }
+
+    return r;
+}
+
+Result parse (const void* data, size_t numBytes, size_t maxBytes)
+{
+    if (numBytes > maxBytes)
+        return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
+
+    if (data == nullptr || numBytes == 0)
+        return failure ("the text is empty", false);
+
+    juce::String text, error;
+
+    if (! decode (static_cast<const char*> (data), numBytes, text, error))
+        return failure (error, true);
+
+    return parse (text, maxBytes);
+}
+
+Result parse (juce::InputStream& stream, size_t maxBytes)
+{
+    juce::MemoryBlock block;
+    const auto limit = (juce::int64) maxBytes + 1;
+
+    // Read one byte beyond the cap to tell "exactly the cap" from "too large".
+    const auto numRead = juce::MemoryOutputStream (block, false).writeFromInputStream (stream, limit);
+
+    if (numRead > (juce::int64) maxBytes)
+        return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
+
+    return parse (block.getData(), block.getSize(), maxBytes);
+}
+
+bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error, size_t maxBytes)
+{
+    out.reset();
+
+    if (! file.existsAsFile())
+    {
+        error = "no such file: " + file.getFullPathName();
+        return false;
+    }
+
+    // Opening a pipe or a device could wait forever or never end.
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = "not a regular file: " + file.getFullPathName();
+        return false;
+    }
+
+    // A size known to be too large is refused before a byte is read; devices and
+    // pipes report no size, so the read below is capped as well.
+    if (file.getSize() > (juce::int64) maxBytes)
+    {
+        error = "the file is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        return false;
+    }
+
+    juce::FileInputStream in (file);
+
+    if (in.failedToOpen())
+    {
+        error = "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+        return false;
+    }
+
+    juce::MemoryOutputStream mo (out, false);
+    const auto numRead = mo.writeFromInputStream (in, (juce::int64) maxBytes + 1);
+    mo.flush();
+
+    if (numRead > (juce::int64) maxBytes)
+    {
+        out.reset();
+        error = "the file is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        return false;
+    }
+
+    return true;
+}
+
+Result parseFile (const juce::File& file, size_t maxBytes)
+{
+    juce::MemoryBlock block;
+    juce::String error;
+
+    if (! readFile (file, block, error, maxBytes))
+        return failure (error, file.existsAsFile());
+
+    return parse (block.getData(), block.getSize(), maxBytes);
+}
+
+void report (const char* what, const Result& result)
+{
+    std::cerr << what << ": " << (result.refused ? "refused: " : "")
+              << result.error.toStdString() << std::endl;
+}
+}

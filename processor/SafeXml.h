@@ -1,0 +1,71 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstddef>
+#include <memory>
+
+// The one door through which XML text from outside the process becomes a tree:
+// program files, user presets, opened documents, URL content, online patches,
+// state chunks and bank files all come through here.
+//
+// Why not juce::XmlDocument straight away: the framework's parser expands entities
+// declared in a DOCTYPE (so a few hundred bytes of "billion laughs" become gigabytes)
+// and resolves external entities relative to the file it reads. Its element reader
+// is also recursive, so a deeply nested text can overflow the stack. Here a text is:
+//   - read with a size cap (a file or stream larger than the cap is not read at all),
+//   - cut at its first zero byte (bank files and state chunks carry one),
+//   - checked to be UTF-8 (a UTF-8 byte-order mark is skipped; UTF-16 with a
+//     byte-order mark is converted),
+//   - refused when it holds any "<!" declaration (DOCTYPE, ENTITY, ELEMENT ...) or
+//     nests elements deeper than maxDepth,
+//   - and only then parsed from memory, with no file context for entities.
+//
+// Usage:
+//   auto r = SafeXml::parseFile (file);
+//   if (r.root == nullptr) { SafeXml::report ("Program file", r); return; }
+//
+// None of these calls prints anything; report() writes one diagnostic line to
+// standard error for the callers that want one. `refused` tells a hostile or
+// oversized text apart from one that is merely not XML.
+namespace SafeXml
+{
+    // Largest text accepted. A bank of 128 programs is about 1.3 MB.
+    constexpr size_t defaultMaxBytes = 16u * 1024u * 1024u;
+
+    // Deepest element nesting accepted. Program trees are 5 levels deep, banks 6.
+    constexpr int maxDepth = 64;
+
+    struct Result
+    {
+        std::unique_ptr<juce::XmlElement> root; // null on any failure
+        juce::String error;                     // why root is null; empty on success
+        bool refused = false;                   // true: too large, hostile or not text
+
+        explicit operator bool() const noexcept { return root != nullptr; }
+    };
+
+    // Parses raw bytes (UTF-8, or UTF-16 with a byte-order mark).
+    Result parse (const void* data, size_t numBytes, size_t maxBytes = defaultMaxBytes);
+
+    // Parses a text that is already in memory.
+    Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes);
+
+    // Reads at most maxBytes of the stream; a longer stream is refused.
+    Result parse (juce::InputStream& stream, size_t maxBytes = defaultMaxBytes);
+
+    // Reads a file (a regular file no longer than maxBytes) and parses it.
+    Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes);
+
+    // Reads at most maxBytes of a file into `out`; false (with `error`) when the file
+    // is missing, not a regular file, unreadable or too large.
+    bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error,
+                   size_t maxBytes = defaultMaxBytes);
+
+    // Checks a text for declarations and nesting depth without parsing it;
+    // returns an empty text when it may be parsed, else the reason.
+    juce::String checkStructure (const juce::String& text);
+
+    // Writes "<what>: <error>" as one line to standard error and flushes it.
+    void report (const char* what, const Result& result);
+}

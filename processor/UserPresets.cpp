@@ -1,0 +1,105 @@
+#include "processor/UserPresets.h"
+
+#include "processor/ProgramXml.h"
+#include "processor/SafeXml.h"
+
+#include <set>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace UserPresets
+{
+namespace
+{
+    // Deeper than any folder a player makes by hand; bounds the walk even on file
+    // systems that report no stable identity.
+    constexpr int maxFolderDepth = 32;
+
+    using FolderIdentity = std::pair<dev_t, ino_t>;
+
+    bool identify (const juce::File& folder, FolderIdentity& identity)
+    {
+        struct stat info {};
+
+        if (::stat (folder.getFullPathName().toRawUTF8(), &info) != 0)
+            return false;
+
+        identity = { info.st_dev, info.st_ino };
+        return true;
+    }
+
+    void walk (const juce::File& folder, int depth, std::set<FolderIdentity>& visited, juce::Array<juce::File>& found)
+    {
+        FolderIdentity identity;
+
+        if (depth > maxFolderDepth || ! identify (folder, identity) || ! visited.insert (identity).second)
+            return;
+
+        const auto flags = juce::File::findFilesAndDirectories; // hidden entries included
+
+        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", flags))
+        {
+            const auto file = entry.getFile();
+
+            if (entry.isDirectory())
+                walk (file, depth + 1, visited, found);
+            else if (file.getFileName().endsWithIgnoreCase (".xml"))
+                found.add (file);
+        }
+    }
+}
+
+juce::File getFolder()
+{
+    auto zor = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("ZOR");
+
+    if (! zor.isDirectory())
+        zor.createDirectory();
+
+    auto sounds = zor.getChildFile ("Sounds");
+
+    if (! sounds.isDirectory())
+        sounds.createDirectory();
+
+    return sounds;
+}
+
+juce::Array<juce::File> findFiles (const juce::File& folder)
+{
+    juce::Array<juce::File> found;
+    std::set<FolderIdentity> visited;
+
+    if (folder.isDirectory())
+        walk (folder, 0, visited, found);
+
+    return found;
+}
+
+bool isPresetRoot (const juce::XmlElement& root)
+{
+    return root.getTagName() == "ZORState"
+        && ProgramXml::findPath (root, { "CurrentProgram", "ZORProgram" }) != nullptr;
+}
+
+void scan (const juce::File& folder, juce::XmlElement& into)
+{
+    into.deleteAllChildElements();
+
+    for (const auto& file : findFiles (folder))
+    {
+        auto result = SafeXml::parseFile (file);
+
+        if (result.root == nullptr)
+        {
+            if (result.refused)
+                SafeXml::report (file.getFullPathName().toRawUTF8(), result);
+
+            continue;
+        }
+
+        if (isPresetRoot (*result.root))
+            into.addChildElement (result.root.release());
+    }
+}
+}

@@ -1,0 +1,188 @@
+#include "processor/SafeXml.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+
+#include <sys/stat.h>
+
+namespace
+{
+struct TempFolder
+{
+    juce::File folder = juce::File::createTempFile ("safexml");
+
+    TempFolder() { folder.createDirectory(); }
+    ~TempFolder() { folder.deleteRecursively(); }
+
+    juce::File write (const juce::String& name, const juce::String& text) const
+    {
+        auto f = folder.getChildFile (name);
+        f.replaceWithText (text, false, false, nullptr);
+        return f;
+    }
+};
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+juce::String billionLaughs()
+{
+    juce::String text = "<?xml version=\"1.0\"?>\n<!DOCTYPE lolz [\n <!ENTITY lol \"lol\">\n";
+    text << " <!ENTITY lol1 \"&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;\">\n";
+
+    for (int i = 2; i <= 9; ++i)
+    {
+        text << " <!ENTITY lol" << i << " \"";
+        for (int k = 0; k < 10; ++k)
+            text << "&lol" << (i - 1) << ";";
+        text << "\">\n";
+    }
+
+    text << "]>\n<ZORState>&lol9;</ZORState>\n";
+    return text;
+}
+}
+
+TEST (SafeXml, ParsesAProgramTextFromMemory)
+{
+    auto r = SafeXml::parse (juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
+                                           "<ZORState>\r\n  <Name>A &amp; B</Name>\r\n</ZORState>\r\n"));
+    ASSERT_TRUE (r.root != nullptr) << r.error;
+    EXPECT_EQ (r.root->getTagName(), "ZORState");
+    EXPECT_EQ (r.root->getChildElement (0)->getAllSubText(), "A & B");
+    EXPECT_FALSE (r.refused);
+}
+
+TEST (SafeXml, BytesAreCutAtTheFirstZeroAndAByteOrderMarkIsSkipped)
+{
+    const char bank[] = "\xEF\xBB\xBF<Programs><ZORState/></Programs>\0<Programs><Old/>";
+    auto r = SafeXml::parse (bank, sizeof (bank) - 1);
+    ASSERT_TRUE (r.root != nullptr) << r.error;
+    EXPECT_EQ (r.root->getNumChildElements(), 1);
+    EXPECT_EQ (r.root->getChildElement (0)->getTagName(), "ZORState");
+}
+
+TEST (SafeXml, MalformedTextFailsWithoutBeingCalledHostile)
+{
+    auto r = SafeXml::parse (juce::String ("<ZORState><Name>unclosed</ZORState>"));
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_FALSE (r.error.isEmpty());
+    EXPECT_FALSE (r.refused);
+
+    EXPECT_TRUE (SafeXml::parse (juce::String ("just some words")).root == nullptr);
+    EXPECT_TRUE (SafeXml::parse (nullptr, 0).root == nullptr);
+}
+
+TEST (SafeXml, HostileTextsAreRefusedQuickly)
+{
+    const auto deep = juce::String::repeatedString ("<a>", 100000) + juce::String::repeatedString ("</a>", 100000);
+
+    struct Case { const char* what; juce::String text; };
+    const Case cases[] = {
+        { "external entity", "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><r>&x;</r>" },
+        { "billion laughs", billionLaughs() },
+        { "bare doctype", "<!DOCTYPE ZORState><ZORState/>" },
+        { "doctype after a comment", "<!-- hi --><!DOCTYPE x SYSTEM \"x.dtd\"><ZORState/>" },
+        { "entity declaration inside", "<ZORState><!ENTITY x \"y\"></ZORState>" },
+        { "100000 nested elements", deep },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto r = SafeXml::parse (c.text);
+        EXPECT_TRUE (r.root == nullptr) << c.what;
+        EXPECT_TRUE (r.refused) << c.what;
+        EXPECT_FALSE (r.error.isEmpty()) << c.what;
+        EXPECT_LT (secondsSince (start), 2.0) << c.what;
+    }
+}
+
+TEST (SafeXml, DeclarationLookalikesInCommentsAndTextAreFine)
+{
+    auto r = SafeXml::parse (juce::String ("<ZORState><!-- <!DOCTYPE x> --><Comment>&lt;!ENTITY&gt;</Comment>"
+                                           "<Data><![CDATA[<!DOCTYPE y>]]></Data></ZORState>"));
+    ASSERT_TRUE (r.root != nullptr) << r.error;
+    EXPECT_EQ (r.root->getChildByName ("Comment")->getAllSubText(), "<!ENTITY>");
+}
+
+TEST (SafeXml, NestingUpToTheLimitIsAccepted)
+{
+    const auto text = juce::String::repeatedString ("<a x=\"1>2\">", SafeXml::maxDepth)
+                    + juce::String::repeatedString ("</a>", SafeXml::maxDepth);
+    EXPECT_TRUE (SafeXml::parse (text).root != nullptr);
+    EXPECT_TRUE (SafeXml::parse ("<b>" + text + "</b>").refused);
+}
+
+TEST (SafeXml, InvalidUtf8IsRefused)
+{
+    const char text[] = "<ZORState><Name>\xC3\x28</Name></ZORState>";
+    auto r = SafeXml::parse (text, sizeof (text) - 1);
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+}
+
+TEST (SafeXml, AnExternalEntityNextToTheFileIsNeverRead)
+{
+    TempFolder temp;
+    temp.write ("secret.txt", "TOP SECRET");
+    auto program = temp.write ("evil.zorprog",
+                               "<?xml version=\"1.0\"?>\n<!DOCTYPE ZORState [<!ENTITY s SYSTEM \"secret.txt\">]>\n"
+                               "<ZORState><CurrentProgram><ZORProgram><Name>&s;</Name></ZORProgram></CurrentProgram></ZORState>\n");
+
+    auto r = SafeXml::parseFile (program);
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+    EXPECT_FALSE (r.error.contains ("SECRET"));
+}
+
+TEST (SafeXml, AFiftyMegabyteFileIsRefusedWithoutReadingIt)
+{
+    TempFolder temp;
+    auto big = temp.folder.getChildFile ("big.xml");
+
+    {
+        // Sparse: costs no disk space and no time to write.
+        std::ofstream out (big.getFullPathName().toStdString(), std::ios::binary);
+        out << "<ZORState>";
+        out.seekp (50 * 1024 * 1024);
+        out << "</ZORState>";
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    auto r = SafeXml::parseFile (big);
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+    EXPECT_LT (secondsSince (start), 1.0);
+}
+
+TEST (SafeXml, StreamsAreReadOnlyUpToTheCap)
+{
+    juce::MemoryBlock block (SafeXml::defaultMaxBytes + 100, true);
+    juce::MemoryInputStream in (block, false);
+    auto r = SafeXml::parse (in);
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+    EXPECT_LE (in.getPosition(), (juce::int64) SafeXml::defaultMaxBytes + 1);
+
+    juce::MemoryInputStream small ("<ZORState/>", 11, false);
+    EXPECT_TRUE (SafeXml::parse (small, 64).root != nullptr);
+}
+
+TEST (SafeXml, PipesAndFoldersAreNotOpened)
+{
+    TempFolder temp;
+    auto fifo = temp.folder.getChildFile ("pipe.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    auto r = SafeXml::parseFile (fifo); // would block forever if opened
+    EXPECT_TRUE (r.root == nullptr);
+
+    EXPECT_TRUE (SafeXml::parseFile (temp.folder).root == nullptr);
+    EXPECT_TRUE (SafeXml::parseFile (temp.folder.getChildFile ("missing.xml")).root == nullptr);
+    EXPECT_FALSE (SafeXml::parseFile (temp.folder.getChildFile ("missing.xml")).refused);
+}
