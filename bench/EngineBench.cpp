@@ -1,0 +1,175 @@
+// Real-time factors of the voice's signal path and of the whole engine at 44.1 kHz in
+// 64-sample blocks. The "realtime" counter is rendered seconds per second of CPU.
+
+#include "engine/dsp/VoiceDsp.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using namespace zor::dsp;
+
+namespace
+{
+constexpr double benchRate = 44100.0;
+constexpr int blockSize = 64;
+
+// One band-limited saw for every note: the cost of a table read does not depend on its contents.
+const float* benchTable()
+{
+    static std::vector<float> table = [] {
+        std::vector<float> t(Oscillators::tableSize, 0.0f);
+        for (int k = 1; k <= 40; ++k)
+            for (int p = 0; p < Oscillators::tableSize; ++p)
+                t[p] += static_cast<float>(std::sin(2.0 * M_PI * k * p / Oscillators::tableSize) / k * 0.5);
+        return t;
+    }();
+    return table.data();
+}
+
+// Every block on: four oscillators with all four signals on both buses, both filters
+// resonant, parallel routing, filter 3 with 24 stages and feedback, shelves, exciter,
+// enhancer.
+std::unique_ptr<VoiceDsp> makeBusyVoice()
+{
+    auto v = std::make_unique<VoiceDsp>();
+    v->setSampleRate(benchRate);
+    v->reset();
+    for (int w = 0; w < Oscillators::numWaves; ++w)
+        for (int n = 0; n < Oscillators::numNotes; ++n)
+            v->oscillators.setTable(w, n, benchTable());
+    v->oscillators.markTablesBound(true);
+    auto& o = v->oscillators;
+    for (int i = 0; i < 4; ++i)
+    {
+        o.semitoneOffset[i] = static_cast<float>(i * 7 - 12);
+        o.sawLevel[i] = o.waveLevel[i] = 0.5f;
+        o.pulseLevel[i] = i < 3 ? 0.5f : 0.0f;
+        o.pulseWidth[i] = 0.3f;
+        o.bus1Gain[i] = o.bus2Gain[i] = 1.0f;
+        o.waveIndex[i] = 3 + i;
+        o.waveGain[i] = 1.0f;
+    }
+    o.noiseLevel[3] = 0.2f;
+    o.loFiAmount[3] = 0.3f;
+    o.syncFlag[1] = 1;
+    Oscillators::computeSyncMasters(o.syncFlag, o.syncMaster);
+    o.analogAmount = 0.1f;
+    auto& f = v->filters;
+    f.type[0] = VoiceFilters::lpf24;
+    f.type[1] = VoiceFilters::bpf12;
+    f.baseCutoff[0] = 60.0f;
+    f.baseCutoff[1] = 80.0f;
+    f.resonance[0] = 0.7f;
+    f.resonance[1] = 0.4f;
+    f.breathAmount[0] = 60.0f;
+    f.connection = VoiceFilters::parallel2;
+    auto& f3 = v->filter3;
+    f3.enable = 1.0f;
+    f3.stages = 24;
+    f3.frequency = 0.7f;
+    f3.feedback = 0.5f;
+    f3.mix = 0.5f;
+    auto& out = v->output;
+    out.ampLevel[0] = out.ampLevel[1] = 1.0f;
+    out.ampBreathAmount[0] = out.ampBreathAmount[1] = 1.0f;
+    const auto low = OutputStage::lowShelf(4.0, benchRate);
+    const auto high = OutputStage::highShelf(-3.0, benchRate);
+    out.lowB0 = low.b0, out.lowB1 = low.b1, out.lowA = low.a;
+    out.highB0 = high.b0, out.highB1 = high.b1, out.highA = high.a;
+    out.exciterFrequency = 0.9f;
+    out.exciterMix = 0.5f;
+    out.enhancerDelayLeft = 0.01f;
+    out.enhancerDelayRight = 0.02f;
+    out.enhancerMix = 0.5f;
+    out.masterLevel = 1.0f;
+    return v;
+}
+
+void setRealtime(benchmark::State& state)
+{
+    const double samples = static_cast<double>(state.iterations()) * blockSize;
+    state.counters["realtime"] = benchmark::Counter(samples / benchRate, benchmark::Counter::kIsRate);
+}
+
+void BM_VoiceSignalPath(benchmark::State& state)
+{
+    auto v = makeBusyVoice();
+    float mod[numModDestinations] = {};
+    VoiceControls controls;
+    controls.smoothedBreath = 0.7f;
+    controls.breathSource[0] = 1.0f;
+    float left[blockSize], right[blockSize];
+    float pitch = 60.0f;
+    for (auto _ : state)
+    {
+        pitch = pitch > 70.0f ? 50.0f : pitch + 0.01f;
+        controls.masterPitch = pitch;
+        for (int i = 0; i < blockSize; ++i)
+            v->renderSample(mod, controls, 0.0f, 0.0f, left[i], right[i]);
+        benchmark::DoNotOptimize(left);
+        benchmark::DoNotOptimize(right);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_VoiceSignalPath);
+
+void BM_Oscillators(benchmark::State& state)
+{
+    auto v = makeBusyVoice();
+    float mod[numModDestinations] = {};
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+            v->oscillators.process(mod, 60.0f, 0.0f, 0.0f);
+        benchmark::DoNotOptimize(v->oscillators.bus1);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_Oscillators);
+
+void BM_VoiceFilters(benchmark::State& state)
+{
+    auto v = makeBusyVoice();
+    float mod[numModDestinations] = {};
+    VoiceControls controls;
+    controls.smoothedBreath = 0.7f;
+    controls.breathSource[0] = 1.0f;
+    float bus1[4] = { 0.3f, -0.2f, 0.1f, 0.25f }, bus2[4] = { -0.1f, 0.2f, 0.3f, -0.3f };
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            bus1[i & 3] = -bus1[i & 3];
+            v->filters.process(mod, bus1, bus2, controls);
+        }
+        benchmark::DoNotOptimize(v->filters.path1Value);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_VoiceFilters);
+
+void BM_Filter3AndOutputStage(benchmark::State& state)
+{
+    auto v = makeBusyVoice();
+    float mod[numModDestinations] = {};
+    VoiceControls controls;
+    controls.smoothedBreath = 0.7f;
+    controls.breathSource[0] = 1.0f;
+    float l = 0.0f, r = 0.0f, x = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            x = -x;
+            const float p = v->filter3.process(mod, x);
+            v->output.process(mod, p, x, controls, l, r);
+        }
+        benchmark::DoNotOptimize(l);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_Filter3AndOutputStage);
+} // namespace
