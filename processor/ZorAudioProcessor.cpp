@@ -24,14 +24,6 @@ class InstrumentSettings
 
 namespace
 {
-// Limits a sample to -1..1; a sample that is not a number becomes silence, not full scale.
-inline float clampSample(float x) noexcept
-{
-    if (std::isnan(x))
-        return 0.0f;
-    return std::max(std::min(x, 1.0f), -1.0f);
-}
-
 // "%g" with six significant digits, independent of the C locale.
 juce::String formatGeneral(float value)
 {
@@ -197,6 +189,14 @@ juce::AudioProcessorEditor* ZorAudioProcessor::createEditor()
     if (!constructed.load())
         return nullptr;
     return new juce::GenericAudioProcessorEditor(*this);
+}
+
+float ZorAudioProcessor::limitSample(float x) noexcept
+{
+    // A sample that is not a number becomes silence, not full scale.
+    if (std::isnan(x))
+        return 0.0f;
+    return std::max(std::min(x, 1.0f), -1.0f);
 }
 
 bool ZorAudioProcessor::isMessageThread() const
@@ -655,14 +655,14 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         if (mono)
         {
             for (int i = 0; i < n; ++i)
-                outL[i] = clampSample((outL[i] + outR[i]) * 0.5f);
+                outL[i] = limitSample((outL[i] + outR[i]) * 0.5f);
         }
         else
         {
             for (int i = 0; i < n; ++i)
             {
-                outL[i] = clampSample(outL[i]);
-                outR[i] = clampSample(outR[i]);
+                outL[i] = limitSample(outL[i]);
+                outR[i] = limitSample(outR[i]);
             }
         }
     }

@@ -147,6 +147,32 @@ public:
     // The engine program's name; the backup's name while a browser holds one.
     juce::String getCurrentProgramName() const;
 
+    //==============================================================================
+    // Programs: tree, loader, presets and program files (ZorAudioProcessorPrograms.cpp).
+    // Message thread unless noted.
+
+    // The program as it sounds now: the engine program's texts and values and the
+    // effects' values (the PatchMD5 is the one the program was loaded with).
+    std::unique_ptr<juce::XmlElement> createCurrentProgramXml() const;
+    // Loads a program tree into the engine and the effects; with updateHost also into
+    // every host parameter, then currentProgramDataChanged. A tree without effect
+    // settings plays with every effect bypassed at its default settings.
+    void loadProgramFromXml(const juce::XmlElement& programTree, bool updateHost);
+    // Applies one effect settings element (FxName + Parameters) to the effect it names.
+    void loadEffectSettings(const juce::XmlElement& effectSettings);
+    // Turns the named effect's Bypass on through its host parameter.
+    void bypassEffect(const juce::String& effectName);
+    // Rebuilds the snapshot MIDI program changes are applied from. Call after every
+    // change of programBank (ProgramBank::onBankChanged).
+    void rebuildProgramSnapshot();
+    // Re-reads the user presets into userPresets.
+    void loadUserPresets();
+    // Loads a program file as the current program; false when it could not be read.
+    bool loadProgramFile(const juce::File& file);
+    // Lets the user choose a program file and loads it.
+    void loadCurrentProgramWithUI();
+    // End of the program declarations.
+
     // Plug-in state (defined with the state-chunk code).
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
@@ -247,6 +273,9 @@ public:
 
     // True while the wave tables are not ready (the block callback outputs silence).
     bool isLoadingWaveTables() const;
+
+    // The output limit: -1..1, and a sample that is not a number becomes 0.
+    static float limitSample(float x) noexcept;
 
     //==============================================================================
     // Members (the views and the other processor parts use them directly)

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "processor/ZorAudioProcessor.h"
+
+#include "engine/ZorCore.h"
+#include "engine/fx/Q7fxCore.h"
+#include "engine/wavetable/WaveTableBank.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace processor_test
+{
+
+// The test thread is the message thread; user data (the wave cache) goes below the build
+// folder, never into a real home. Called before the first processor is made.
+inline void initialiseEnvironment()
+{
+    static const bool done = [] {
+        const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("processor-test-home");
+        home.createDirectory();
+        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        return true;
+    }();
+    (void) done;
+}
+
+// Waits (at most a minute) until the shared wave tables are ready and the processor's
+// loading thread has ended.
+inline bool waitForWaveTables(ZorAudioProcessor& p)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (p.isLoadingWaveTables())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Records every listener call as a line of text, in order.
+struct RecordingListener : ZorAudioProcessor::Listener
+{
+    juce::StringArray calls;
+    int blocks = 0;
+
+    void audioBlockProcessed(const juce::AudioBuffer<float>&) override { ++blocks; }
+    void currentProgramChanged(int32_t i) override { calls.add("currentProgramChanged " + juce::String(i)); }
+    void programOrderChanged() override { calls.add("programOrderChanged"); }
+    void programNameChanged(int32_t i) override { calls.add("programNameChanged " + juce::String(i)); }
+    void currentProgramDataChanged() override { calls.add("currentProgramDataChanged"); }
+    void knobModeChanged(int32_t m) override { calls.add("knobModeChanged " + juce::String(m)); }
+    void editedStateChanged(bool e) override { calls.add(juce::String("editedStateChanged ") + (e ? "true" : "false")); }
+    void functionKeyPressed(int32_t k) override { calls.add("functionKeyPressed " + juce::String(k)); }
+    void fxBypassChanged(int32_t i, bool b) override
+    {
+        calls.add("fxBypassChanged " + juce::String(i) + (b ? " true" : " false"));
+    }
+
+    juce::String last() const { return calls.isEmpty() ? juce::String() : calls[calls.size() - 1]; }
+};
+
+inline void addMidi(juce::MidiBuffer& midi, int position, int status, int data1, int data2 = -1)
+{
+    if (data2 < 0)
+    {
+        const juce::uint8 bytes[2] = { (juce::uint8) status, (juce::uint8) data1 };
+        midi.addEvent(bytes, 2, position);
+    }
+    else
+    {
+        const juce::uint8 bytes[3] = { (juce::uint8) status, (juce::uint8) data1, (juce::uint8) data2 };
+        midi.addEvent(bytes, 3, position);
+    }
+}
+
+inline float rms(const float* data, int n)
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += (double) data[i] * data[i];
+    return n > 0 ? (float) std::sqrt(sum / n) : 0.0f;
+}
+
+} // namespace processor_test

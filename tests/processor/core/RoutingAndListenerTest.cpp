@@ -1,0 +1,285 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace processor_test;
+
+namespace
+{
+class RoutingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        initialiseEnvironment();
+        processor = std::make_unique<ZorAudioProcessor>();
+        processor->addListener(&listener);
+    }
+    void TearDown() override
+    {
+        processor->removeListener(&listener);
+        processor.reset();
+    }
+
+    std::unique_ptr<ZorAudioProcessor> processor;
+    RecordingListener listener;
+};
+} // namespace
+
+TEST_F(RoutingTest, EngineParametersReachTheEngine)
+{
+    processor->setHostParameterValue(3, 5.0f); // OSC 1 SAW Level
+    EXPECT_FLOAT_EQ(processor->engine->program.values[3], 5.0f);
+    processor->setHostParameterValue(1, -12.0f); // OSC 1 Semi
+    EXPECT_FLOAT_EQ(processor->engine->program.values[1], -12.0f);
+    processor->setHostParameterValue(36, 3.0f); // a list
+    EXPECT_FLOAT_EQ(processor->engine->program.values[36], 3.0f);
+}
+
+TEST_F(RoutingTest, EffectParametersReachTheirEffect)
+{
+    struct Case
+    {
+        int hostIndex;
+        int fx;
+        unsigned parameter;
+        float value;
+    };
+    const Case cases[] = {
+        { 200, 0, 0, 1.0f }, { 202, 0, 2, 3.5f },  { 206, 1, 0, 1.0f }, { 209, 1, 3, 4.0f },
+        { 210, 2, 0, 1.0f }, { 211, 2, 1, 0.5f },  { 216, 3, 0, 1.0f }, { 219, 3, 3, 1000.0f },
+        { 222, 4, 0, 1.0f }, { 226, 4, 4, 2.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const float before[5] = { processor->effects[0]->getParameterValue(c.parameter),
+                                  processor->effects[1]->getParameterValue(c.parameter),
+                                  processor->effects[2]->getParameterValue(c.parameter),
+                                  processor->effects[3]->getParameterValue(c.parameter),
+                                  processor->effects[4]->getParameterValue(c.parameter) };
+        processor->setHostParameterValue(c.hostIndex, c.value);
+        for (int f = 0; f < 5; ++f)
+        {
+            if (f == c.fx)
+                EXPECT_NEAR(processor->effects[f]->getParameterValue(c.parameter), c.value, 1e-3f) << c.hostIndex;
+            else
+                EXPECT_EQ(processor->effects[f]->getParameterValue(c.parameter), before[f]) << c.hostIndex << " fx " << f;
+        }
+    }
+}
+
+TEST_F(RoutingTest, TheStoredValueIsRoutedNotTheNotifiedOne)
+{
+    auto* p = processor->getHostParameter(3);
+    p->setValue(p->convertTo0to1(7.0f)); // stored without notification
+    processor->parameterValueChanged(3, 0.123f);
+    EXPECT_FLOAT_EQ(processor->engine->program.values[3], 7.0f);
+}
+
+TEST_F(RoutingTest, EditedStateFollowsAKnobAwayAndBack)
+{
+    processor->takeReferenceFromCurrentProgram();
+    EXPECT_FALSE(processor->updateEditedState());
+
+    const float original = processor->getHostParameterValue(3);
+    processor->setHostParameterValue(3, original - 1.0f);
+    EXPECT_EQ(listener.last(), "editedStateChanged true");
+    EXPECT_TRUE(processor->isParameterEdited(3));
+    EXPECT_TRUE(processor->isEdited());
+    EXPECT_TRUE(processor->updateEditedState());
+
+    processor->setHostParameterValue(3, original);
+    EXPECT_EQ(listener.last(), "editedStateChanged false");
+    EXPECT_FALSE(processor->isParameterEdited(3));
+    EXPECT_FALSE(processor->updateEditedState());
+
+    // An effect parameter counts the same way.
+    processor->setHostParameterValue(223, 7.0f);
+    EXPECT_EQ(listener.last(), "editedStateChanged true");
+    EXPECT_TRUE(processor->isParameterEdited(223));
+}
+
+TEST_F(RoutingTest, ARenameAloneMakesTheProgramEditedButNotItsParameters)
+{
+    processor->takeReferenceFromCurrentProgram();
+    processor->changeProgramName(0, "Renamed");
+    EXPECT_FALSE(processor->parametersEdited.load());
+    EXPECT_TRUE(processor->nameChanged.load());
+    EXPECT_TRUE(processor->isEdited());
+    EXPECT_TRUE(processor->updateEditedState());
+    EXPECT_EQ(listener.last(), "editedStateChanged true");
+
+    // Moving a knob away and back keeps the program edited while the name differs.
+    const float original = processor->getHostParameterValue(3);
+    processor->setHostParameterValue(3, original - 1.0f);
+    processor->setHostParameterValue(3, original);
+    EXPECT_EQ(listener.last(), "editedStateChanged true");
+}
+
+TEST_F(RoutingTest, AnUnorderedReferenceDoesNotCountAsAnEdit)
+{
+    processor->takeReferenceFromCurrentProgram();
+    processor->referenceValues[3] = std::numeric_limits<float>::quiet_NaN();
+    processor->setHostParameterValue(3, 2.0f);
+    EXPECT_FALSE(processor->isParameterEdited(3));
+    EXPECT_EQ(listener.last(), "editedStateChanged false");
+    EXPECT_FALSE(processor->updateEditedState());
+}
+
+TEST_F(RoutingTest, HostThreadChangesAreForwardedAndReportedLater)
+{
+    processor->takeReferenceFromCurrentProgram();
+    listener.calls.clear();
+    const float before = processor->engine->program.values[3];
+
+    std::thread host([this] {
+        processor->setHostParameterValue(3, 1.5f);
+        processor->setHostParameterValue(211, 1.25f);
+    });
+    host.join();
+
+    // Nothing was written from the host's thread and no listener was called there.
+    EXPECT_FLOAT_EQ(processor->engine->program.values[3], before);
+    EXPECT_NEAR(processor->effects[2]->getParameterValue(1u), 0.25f, 1e-6f);
+    EXPECT_TRUE(listener.calls.isEmpty());
+
+    // The message thread reports the edited state.
+    processor->handleDeferredWork();
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "editedStateChanged true");
+    EXPECT_TRUE(processor->isParameterEdited(3));
+    EXPECT_TRUE(processor->isParameterEdited(211));
+}
+
+//==============================================================================
+// Listeners
+
+TEST_F(RoutingTest, ListenersAreKeptOnceAndRemovedSafely)
+{
+    RecordingListener other;
+    EXPECT_EQ(processor->getNumListeners(), 1);
+    processor->addListener(&listener);
+    EXPECT_EQ(processor->getNumListeners(), 1);
+    processor->removeListener(&other); // never added
+    EXPECT_EQ(processor->getNumListeners(), 1);
+    processor->addListener(&other);
+    EXPECT_EQ(processor->getNumListeners(), 2);
+
+    processor->setKnobMode(1);
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 1");
+    EXPECT_EQ(other.calls.joinIntoString("|"), "knobModeChanged 1");
+    EXPECT_EQ(processor->knobMode, 1);
+    processor->setKnobMode(0);
+    EXPECT_EQ(processor->knobMode, 0);
+    EXPECT_EQ(other.last(), "knobModeChanged 0");
+    processor->removeListener(&other);
+}
+
+TEST_F(RoutingTest, FunctionKeyMessages)
+{
+    processor->switchEncMessageReceived(nullptr, "F31");
+    processor->switchEncMessageReceived(nullptr, "F30");
+    processor->switchEncMessageReceived(nullptr, "G31");
+    processor->switchEncMessageReceived(nullptr, "F3");
+    processor->switchEncMessageReceived(nullptr, "");
+    processor->switchEncMessageReceived(nullptr, nullptr);
+    processor->switchEncMessageReceived(nullptr, "F71xyz");
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "functionKeyPressed 3|functionKeyPressed 7");
+}
+
+TEST_F(RoutingTest, FxBypassStoresValidIndicesAndAlwaysNotifies)
+{
+    processor->setFxBypass(4, true);
+    EXPECT_TRUE(processor->getFxBypass(4));
+    EXPECT_TRUE(processor->fxBypassFlags[4].load());
+    processor->setFxBypass(7, true);
+    processor->setFxBypass(-1, true);
+    processor->setFxBypass(4, false);
+    EXPECT_FALSE(processor->getFxBypass(4));
+    EXPECT_FALSE(processor->getFxBypass(7));
+    EXPECT_FALSE(processor->getFxBypass(-1));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_FALSE(processor->getFxBypass(i));
+    EXPECT_EQ(listener.calls.joinIntoString("|"),
+              "fxBypassChanged 4 true|fxBypassChanged 7 true|fxBypassChanged -1 true|fxBypassChanged 4 false");
+    // The stored Bypass parameter of the effect is untouched.
+    EXPECT_EQ(processor->getHostParameterValue(222), 0.0f);
+}
+
+TEST_F(RoutingTest, EditorAccessWithoutAnEditor)
+{
+    EXPECT_EQ(processor->getEditorComponent(), nullptr);
+    processor->setMobileEditor(true);
+    EXPECT_TRUE(processor->mobileEditor);
+    processor->setMobileEditor(false);
+    EXPECT_FALSE(processor->mobileEditor);
+}
+
+TEST_F(RoutingTest, AListenerMayRemoveItselfDuringACall)
+{
+    struct SelfRemoving : RecordingListener
+    {
+        ZorAudioProcessor* owner = nullptr;
+        void knobModeChanged(int32_t m) override
+        {
+            RecordingListener::knobModeChanged(m);
+            owner->removeListener(this);
+        }
+    } selfRemoving;
+    selfRemoving.owner = processor.get();
+    processor->addListener(&selfRemoving);
+    processor->setKnobMode(1);
+    processor->setKnobMode(0);
+    EXPECT_EQ(selfRemoving.calls.joinIntoString("|"), "knobModeChanged 1");
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 1|knobModeChanged 0");
+}
+
+TEST_F(RoutingTest, AListChangeOnAnotherThreadWaitsForTheWalk)
+{
+    struct Blocking : ZorAudioProcessor::Listener
+    {
+        ZorAudioProcessor* owner = nullptr;
+        RecordingListener* extra = nullptr;
+        std::atomic<bool> added { false };
+        bool addedDuringWalk = true;
+        std::thread adder;
+        void knobModeChanged(int32_t) override
+        {
+            adder = std::thread([this] {
+                owner->addListener(extra);
+                added.store(true);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            addedDuringWalk = added.load();
+        }
+    } blocking;
+    RecordingListener extra;
+    blocking.owner = processor.get();
+    blocking.extra = &extra;
+    processor->addListener(&blocking);
+
+    processor->setKnobMode(1);
+    blocking.adder.join();
+    EXPECT_FALSE(blocking.addedDuringWalk);
+    EXPECT_TRUE(blocking.added.load());
+    EXPECT_EQ(processor->getNumListeners(), 3);
+    processor->removeListener(&blocking);
+    processor->removeListener(&extra);
+}
+
+TEST(OutputLimitTest, LimitsToPlusMinusOneAndSilencesNaN)
+{
+    struct Case
+    {
+        float in, out;
+    };
+    const Case cases[] = { { 1.5f, 1.0f }, { -3.0f, -1.0f }, { 0.25f, 0.25f }, { -0.5f, -0.5f }, { 1.0f, 1.0f },
+                           { std::numeric_limits<float>::infinity(), 1.0f },
+                           { -std::numeric_limits<float>::infinity(), -1.0f },
+                           { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+                           { -std::numeric_limits<float>::quiet_NaN(), 0.0f } };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZorAudioProcessor::limitSample(c.in), c.out) << c.in;
+}
