@@ -1,0 +1,399 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace processor_test;
+
+namespace
+{
+std::unique_ptr<ZorAudioProcessor> makeReadyProcessor(int numInputs, int numOutputs, int blockSize = 512)
+{
+    initialiseEnvironment();
+    auto p = std::make_unique<ZorAudioProcessor>();
+    if (!waitForWaveTables(*p))
+        return nullptr;
+    p->setPlayConfigDetails(numInputs, numOutputs, 44100.0, blockSize);
+    p->prepareToPlay(44100.0, blockSize);
+    return p;
+}
+
+void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
+{
+    addMidi(midi, 0, 0xb0, 2, 100); // breath
+    addMidi(midi, 0, 0x90, note, 100);
+}
+
+// Renders `numBlocks` blocks; `first` goes with the first block. Returns every output sample.
+std::vector<std::vector<float>> render(ZorAudioProcessor& p, int numChannels, int blockSize, int numBlocks,
+                                       const juce::MidiBuffer& first)
+{
+    std::vector<std::vector<float>> out((size_t) numChannels);
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi = first;
+        p.processBlock(buffer, midi);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[(size_t) ch].insert(out[(size_t) ch].end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + blockSize);
+    }
+    return out;
+}
+
+float peak(const std::vector<float>& v)
+{
+    float m = 0.0f;
+    for (float x : v)
+        m = std::max(m, std::abs(x));
+    return m;
+}
+
+// Bank program 1 differs from program 0 in an engine value and two effect values.
+std::unique_ptr<ZorAudioProcessor::ProgramSnapshot> makeSnapshot(ZorAudioProcessor& p)
+{
+    auto snap = std::make_unique<ZorAudioProcessor::ProgramSnapshot>();
+    ZorAudioProcessor::ProgramValues base;
+    for (int i = 0; i < 200; ++i)
+        base.engine[(size_t) i] = p.getHostParameterValue(i);
+    for (int i = 0; i < 27; ++i)
+        base.effects[(size_t) i] = p.getHostParameterValue(200 + i);
+    snap->programs.push_back(base);
+    auto other = base;
+    other.engine[3] = 2.5f;    // OSC 1 SAW Level
+    other.effects[1] = 7.0f;   // Phaser Stereo
+    other.effects[11] = 1.0f;  // Delay 1 Time
+    snap->programs.push_back(other);
+    return snap;
+}
+} // namespace
+
+TEST(BlockProcessingTest, StereoNoteWithBreathIsAudibleFiniteAndLimited)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    juce::MidiBuffer midi;
+    addNoteWithBreath(midi);
+    const auto out = render(*p, 2, 512, 20, midi);
+    EXPECT_GT(rms(out[0].data() + 5120, 5120), 1e-3f);
+    EXPECT_GT(rms(out[1].data() + 5120, 5120), 1e-3f);
+    for (const auto& ch : out)
+        for (float x : ch)
+        {
+            ASSERT_TRUE(std::isfinite(x));
+            ASSERT_LE(std::abs(x), 1.0f);
+        }
+}
+
+TEST(BlockProcessingTest, OneOutputIsTheAverageOfLeftAndRight)
+{
+    auto stereo = makeReadyProcessor(0, 2);
+    auto mono = makeReadyProcessor(0, 1);
+    ASSERT_NE(stereo, nullptr);
+    ASSERT_NE(mono, nullptr);
+    juce::MidiBuffer midi;
+    addNoteWithBreath(midi);
+    const auto s = render(*stereo, 2, 512, 12, midi);
+    const auto m = render(*mono, 1, 512, 12, midi);
+    ASSERT_GT(peak(m[0]), 1e-3f);
+    for (size_t i = 0; i < m[0].size(); ++i)
+        ASSERT_NEAR(m[0][i], ZorAudioProcessor::limitSample((s[0][i] + s[1][i]) * 0.5f), 1e-6f) << i;
+}
+
+TEST(BlockProcessingTest, ALongMonoBlockIsRenderedInPiecesWithItsMidi)
+{
+    // One 4096-sample block against two 2048-sample blocks: the same sound, and the note-off
+    // in the second half is not lost.
+    auto whole = makeReadyProcessor(0, 1, 4096);
+    auto halves = makeReadyProcessor(0, 1, 2048);
+    ASSERT_NE(whole, nullptr);
+    ASSERT_NE(halves, nullptr);
+
+    juce::AudioBuffer<float> big(1, 4096);
+    big.clear();
+    juce::MidiBuffer bigMidi;
+    addNoteWithBreath(bigMidi);
+    addMidi(bigMidi, 3000, 0x80, 60, 0);
+    whole->processBlock(big, bigMidi);
+
+    juce::AudioBuffer<float> half(1, 2048);
+    std::vector<float> joined;
+    for (int b = 0; b < 2; ++b)
+    {
+        half.clear();
+        juce::MidiBuffer midi;
+        if (b == 0)
+            addNoteWithBreath(midi);
+        else
+            addMidi(midi, 3000 - 2048, 0x80, 60, 0);
+        halves->processBlock(half, midi);
+        joined.insert(joined.end(), half.getReadPointer(0), half.getReadPointer(0) + 2048);
+    }
+
+    EXPECT_GT(rms(big.getReadPointer(0), 4096), 1e-3f);
+    for (int i = 0; i < 4096; ++i)
+        ASSERT_NEAR(big.getSample(0, i), joined[(size_t) i], 1e-6f) << i;
+    EXPECT_EQ(whole->engine->control.heldCount, 0);
+}
+
+TEST(BlockProcessingTest, WithoutOutputsTheBufferIsLeftAlone)
+{
+    auto p = makeReadyProcessor(2, 0);
+    ASSERT_NE(p, nullptr);
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample(ch, i, 0.001f * (float) (i + ch));
+    juce::MidiBuffer midi;
+    addNoteWithBreath(midi);
+    p->processBlock(buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(buffer.getSample(ch, i), 0.001f * (float) (i + ch));
+}
+
+TEST(BlockProcessingTest, OutputsWithoutAnInputAreClearedFirst)
+{
+    // One input, two outputs: the second output is cleared before the engine renders, so the
+    // stale content never leaks through. Without a note the instrument is silent.
+    auto p = makeReadyProcessor(1, 2);
+    ASSERT_NE(p, nullptr);
+    p->setHostParameterValue(200, 1.0f); // keep the effects out of the way
+    juce::AudioBuffer<float> buffer(2, 512);
+    for (int i = 0; i < 512; ++i)
+    {
+        buffer.setSample(0, i, 0.0f);
+        buffer.setSample(1, i, 0.9f);
+    }
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+    EXPECT_LT(peak(std::vector<float>(buffer.getReadPointer(1), buffer.getReadPointer(1) + 512)), 1e-6f);
+}
+
+TEST(BlockProcessingTest, GlobalBypassForcesTheEffectWithoutTouchingItsParameter)
+{
+    auto forced = makeReadyProcessor(0, 2);
+    auto byParameter = makeReadyProcessor(0, 2);
+    auto plain = makeReadyProcessor(0, 2);
+    ASSERT_NE(forced, nullptr);
+    ASSERT_NE(byParameter, nullptr);
+    ASSERT_NE(plain, nullptr);
+
+    forced->setFxBypass(4, true);
+    byParameter->setHostParameterValue(222, 1.0f);
+
+    juce::MidiBuffer midi;
+    addNoteWithBreath(midi);
+    const auto a = render(*forced, 2, 512, 16, midi);
+    const auto b = render(*byParameter, 2, 512, 16, midi);
+    const auto c = render(*plain, 2, 512, 16, midi);
+
+    for (size_t i = 0; i < a[0].size(); ++i)
+    {
+        ASSERT_NEAR(a[0][i], b[0][i], 1e-6f) << i;
+        ASSERT_NEAR(a[1][i], b[1][i], 1e-6f) << i;
+    }
+    float difference = 0.0f;
+    for (size_t i = 0; i < a[0].size(); ++i)
+        difference = std::max(difference, std::abs(a[0][i] - c[0][i]));
+    EXPECT_GT(difference, 1e-3f);
+
+    // The stored Bypass value (what programs save) never changed.
+    EXPECT_EQ(forced->getHostParameterValue(222), 0.0f);
+    EXPECT_EQ(forced->effects[4]->getParameterValue(0u), 0.0f);
+    EXPECT_TRUE(forced->effects[4]->isBypassForced());
+
+    forced->setFxBypass(4, false);
+    juce::AudioBuffer<float> buffer(2, 64);
+    juce::MidiBuffer none;
+    forced->processBlock(buffer, none);
+    EXPECT_FALSE(forced->effects[4]->isBypassForced());
+}
+
+TEST(BlockProcessingTest, MidiProgramChangeAppliesTheSnapshotAtOnceAndFinishesOnTheMessageThread)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    p->publishProgramSnapshot(makeSnapshot(*p));
+    p->midiProgramChangeFilter.store(false);
+    RecordingListener listener;
+    p->addListener(&listener);
+
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    addMidi(midi, 0, 0x90, 64, 100);
+    addMidi(midi, 100, 0xcf, 1); // channel 16
+    p->processBlock(buffer, midi);
+
+    // The sound changed in this block.
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], 2.5f);
+    EXPECT_FLOAT_EQ(p->effects[0]->getParameterValue(1u), 7.0f);
+    EXPECT_FLOAT_EQ(p->effects[2]->getParameterValue(1u), 1.0f);
+    EXPECT_EQ(p->engine->control.currentNote, 64);
+    // Nothing but the block hand-off was called on the audio thread.
+    EXPECT_TRUE(listener.calls.isEmpty());
+    EXPECT_EQ(listener.blocks, 1);
+
+    p->handleDeferredWork();
+    ASSERT_GE(listener.calls.size(), 3);
+    const auto n = listener.calls.size();
+    EXPECT_EQ(listener.calls[n - 3], "currentProgramChanged 1");
+    EXPECT_EQ(listener.calls[n - 2], "currentProgramDataChanged");
+    EXPECT_EQ(listener.calls[n - 1], "editedStateChanged false");
+    EXPECT_EQ(p->getCurrentProgram(), 1);
+    EXPECT_FLOAT_EQ(p->getHostParameterValue(3), 2.5f);
+    EXPECT_NEAR(p->getHostParameterValue(211), 1.0f, 1e-6f);
+    EXPECT_FALSE(p->updateEditedState());
+    p->removeListener(&listener);
+}
+
+TEST(BlockProcessingTest, ProgramChangeFilterBrowsingAndRangeAreRespected)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    p->publishProgramSnapshot(makeSnapshot(*p));
+    const float original = p->engine->program.values[3];
+    juce::AudioBuffer<float> buffer(2, 256);
+
+    // Filter on: the program change is ignored, the note in the same block is not.
+    p->midiProgramChangeFilter.store(true);
+    {
+        juce::MidiBuffer midi;
+        addMidi(midi, 0, 0xc0, 1);
+        addMidi(midi, 10, 0x90, 67, 100);
+        p->processBlock(buffer, midi);
+    }
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], original);
+    EXPECT_EQ(p->engine->control.currentNote, 67);
+
+    // A browser's backup blocks program selection.
+    p->midiProgramChangeFilter.store(false);
+    p->browsingBackupActive.store(true);
+    {
+        juce::MidiBuffer midi;
+        addMidi(midi, 0, 0xc0, 1);
+        p->processBlock(buffer, midi);
+    }
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], original);
+    p->browsingBackupActive.store(false);
+
+    // A program the bank does not have changes nothing.
+    {
+        juce::MidiBuffer midi;
+        addMidi(midi, 0, 0xc0, 9);
+        p->processBlock(buffer, midi);
+    }
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], original);
+
+    // The newest of several changes wins.
+    {
+        juce::MidiBuffer midi;
+        addMidi(midi, 0, 0xc0, 0);
+        addMidi(midi, 5, 0xc3, 1);
+        p->processBlock(buffer, midi);
+    }
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], 2.5f);
+    {
+        juce::MidiBuffer midi;
+        addMidi(midi, 0, 0xc0, 1);
+        addMidi(midi, 5, 0xc0, 0);
+        p->processBlock(buffer, midi);
+    }
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], original);
+    p->handleDeferredWork();
+    EXPECT_EQ(p->getCurrentProgram(), 0);
+}
+
+TEST(BlockProcessingTest, ProgramSelectionFromAHostThreadTakesTheRealTimePath)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    p->publishProgramSnapshot(makeSnapshot(*p));
+    std::thread host([&] { p->setCurrentProgram(1); });
+    host.join();
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], 2.5f);
+    p->handleDeferredWork();
+    EXPECT_EQ(p->getCurrentProgram(), 1);
+}
+
+TEST(BlockProcessingTest, HostAutomationOnTheAudioThreadIsForwardedAtTheBlock)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    std::thread audio([&] {
+        p->setHostParameterValue(3, 4.0f);
+        p->setHostParameterValue(212, 6.0f);
+        p->processBlock(buffer, midi);
+    });
+    audio.join();
+    EXPECT_FLOAT_EQ(p->engine->program.values[3], 4.0f);
+    EXPECT_FLOAT_EQ(p->effects[2]->getParameterValue(2u), 6.0f);
+}
+
+TEST(BlockProcessingTest, BlocksAreHandedToListenersOnlyWhenTheLockIsFree)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    RecordingListener listener;
+    p->addListener(&listener);
+    juce::AudioBuffer<float> buffer(2, 128);
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+    EXPECT_EQ(listener.blocks, 1);
+
+    std::atomic<bool> held { false }, release { false };
+    std::thread holder([&] {
+        const juce::ScopedLock sl(p->listenerLock);
+        held = true;
+        while (!release)
+            std::this_thread::yield();
+    });
+    while (!held)
+        std::this_thread::yield();
+    p->processBlock(buffer, midi);
+    EXPECT_EQ(listener.blocks, 1);
+    release = true;
+    holder.join();
+
+    p->processBlock(buffer, midi);
+    EXPECT_EQ(listener.blocks, 2);
+    p->removeListener(&listener);
+}
+
+TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
+{
+    initialiseEnvironment();
+    ZorAudioProcessor p;
+    if (!p.isLoadingWaveTables())
+        GTEST_SKIP() << "the wave tables of this process are already loaded";
+    p.setPlayConfigDetails(2, 2, 44100.0, 256);
+    p.prepareToPlay(44100.0, 256);
+    p.publishProgramSnapshot(makeSnapshot(p));
+    p.midiProgramChangeFilter.store(false);
+    const float original = p.engine->program.values[3];
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            buffer.setSample(ch, i, 0.5f);
+    juce::MidiBuffer midi;
+    addMidi(midi, 0, 0xc0, 1);
+    p.processBlock(buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(buffer.getSample(ch, i), 0.0f);
+
+    ASSERT_TRUE(waitForWaveTables(p));
+    juce::MidiBuffer none;
+    p.processBlock(buffer, none);
+    EXPECT_FLOAT_EQ(p.engine->program.values[3], original);
+}
