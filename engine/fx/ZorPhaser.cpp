@@ -77,7 +77,9 @@ unsigned ZorPhaser::makeChanges(unsigned index, float value, ParameterChange* ch
             changes[0] = { &increment, static_cast<float>(value * 2.0 / sampleRate), 0 };
             return 1;
         case feedbackIndex:
-            changes[0] = { &feedbackTarget, value * 0.1f, 0 };
+            // Unity feedback would make the loop an integrator at the frequencies the
+            // all-pass chain returns in phase: its state would grow without limit.
+            changes[0] = { &feedbackTarget, std::clamp(value * 0.1f, -maxFeedback, maxFeedback), 0 };
             return 1;
         case lowpassIndex:
             changes[0] = { &lowpassTarget, value * 0.1f, 0 };
@@ -145,7 +147,10 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
 
         for (int c = 0; c < 2; ++c)
         {
-            lowpassState[c] = lowpassCurrent * lowpassState[c] + (1.0f - lowpassTarget) * y[c];
+            // Decay and input weight from the same smoothed value keep the low-pass at
+            // unity gain while Lowpass glides; weighting the input by the target would
+            // let a falling Lowpass amplify the feedback loop hundredfold.
+            lowpassState[c] = lowpassCurrent * lowpassState[c] + (1.0f - lowpassCurrent) * y[c];
 
             float input = x[c] + feedbackCurrent * lowpassState[c];
             float previousInput = stageInput[c];

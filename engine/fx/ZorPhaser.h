@@ -9,6 +9,8 @@ class ZorPhaser : public Q7fxCore
 {
 public:
     static constexpr unsigned numParameters = 6;
+    // Largest feedback gain (Feedback -10 and 10 reach it).
+    static constexpr float maxFeedback = 0.99f;
     static const ParameterInfo parameterInfo[numParameters];
 
     ZorPhaser();
