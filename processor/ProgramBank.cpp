@@ -1,0 +1,552 @@
+#include "processor/ProgramBank.h"
+
+#include "engine/ZorCore.h"
+#include "engine/fx/Q7fxCore.h"
+#include "processor/InstrumentSettings.h"
+#include "processor/PatchMD5.h"
+#include "processor/ProgramXml.h"
+#include "processor/SafeXml.h"
+
+#include <charconv>
+#include <cstdio>
+#include <set>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+const juce::String temporaryPrefix = juce::String (".") + ProgramBank::bankFileName + ".saving-";
+
+// Temporary files older than this were left by a save that never finished; younger ones may
+// belong to another instance writing right now.
+constexpr juce::int64 staleTemporaryAgeMs = 10 * 60 * 1000;
+
+void printLine (const juce::String& text)
+{
+    std::fprintf (stdout, "%s\n", text.toRawUTF8());
+    std::fflush (stdout);
+}
+
+juce::String fixedTwoDecimals (float value)
+{
+    char buffer[64];
+    auto result = std::to_chars (buffer, buffer + sizeof (buffer), value, std::chars_format::fixed, 2);
+    return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+}
+
+bool ensureFolder (const juce::File& folder)
+{
+    return folder.isDirectory() || folder.createDirectory().wasOk();
+}
+
+std::set<juce::String> lowerCaseTagsOf (const juce::XmlElement& parent)
+{
+    std::set<juce::String> tags;
+    for (auto* child : parent.getChildIterator())
+        tags.insert (child->getTagName().toLowerCase());
+    return tags;
+}
+
+juce::XmlElement& childOrAppended (juce::XmlElement& parent, const juce::String& tag)
+{
+    if (auto* child = ProgramXml::findChild (parent, tag))
+        return *child;
+    return *parent.createNewChildElement (tag);
+}
+
+bool writeAll (int fd, const char* data, size_t size)
+{
+    while (size > 0)
+    {
+        const auto written = ::write (fd, data, size);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<size_t> (written);
+    }
+    return true;
+}
+
+void removeStaleTemporaries (const juce::File& folder)
+{
+    const auto now = juce::Time::currentTimeMillis();
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, temporaryPrefix + "*",
+                                                            juce::File::findFiles))
+    {
+        const auto& file = entry.getFile();
+        if (now - ProgramBank::getModificationTimeMs (file) > staleTemporaryAgeMs)
+            file.deleteFile();
+    }
+}
+} // namespace
+
+ProgramBank::ProgramBank (std::unique_ptr<juce::XmlElement>& bankElement,
+                          InstrumentSettings& instrumentSettings,
+                          zor::platform::AppGroupContainer& appGroupContainer,
+                          zor::platform::IcloudContainer& icloudContainer)
+    : bank (bankElement),
+      settings (instrumentSettings),
+      appGroup (appGroupContainer),
+      icloud (icloudContainer)
+{
+}
+
+void ProgramBank::setEffects (std::vector<const Q7fxCore*> effectsInChainOrder)
+{
+    effects = std::move (effectsInChainOrder);
+}
+
+void ProgramBank::setFactoryPrograms (const juce::XmlElement* factoryPrograms)
+{
+    factory = factoryPrograms;
+}
+
+//==============================================================================
+juce::File ProgramBank::getLocation()
+{
+    if (settings.isIcloudSyncEnabled())
+    {
+        if (auto root = icloud.getContainerFolder(); root != juce::File())
+        {
+            if (! ensureFolder (root))
+                printLine ("Failed to create directory on iCloud for root.");
+
+            auto documents = root.getChildFile ("Documents");
+            if (! ensureFolder (documents))
+                printLine ("Failed to create directory on iCloud for Documents.");
+
+            auto location = documents.getChildFile (bankFileName);
+
+            juce::String error;
+            if (! icloud.requestDownload (location, error))
+                zor::platform::writeToSystemLog ("iCloud error: " + error);
+
+            return location;
+        }
+
+        settings.setIcloudSyncEnabled (false);
+    }
+
+    auto container = appGroup.getContainerFolder();
+    if (container == juce::File())
+        return {};
+
+    auto documents = container.getChildFile ("Documents");
+    ensureFolder (documents);
+    auto location = documents.getChildFile (bankFileName);
+
+    if (! location.existsAsFile())
+    {
+        if (auto library = appGroup.getUserLibraryFolder(); library != juce::File())
+        {
+            // Earlier releases kept the bank in the user's own library folder.
+            auto legacy = library.getChildFile ("ZOR").getChildFile (bankFileName);
+            if (legacy.existsAsFile())
+                legacy.copyFileTo (location);
+        }
+    }
+
+    return location;
+}
+
+bool ProgramBank::reload (bool force)
+{
+    const auto location = getLocation();
+    const auto fileTime = location != juce::File() ? getModificationTimeMs (location) : 0;
+
+    if (! force && bank != nullptr && bankFileTime >= fileTime)
+        return false;
+
+    bankFileTime = fileTime;
+
+    if (location.existsAsFile())
+    {
+        juce::String error;
+        if (auto fromFile = readBankFile (location, error))
+        {
+            replaceBank (std::move (fromFile));
+        }
+        else if (setUnreadableFileAside (location, error))
+        {
+            installFactory();
+            save();
+        }
+        else
+        {
+            // The file could not be moved out of the way: it is not overwritten now; the
+            // factory bank lives in memory until the user stores something.
+            installFactory();
+        }
+    }
+    else
+    {
+        installFactory();
+        save();
+    }
+
+    if (normaliseAll())
+        save();
+
+    if (onBankChanged)
+        onBankChanged();
+
+    return true;
+}
+
+void ProgramBank::createDefault()
+{
+    installFactory();
+    save();
+
+    if (onBankChanged)
+        onBankChanged();
+}
+
+void ProgramBank::installFactory()
+{
+    auto programs = std::make_unique<juce::XmlElement> ("Programs");
+
+    const auto numFactory = factory != nullptr ? factory->getNumChildElements() : 0;
+    const auto* first = factory != nullptr ? factory->getChildElement (0) : nullptr;
+
+    for (int i = 0; i < 128; ++i)
+    {
+        const auto* source = i < numFactory ? factory->getChildElement (i) : first;
+        if (source != nullptr)
+            programs->addChildElement (new juce::XmlElement (*source));
+    }
+
+    replaceBank (std::move (programs));
+}
+
+bool ProgramBank::save()
+{
+    if (bank == nullptr)
+        return false;
+
+    const auto location = getLocation();
+    if (location == juce::File())
+        return false;
+
+    if (! writeFileSafely (location, toFileBytes (*bank), beforeRenameForTests))
+        return false;
+
+    bankFileTime = getModificationTimeMs (location);
+    return true;
+}
+
+void ProgramBank::storeProgram (int slot, const juce::XmlElement& programTree)
+{
+    if (bank == nullptr)
+        return;
+
+    auto* old = bank->getChildElement (slot);
+    if (old == nullptr)
+        return;
+
+    bank->replaceChildElement (old, new juce::XmlElement (programTree));
+    save();
+
+    if (onBankChanged)
+        onBankChanged();
+}
+
+juce::SparseSet<int> ProgramBank::movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
+                                                const std::function<void()>& onOrderChanged)
+{
+    juce::SparseSet<int> result;
+    if (bank == nullptr)
+        return result;
+
+    auto insert = juce::jmax (0, insertIndex);
+
+    std::vector<juce::XmlElement*> taken;
+    for (int n = rows.size(); --n >= 0;)
+    {
+        const auto row = rows[n];
+        auto* program = bank->getChildElement (row);
+        if (program == nullptr)
+            continue;
+
+        bank->removeChildElement (program, false);
+        taken.insert (taken.begin(), program);
+        if (row < insert)
+            --insert;
+    }
+
+    insert = juce::jmin (insert, bank->getNumChildElements());
+    for (size_t i = 0; i < taken.size(); ++i)
+        bank->insertChildElement (taken[i], insert + static_cast<int> (i));
+
+    if (onOrderChanged)
+        onOrderChanged();
+
+    save();
+
+    if (onBankChanged)
+        onBankChanged();
+
+    if (! taken.empty())
+        result.addRange ({ insert, insert + static_cast<int> (taken.size()) });
+    return result;
+}
+
+//==============================================================================
+juce::String ProgramBank::getProgramElementText (const juce::XmlElement& program, juce::StringRef element)
+{
+    if (auto* e = ProgramXml::findPath (program, { "CurrentProgram", "ZORProgram" }))
+        if (auto* child = ProgramXml::findChild (*e, element))
+            return child->getAllSubText();
+    return {};
+}
+
+static juce::String programText (const juce::XmlElement* bank, int index, const char* element)
+{
+    if (bank == nullptr)
+        return ProgramBank::invalidDataText;
+
+    auto* program = bank->getChildElement (index);
+    if (program == nullptr)
+        return ProgramBank::invalidDataText;
+
+    auto* zorProgram = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram" });
+    if (zorProgram == nullptr || ProgramXml::findChild (*zorProgram, element) == nullptr)
+        return ProgramBank::invalidDataText;
+
+    return ProgramBank::getProgramElementText (*program, element);
+}
+
+juce::String ProgramBank::getProgramAuthor (const juce::XmlElement* bank, int index)
+{
+    return programText (bank, index, "Author");
+}
+
+juce::String ProgramBank::getProgramComment (const juce::XmlElement* bank, int index)
+{
+    return programText (bank, index, "Comment");
+}
+
+//==============================================================================
+juce::String ProgramBank::effectDefaultText (const Q7fxCore& effect, unsigned parameterIndex)
+{
+    const auto* info = effect.getParameterInfo (parameterIndex);
+    if (info == nullptr)
+        return {};
+
+    const auto value = info->defaultValue;
+    switch (info->kind)
+    {
+        case ParameterKind::Integer:
+        case ParameterKind::Cents:
+            return juce::String (static_cast<int> (value));
+
+        case ParameterKind::List:
+        {
+            unsigned count = 0;
+            const auto* names = effect.getParameterValueStringArray (parameterIndex, &count);
+            const auto index = static_cast<int> (value);
+            if (names == nullptr || count == 0)
+                return juce::String (index);
+            return juce::String::fromUTF8 (names[juce::jlimit (0, static_cast<int> (count) - 1, index)]);
+        }
+
+        case ParameterKind::Switch:
+            return value >= 0.5f ? "On" : "Off";
+
+        case ParameterKind::Continuous:
+        default:
+            return fixedTwoDecimals (value);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> ProgramBank::normaliseProgram (const juce::XmlElement& program,
+                                                                  const std::vector<const Q7fxCore*>& effects)
+{
+    const auto before = computePatchMD5 (program);
+    auto copy = std::make_unique<juce::XmlElement> (program);
+
+    if (auto* currentProgram = ProgramXml::findChild (*copy, "CurrentProgram"))
+    {
+        if (auto* zorProgram = ProgramXml::findChild (*currentProgram, "ZORProgram"))
+        {
+            auto& parameters = childOrAppended (*zorProgram, "Parameters");
+            const auto present = lowerCaseTagsOf (parameters);
+
+            for (unsigned i = 0; i < static_cast<unsigned> (ZorCore::numParameters); ++i)
+            {
+                const auto& info = ZorCore::parameterInfo[i];
+                const juce::String id (info.id);
+                if (present.count (id.toLowerCase()) == 0)
+                    parameters.createNewChildElement (id)->addTextElement (
+                        juce::String (ZorCore::getParameterValueString (i, info.defaultValue)));
+            }
+        }
+
+        auto& fxProgram = childOrAppended (*currentProgram, "FXProgram");
+
+        for (size_t e = 0; e < effects.size(); ++e)
+        {
+            auto& fx = childOrAppended (fxProgram, "Fx" + juce::String (static_cast<int> (e)));
+            auto& fxName = childOrAppended (fx, "FxName");
+
+            const auto instanceName = juce::String (effects[e]->getName());
+            if (fxName.getAllSubText() != instanceName)
+            {
+                fxName.deleteAllChildElements();
+                fxName.addTextElement (instanceName);
+            }
+
+            const auto name = fxName.getAllSubText().trim();
+            const Q7fxCore* effect = nullptr;
+            for (auto* candidate : effects)
+                if (juce::String (candidate->getName()) == name)
+                    effect = candidate;
+
+            if (effect == nullptr)
+                continue;
+
+            auto& parameters = childOrAppended (fx, "Parameters");
+            const auto present = lowerCaseTagsOf (parameters);
+
+            for (unsigned k = 0; k < effect->getNumberOfParameters(); ++k)
+            {
+                const juce::String id (effect->getParameterInfo (k)->id);
+                if (present.count (id.toLowerCase()) == 0)
+                    parameters.createNewChildElement (id)->addTextElement (effectDefaultText (*effect, k));
+            }
+        }
+    }
+
+    auto after = computePatchMD5 (*copy);
+    if (after.isEmpty())
+        after = refreshPatchMD5 (*copy);
+
+    if (after == before)
+        return nullptr;
+
+    refreshPatchMD5 (*copy);
+    return copy;
+}
+
+bool ProgramBank::normaliseAll()
+{
+    if (bank == nullptr)
+        return false;
+
+    bool changed = false;
+    for (int i = 0; i < bank->getNumChildElements(); ++i)
+    {
+        auto* program = bank->getChildElement (i);
+        if (auto completed = normaliseProgram (*program, effects))
+        {
+            bank->replaceChildElement (program, completed.release());
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+void ProgramBank::replaceBank (std::unique_ptr<juce::XmlElement> newBank)
+{
+    bank = std::move (newBank);
+}
+
+bool ProgramBank::setUnreadableFileAside (const juce::File& file, const juce::String& error)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    {
+        printLine ("The program bank " + file.getFullPathName() + " could not be read (" + error
+                   + "); it was kept as " + aside.getFullPathName() + " and the factory bank installed.");
+        return true;
+    }
+
+    printLine ("The program bank " + file.getFullPathName() + " could not be read (" + error
+               + ") nor moved aside; it is left as it is and the factory bank is used for now.");
+    return false;
+}
+
+//==============================================================================
+juce::MemoryBlock ProgramBank::toFileBytes (const juce::XmlElement& bankElement)
+{
+    const auto text = ProgramXml::toStandardText (bankElement);
+    juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    bytes.append ("", 1);
+    return bytes;
+}
+
+std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& file, juce::String& error)
+{
+    auto result = SafeXml::parseFile (file);
+    error = result.error;
+    return std::move (result.root);
+}
+
+bool ProgramBank::writeFileSafely (const juce::File& target, const juce::MemoryBlock& bytes,
+                                   const std::function<bool (const juce::File&)>& beforeRename)
+{
+    const auto folder = target.getParentDirectory();
+    if (! ensureFolder (folder))
+        return false;
+
+    const auto temporary = folder.getChildFile (temporaryPrefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+
+    const int fd = ::open (temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+
+    // The data must be on disk before the rename makes it the bank: a rename that reaches
+    // the disk before the data would leave an empty bank after a power cut.
+    const bool written = writeAll (fd, static_cast<const char*> (bytes.getData()), bytes.getSize())
+                         && ::fsync (fd) == 0;
+    const bool closed = ::close (fd) == 0;
+
+    if (! written || ! closed)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    if (beforeRename && ! beforeRename (temporary))
+        return false;
+
+    if (std::rename (temporary.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
+    {
+        temporary.deleteFile();
+        return false;
+    }
+
+    if (const int dirFd = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0)
+    {
+        ::fsync (dirFd);
+        ::close (dirFd);
+    }
+
+    removeStaleTemporaries (folder);
+    return true;
+}
+
+std::unique_ptr<juce::XmlElement> ProgramBank::parseFactoryPrograms()
+{
+    return juce::parseXML (juce::String::fromUTF8 (zor::resources::factoryBankText,
+                                                   zor::resources::factoryBankTextSize));
+}
+
+juce::int64 ProgramBank::getModificationTimeMs (const juce::File& file)
+{
+    struct stat info {};
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return 0;
+
+    return static_cast<juce::int64> (info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+}

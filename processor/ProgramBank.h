@@ -1,0 +1,148 @@
+#pragma once
+
+#include "platform/AppGroupContainer.h"
+#include "platform/IcloudContainer.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class InstrumentSettings;
+class Q7fxCore;
+
+namespace zor::resources
+{
+// The factory bank's text (resources/factory/FactoryBank.xml, UTF-8, zero-terminated).
+extern const char factoryBankText[];
+extern const int factoryBankTextSize;
+} // namespace zor::resources
+
+// The program bank: a "Programs" element whose children are the program trees the player
+// selects by number, kept in the bank file "Default.zorpresets" (the bank's XML text in the
+// standard layout, then one zero byte).
+//
+// The element itself belongs to the processor (its `programBank` member); this class reads,
+// normalises, writes and rearranges it. Message thread only.
+//
+// Where the file lies: in the cloud container's "Documents" folder while the instrument
+// settings keep the bank in the cloud and a cloud container answers (otherwise that setting
+// is switched off), else in the application-group container's "Documents" folder, into which
+// a bank left by earlier releases in the user library's "ZOR" folder is copied once.
+//
+// Writing never puts the user's bank at risk: the text goes to a temporary file next to the
+// bank file, which is then renamed over it, so a crash or a full disk leaves the old bank.
+// A bank file that cannot be read is moved aside before the factory bank replaces it.
+class ProgramBank
+{
+public:
+    static constexpr const char* bankFileName = "Default.zorpresets";
+    static constexpr const char* invalidDataText = "(Error: Invalid Data)";
+
+    ProgramBank (std::unique_ptr<juce::XmlElement>& bankElement,
+                 InstrumentSettings& settings,
+                 zor::platform::AppGroupContainer& appGroupContainer,
+                 zor::platform::IcloudContainer& icloudContainer);
+
+    // The effects in chain order, whose instance names and parameter tables complete the
+    // programs' effect settings. Must be set before the first reload.
+    void setEffects (std::vector<const Q7fxCore*> effectsInChainOrder);
+
+    // The built-in factory programs (a "Programs" element, not owned).
+    void setFactoryPrograms (const juce::XmlElement* factoryPrograms);
+
+    // Called after every change of the bank in memory (replace, normalise, store, move).
+    std::function<void()> onBankChanged;
+
+    //==============================================================================
+    // The bank file's location; an invalid File when no container is available. May switch
+    // the cloud setting off.
+    juce::File getLocation();
+
+    // Re-reads the file when forced, when no bank is held, or when the file is newer than
+    // the bank last read or written; then completes and fingerprints every program and
+    // writes the file once if that changed anything. Returns true when the file was read
+    // (or the factory bank installed).
+    bool reload (bool force);
+
+    // Replaces the bank with the factory programs and writes it.
+    void createDefault();
+
+    // Writes the bank to its location. False when nothing could be written (no location,
+    // or the file system refused); the bank in memory is unchanged either way.
+    bool save();
+
+    // Puts a copy of a program tree into a slot (a valid program number) and writes the bank.
+    void storeProgram (int slot, const juce::XmlElement& programTree);
+
+    // Moves the selected programs as a block before `insertIndex` and writes the bank;
+    // returns the rows they occupy afterwards. `onOrderChanged` runs before the write.
+    juce::SparseSet<int> movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
+                                       const std::function<void()>& onOrderChanged = {});
+
+    // Modification time (ms) of the file as last read or written; 0 without a file.
+    juce::int64 getBankFileTime() const noexcept { return bankFileTime; }
+
+    //==============================================================================
+    // Accessors of bank programs
+
+    // The text of CurrentProgram/ZORProgram/<element>; empty when the element has no text.
+    static juce::String getProgramElementText (const juce::XmlElement& program, juce::StringRef element);
+
+    // "Author" or "Comment" of bank program `index`; invalidDataText when the program or the
+    // element is missing.
+    static juce::String getProgramAuthor (const juce::XmlElement* bank, int index);
+    static juce::String getProgramComment (const juce::XmlElement* bank, int index);
+
+    //==============================================================================
+    // Normalising one program
+
+    // A completed copy of the program (missing engine parameters, effect settings and effect
+    // parameters added with their default texts, effect names corrected) with a fresh
+    // PatchMD5, or null when completing it does not change its fingerprint.
+    static std::unique_ptr<juce::XmlElement> normaliseProgram (const juce::XmlElement& program,
+                                                               const std::vector<const Q7fxCore*>& effects);
+
+    // The text an effect parameter's default value is stored with when a program lacks it.
+    static juce::String effectDefaultText (const Q7fxCore& effect, unsigned parameterIndex);
+
+    //==============================================================================
+    // The bank file's format
+
+    // The bytes of the file: the standard text layout, then one zero byte.
+    static juce::MemoryBlock toFileBytes (const juce::XmlElement& bank);
+
+    // Reads a bank file (the text up to its first zero byte) through the safe XML reader.
+    // Null with an error text when it is missing, unreadable or not XML.
+    static std::unique_ptr<juce::XmlElement> readBankFile (const juce::File& file, juce::String& error);
+
+    // Writes bytes to `target` through a temporary file in the same folder, synced and then
+    // renamed into place. `beforeRename` (tests) can stop the write after the temporary
+    // file was written, as a crash would.
+    static bool writeFileSafely (const juce::File& target, const juce::MemoryBlock& bytes,
+                                 const std::function<bool (const juce::File& temporary)>& beforeRename = {});
+
+    // The built-in factory programs, parsed from the embedded text ("Programs" element).
+    static std::unique_ptr<juce::XmlElement> parseFactoryPrograms();
+
+    // Modification time in milliseconds (seconds * 1000 + nanoseconds / 1e6); 0 when missing.
+    static juce::int64 getModificationTimeMs (const juce::File& file);
+
+    // Test hook handed to writeFileSafely by save().
+    std::function<bool (const juce::File& temporary)> beforeRenameForTests;
+
+private:
+    void replaceBank (std::unique_ptr<juce::XmlElement> newBank);
+    void installFactory();
+    bool setUnreadableFileAside (const juce::File& file, const juce::String& error);
+    bool normaliseAll();
+
+    std::unique_ptr<juce::XmlElement>& bank;
+    InstrumentSettings& settings;
+    zor::platform::AppGroupContainer& appGroup;
+    zor::platform::IcloudContainer& icloud;
+    const juce::XmlElement* factory = nullptr;
+    std::vector<const Q7fxCore*> effects;
+    juce::int64 bankFileTime = 0;
+};
