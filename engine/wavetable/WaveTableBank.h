@@ -90,6 +90,10 @@ public:
 
         bool holdsReference() const noexcept { return acquired.load(std::memory_order_acquire); }
 
+        // What an engine's render checks once per block: this engine holds its reference
+        // and the bank's tables are valid.
+        bool tablesReady() const noexcept { return holdsReference() && getInstance().isReady(); }
+
         // Gives the reference back (message thread, never while a block renders).
         void release();
 
@@ -101,12 +105,19 @@ public:
     // The loading step for one engine, run on its loading thread: takes the reference and,
     // when it is the first user, allocates the bank and loads it from the cache or
     // generates it (on the bank's own builder thread). Returns at once for later users.
-    // Returns true when this call started the build. `shouldExit` is polled while waiting.
+    // Returns true when this call started the build.
     bool acquire(User& user, double sampleRate);
 
     // Waits until the bank is ready, the build has ended without success, or `shouldExit`
     // answers true. Returns isReady().
     bool waitUntilReady(const std::function<bool()>& shouldExit) const;
+
+    // True from the first user's loading step until its build (loading or generating,
+    // then writing the cache) has ended.
+    bool isBuilding() const noexcept { return building.load (std::memory_order_acquire); }
+
+    // Blocks until no build runs (tests and tools: the cache file is complete after it).
+    void waitForBuildToEnd() const;
 
     // Where the last build got its tables from (for tests and diagnostics).
     enum class Source { none, cache, generated };
@@ -117,7 +128,9 @@ public:
 private:
     WaveTableBank() = default;
     void releaseReference();
-    void build(const std::function<bool()>& shouldExit);
+    void build (const std::function<bool()>& shouldExit);
+    bool loadWave (std::string& error, const std::function<bool()>& shouldExit);
+    bool saveWaveCache (std::string& error, const std::function<bool()>& shouldExit);
     void freeLocked();
 
     friend class WaveTableBuilder;

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The wave cache file: a little-endian header, the 60 x 192 table offsets and the
+// whole table buffer.
+//
+//   0   magic 0x61637677 ("wvca")
+//   4   size: bytes after this field = table count * 32768 + 46096
+//   8   version 0
+//   12  waveforms 60
+//   16  notes 192
+//   20  buffer size = table count * 32768
+//   24  offsets, wave-major: the table's position in the buffer, in floats
+//   24 + 46080  the buffer, table count * 8192 floats
+namespace WaveCache
+{
+    constexpr uint32_t magic = 0x61637677;
+    constexpr uint32_t version = 0;
+    constexpr int numWaves = 60;
+    constexpr int numNotes = 192;
+    constexpr int tableSize = 8192;
+    constexpr int numOffsets = numWaves * numNotes;
+    constexpr int headerBytes = 24;
+
+    inline uint64_t bufferBytes (int tableCount) noexcept { return (uint64_t) tableCount * tableSize * 4; }
+    inline uint64_t sizeField (int tableCount) noexcept { return bufferBytes (tableCount) + 46096; }
+    inline uint64_t fileBytes (int tableCount) noexcept { return sizeField (tableCount) + 8; }
+
+    // Reads `filePath` into buffer (tableCount * tableSize floats) and sets the table
+    // pointers from its offsets. The pointers are only touched when the whole file was
+    // read. On failure returns false with a one-line text in `error`.
+    bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
+               std::string& error, const std::function<bool()>& shouldExit = {});
+
+    // Writes the cache as `fileName` in `folderPath`, creating missing folders (0755).
+    // The data goes to a temporary file in the same folder first, which replaces the
+    // cache only after every write and the close have succeeded; on any failure the
+    // temporary file is removed and the old cache (if any) stays as it was.
+    bool write (const std::string& folderPath, const std::string& fileName, int tableCount,
+                const float* buffer, const float* const* tables, std::string& error,
+                const std::function<bool()>& shouldExit = {});
+
+    // Creates every missing folder along `path` with permissions 0755; failures ignored.
+    void createFolders (const std::string& path);
+}
