@@ -33,14 +33,14 @@ float Filter3::process(const float* mod, float x)
 
     // At full feedback the loop gain is one and a resonance would grow without end; holding
     // the loop input bounds every stage (each all-pass stage gains at most 1 + 2a).
-    float previousOld = t[0];
+    // t_k = (t_k − t_{k−1}) × a + t_{k−1}(old), regrouped so that only one multiply and
+    // one subtraction per stage wait for the stage before.
+    float carried[maxStages + 1];
+    for (int k = 1; k <= maxStages; ++k)
+        carried[k] = a * t[k] + t[k - 1];
     t[0] = clampf(f * tap + x, -stateLimit, stateLimit);
     for (int k = 1; k <= maxStages; ++k)
-    {
-        const float old = t[k];
-        t[k] = (old - t[k - 1]) * a + previousOld;
-        previousOld = old;
-    }
+        t[k] = carried[k] - a * t[k - 1];
     return output;
 }
 } // namespace zor::dsp

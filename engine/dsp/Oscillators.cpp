@@ -13,29 +13,68 @@ namespace
 alignas(16) const float silentTable[Oscillators::tableSize] = {};
 
 // Linear interpolation in one table per lane at positions 0 <= x < 1.
-inline Vec4 readTables(const float* const* table, Vec4 x)
+inline Vec4 readTablesScalar(const float* const* table, Vec4 x)
 {
-    const Vec4 scaled = x * Vec4::broadcast(static_cast<float>(Oscillators::tableSize));
-    alignas(16) int32_t j[4];
-    truncateToInts(scaled, j);
-    alignas(16) float jf[4] = { static_cast<float>(j[0]), static_cast<float>(j[1]), static_cast<float>(j[2]),
-                                static_cast<float>(j[3]) };
-    const Vec4 t = scaled - Vec4::load(jf);
+    alignas(16) float xs[4], out[4];
+    x.store(xs);
     constexpr int32_t mask = Oscillators::tableSize - 1;
-    // A position that rounds up to the table length reads entry 0: the same point of the cycle.
-    const int32_t j0 = j[0] & mask, j1 = j[1] & mask, j2 = j[2] & mask, j3 = j[3] & mask;
-    const Vec4 a = Vec4::set(table[0][j0], table[1][j1], table[2][j2], table[3][j3]);
-    const Vec4 b = Vec4::set(table[0][(j0 + 1) & mask], table[1][(j1 + 1) & mask], table[2][(j2 + 1) & mask],
-                             table[3][(j3 + 1) & mask]);
-    return a + (b - a) * t;
+    for (int l = 0; l < 4; ++l)
+    {
+        const float scaled = xs[l] * static_cast<float>(Oscillators::tableSize);
+        const int32_t j = static_cast<int32_t>(scaled);
+        const float t = scaled - static_cast<float>(j);
+        // A position that rounds up to the table length reads entry 0: the same point of the cycle.
+        const float a = table[l][j & mask];
+        const float b = table[l][(j + 1) & mask];
+        out[l] = a + (b - a) * t;
+    }
+    return Vec4::load(out);
 }
 
-// Fractional part, always in 0 <= f < 1 (floor, so negative sums never index backwards).
-inline Vec4 fraction(Vec4 x)
+#if ZOR_DSP_SSE2
+// The same with each lane's two neighbours fetched by one 64-bit load; the last entry of a
+// table (whose neighbour wraps to entry 0) takes the scalar path.
+inline Vec4 readTables(const float* const* table, Vec4 x)
 {
-    const Vec4 f = x - floor(x);
-    return select(f >= Vec4::broadcast(1.0f), Vec4::broadcast(0.0f), f);
+    const __m128 scaled = _mm_mul_ps(x.v, _mm_set1_ps(static_cast<float>(Oscillators::tableSize)));
+    const __m128i whole = _mm_cvttps_epi32(scaled);
+    const __m128 t = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    const __m128i last = _mm_set1_epi32(Oscillators::tableSize - 1);
+    const __m128i j = _mm_and_si128(whole, last);
+    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, last))) != 0)
+        return readTablesScalar(table, x);
+    alignas(16) int32_t idx[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx), j);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 p0 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[0] + idx[0]));
+    const __m128 p1 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[1] + idx[1]));
+    const __m128 p2 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[2] + idx[2]));
+    const __m128 p3 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[3] + idx[3]));
+    const __m128 t01 = _mm_unpacklo_ps(p0, p1); // a0 a1 b0 b1
+    const __m128 t23 = _mm_unpacklo_ps(p2, p3); // a2 a3 b2 b3
+    const __m128 a = _mm_movelh_ps(t01, t23);
+    const __m128 b = _mm_movehl_ps(t23, t01);
+    return Vec4(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)));
 }
+
+// Both bus sums at once: 0.25 × Σ value × gain for two gain vectors.
+inline void busSums(Vec4 v, Vec4 g1, Vec4 g2, float& s1, float& s2)
+{
+    const __m128 m1 = _mm_mul_ps(v.v, g1.v);
+    const __m128 m2 = _mm_mul_ps(v.v, g2.v);
+    const __m128 t = _mm_add_ps(_mm_unpacklo_ps(m1, m2), _mm_unpackhi_ps(m1, m2)); // a0+a2 b0+b2 a1+a3 b1+b3
+    const __m128 u = _mm_add_ps(t, _mm_movehl_ps(t, t));
+    s1 = _mm_cvtss_f32(u);
+    s2 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, 1));
+}
+#else
+inline Vec4 readTables(const float* const* table, Vec4 x) { return readTablesScalar(table, x); }
+inline void busSums(Vec4 v, Vec4 g1, Vec4 g2, float& s1, float& s2)
+{
+    s1 = (v * g1).sum();
+    s2 = (v * g2).sum();
+}
+#endif
 
 inline float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 
@@ -142,15 +181,24 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
     }
     const Vec4 zero = Vec4::broadcast(0.0f);
     const Vec4 one = Vec4::broadcast(1.0f);
-    const Vec4 fm = Vec4::set(clampf(mod[dest::oscFm(0)], -fmLimit, fmLimit), clampf(mod[dest::oscFm(1)], -fmLimit, fmLimit),
-                              clampf(mod[dest::oscFm(2)], -fmLimit, fmLimit), clampf(mod[dest::oscFm(3)], -fmLimit, fmLimit))
-                    + Vec4::broadcast(10.0f);
-    const float masterWidth = mod[dest::oscMasterPwmWidth];
+
+    // The read position is frac(phase + 10 + FM): with the FM's own fractional part taken
+    // once here (floor, so any FM depth wraps forwards), each step only wraps a sum below 2.
+    alignas(16) float fmFraction[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float fm = clampf(mod[dest::oscFm(i)], -fmLimit, fmLimit) + 10.0f;
+        fmFraction[i] = fm - std::floor(fm);
+        if (fmFraction[i] >= 1.0f)
+            fmFraction[i] = 0.0f;
+    }
+    const Vec4 fm = Vec4::load(fmFraction);
     // Oscillator 4 has no pulse-width destination of its own: its "PWM Phase" moves the lo-fi amount.
-    const Vec4 width = max(zero, Vec4::load(pulseWidth)
-                                     + Vec4::set(mod[dest::oscPwmPhase(0)], mod[dest::oscPwmPhase(1)], mod[dest::oscPwmPhase(2)], 0.0f)
-                                     + Vec4::broadcast(masterWidth));
-    const Mask4 widthBelowOne = width < one;
+    Vec4 width = max(zero, Vec4::load(pulseWidth)
+                               + Vec4::set(mod[dest::oscPwmPhase(0)], mod[dest::oscPwmPhase(1)], mod[dest::oscPwmPhase(2)], 0.0f)
+                               + Vec4::broadcast(mod[dest::oscMasterPwmWidth]));
+    // A width of 1 or more reads the second saw where the first: silence, like width 0.
+    width = select(width < one, width, zero);
     const Vec4 loFi = clamp(Vec4::load(loFiAmount) + Vec4::set(0.0f, 0.0f, 0.0f, mod[dest::osc4PwmPhase]), zero, one);
     const Vec4 loFiStep = one / (loFi * Vec4::broadcast(39.0f) + one);
     const Vec4 noiseGain = clamp(Vec4::load(noiseLevel) + Vec4::set(0.0f, 0.0f, 0.0f, mod[dest::osc4NoiseLevel]), zero, one);
@@ -165,26 +213,43 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
                                          + Vec4::set(mod[dest::oscTriLevel(0)], mod[dest::oscTriLevel(1)], mod[dest::oscTriLevel(2)],
                                                      mod[dest::oscTriLevel(3)]),
                                      zero, one);
-    const Vec4 tableGain = Vec4::load(waveGain);
-    const Vec4 input = Vec4::load(inputRightGain) * Vec4::broadcast(inputRight) + Vec4::load(inputLeftGain) * Vec4::broadcast(inputLeft);
+    const Vec4 tableGain = Vec4::load(waveGain) * waveGainLevel;
+    const Vec4 input = (Vec4::load(inputRightGain) * Vec4::broadcast(inputRight)
+                        + Vec4::load(inputLeftGain) * Vec4::broadcast(inputLeft))
+                       * waveGainLevel;
     const Vec4 gain1 = Vec4::load(bus1Gain) * Vec4::broadcast(0.25f);
     const Vec4 gain2 = Vec4::load(bus2Gain) * Vec4::broadcast(0.25f);
     const Vec4 inc = Vec4::load(increment);
+    const Vec4 inverseInc = one / inc;
+    const float masterInverseInc = 1.0f / masterOscIncrement;
     const Vec4 noiseScale = Vec4::broadcast(4.4237822e-10f);
+
+    // Synced oscillators and their masters (bit 4 of the wrap bits is the virtual master).
+    int syncedLanes[4];
+    int syncedMaster[4];
+    int numSynced = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        if (syncFlag[i] == 0)
+            continue;
+        const int m = syncMaster[i];
+        syncedLanes[numSynced] = i;
+        syncedMaster[numSynced] = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
+        ++numSynced;
+    }
 
     Vec4 ph = Vec4::load(phase);
     Vec4 counter = Vec4::load(loFiCounter);
     Vec4 held = Vec4::load(heldNoise);
-    Vec4 sawValue = zero, waveValue = zero, pulseValue = zero, mixed = zero;
-    const bool anySync = (syncFlag[0] | syncFlag[1] | syncFlag[2] | syncFlag[3]) != 0;
+    Vec4 sawValue = zero, waveRead = zero, pulseValue = zero, mixed = zero;
 
     for (int s = 0; s < os; ++s)
     {
-        const Vec4 r = fraction(ph + fm);
-        const Vec4 q = select(widthBelowOne, fraction(r + width), r);
+        const Vec4 r = wrapBelowOne(ph + fm);
+        const Vec4 q = wrapBelowOne(r + width);
 
         sawValue = readTables(sawTable, r);
-        waveValue = readTables(waveTable, r) * tableGain + input;
+        waveRead = readTables(waveTable, r);
         pulseValue = sawValue - readTables(sawTable, q);
 
         const Vec4 noise = xorAddNoise(noiseA, noiseB) * noiseScale;
@@ -193,9 +258,8 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
         counter = select(take, counter - one, counter);
         held = select(take, noise, held);
 
-        mixed = held * noiseGain + sawValue * sawGain + pulseValue * pulseGain + waveValue * waveGainLevel;
-        bus1[s] = (mixed * gain1).sum();
-        bus2[s] = (mixed * gain2).sum();
+        mixed = (held * noiseGain + sawValue * sawGain) + (pulseValue * pulseGain + (waveRead * tableGain + input));
+        busSums(mixed, gain1, gain2, bus1[s], bus2[s]);
 
         // Phases: the virtual master first, then the oscillators.
         masterOscPhase += masterOscIncrement;
@@ -207,40 +271,51 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
             if (masterOscPhase >= 1.0f) // more than a cycle per step at the highest pitches
                 masterOscPhase -= std::floor(masterOscPhase);
         }
-        masterOscTimeSinceWrap = masterOscPhase / masterOscIncrement;
+        masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
 
         ph = ph + inc;
-        const Mask4 wrapped = ph >= one;
+        Mask4 wrapped = ph >= one;
         ph = select(wrapped, ph - one, ph);
         if (any(ph >= one))
             ph = ph - floor(ph);
+        Vec4 since = ph * inverseInc;
         wrapped.storeInts(wrapFlag);
-        ph.store(phase);
-        (ph / inc).store(timeSinceWrap);
+        since.store(timeSinceWrap);
 
-        if (anySync)
+        if (numSynced > 0)
         {
-            for (int i = 0; i < 4; ++i)
+            // A synced oscillator restarts at the sub-sample instant its master wrapped.
+            // Masters never sync themselves, so the order of the restarts does not matter.
+            const int wrapBits = bits(wrapped) | (masterOscWrap != 0 ? 1 << virtualMaster : 0);
+            bool restarted = false;
+            for (int k = 0; k < numSynced; ++k)
             {
-                const int m = syncMaster[i];
-                if (syncFlag[i] == 0 || m == i)
+                const int m = syncedMaster[k];
+                if ((wrapBits >> m & 1) == 0)
                     continue;
-                const bool masterWrapped = m >= 0 && m < 4 ? wrapFlag[m] != 0 : masterOscWrap != 0;
-                if (!masterWrapped)
-                    continue;
-                const float since = m >= 0 && m < 4 ? timeSinceWrap[m] : masterOscTimeSinceWrap;
-                phase[i] = std::min(since * increment[i], 0.99999994f);
+                if (!restarted)
+                {
+                    ph.store(phase);
+                    restarted = true;
+                }
+                const int i = syncedLanes[k];
+                const float masterSince = m == virtualMaster ? masterOscTimeSinceWrap : timeSinceWrap[m];
+                phase[i] = std::min(masterSince * increment[i], 0.99999994f);
                 wrapFlag[i] = -1;
-                timeSinceWrap[i] = since;
+                timeSinceWrap[i] = masterSince;
             }
-            ph = Vec4::load(phase);
+            if (restarted)
+                ph = Vec4::load(phase);
         }
     }
+    ph.store(phase);
 
     counter.store(loFiCounter);
     held.store(heldNoise);
     sawValue.store(saw);
-    waveValue.store(wave);
+    (waveRead * Vec4::load(waveGain) + Vec4::load(inputRightGain) * Vec4::broadcast(inputRight)
+     + Vec4::load(inputLeftGain) * Vec4::broadcast(inputLeft))
+        .store(wave);
     pulseValue.store(pulse);
     mixed.store(value);
 }

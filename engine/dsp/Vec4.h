@@ -42,13 +42,22 @@ struct Mask4
     __m128 v;
     explicit Mask4(__m128 x) : v(x) {}
     static Mask4 fromInts(const int32_t* p) { return Mask4(_mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(p)))); }
+    static Mask4 set(bool a, bool b, bool c, bool d) { return Mask4(_mm_castsi128_ps(_mm_setr_epi32(-int(a), -int(b), -int(c), -int(d)))); }
     void storeInts(int32_t* p) const { _mm_store_si128(reinterpret_cast<__m128i*>(p), _mm_castps_si128(v)); }
+    friend Mask4 operator|(Mask4 a, Mask4 b) { return Mask4(_mm_or_ps(a.v, b.v)); }
 };
 inline Mask4 operator>=(Vec4 a, Vec4 b) { return Mask4(_mm_cmpge_ps(a.v, b.v)); }
 inline Mask4 operator<(Vec4 a, Vec4 b) { return Mask4(_mm_cmplt_ps(a.v, b.v)); }
 inline Mask4 operator>(Vec4 a, Vec4 b) { return Mask4(_mm_cmpgt_ps(a.v, b.v)); }
 inline Vec4 select(Mask4 m, Vec4 a, Vec4 b) { return Vec4(_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))); }
 inline bool any(Mask4 m) { return _mm_movemask_ps(m.v) != 0; }
+inline int bits(Mask4 m) { return _mm_movemask_ps(m.v); }
+// x − 1 where x >= 1: brings 0 <= x < 2 back to 0 <= x < 1.
+inline Vec4 wrapBelowOne(Vec4 x)
+{
+    const __m128 one = _mm_set1_ps(1.0f);
+    return Vec4(_mm_sub_ps(x.v, _mm_and_ps(_mm_cmpge_ps(x.v, one), one)));
+}
 
 // Truncation toward zero, as integers and back as floats.
 inline void truncateToInts(Vec4 x, int32_t* out) { _mm_store_si128(reinterpret_cast<__m128i*>(out), _mm_cvttps_epi32(x.v)); }
@@ -93,6 +102,8 @@ struct Mask4
 {
     bool m[4];
     static Mask4 fromInts(const int32_t* p) { return { { p[0] != 0, p[1] != 0, p[2] != 0, p[3] != 0 } }; }
+    static Mask4 set(bool a, bool b, bool c, bool d) { return { { a, b, c, d } }; }
+    friend Mask4 operator|(Mask4 a, Mask4 b) { return { { a.m[0] || b.m[0], a.m[1] || b.m[1], a.m[2] || b.m[2], a.m[3] || b.m[3] } }; }
     void storeInts(int32_t* p) const
     {
         for (int i = 0; i < 4; ++i)
@@ -107,6 +118,14 @@ inline Vec4 select(Mask4 m, Vec4 a, Vec4 b)
     return { { m.m[0] ? a.v[0] : b.v[0], m.m[1] ? a.v[1] : b.v[1], m.m[2] ? a.v[2] : b.v[2], m.m[3] ? a.v[3] : b.v[3] } };
 }
 inline bool any(Mask4 m) { return m.m[0] || m.m[1] || m.m[2] || m.m[3]; }
+inline int bits(Mask4 m) { return int(m.m[0]) | int(m.m[1]) << 1 | int(m.m[2]) << 2 | int(m.m[3]) << 3; }
+inline Vec4 wrapBelowOne(Vec4 x)
+{
+    Vec4 r;
+    for (int i = 0; i < 4; ++i)
+        r.v[i] = x.v[i] >= 1.0f ? x.v[i] - 1.0f : x.v[i];
+    return r;
+}
 inline void truncateToInts(Vec4 x, int32_t* out)
 {
     for (int i = 0; i < 4; ++i)
