@@ -157,10 +157,15 @@ protected:
     // reset() and preparation, when no other thread touches the effect.
     void applyStoredValues();
 
-    // One-pole smoothing step towards target.
+    // One-pole smoothing step towards target. In float the plain step stalls a few
+    // units in the last place short of the target (a delay tap would never sit on its
+    // whole sample, a gain of 1 would leak a trace of the other signal), and sinks into
+    // denormals on its way to 0; the last stretch is therefore a jump onto the target.
     static inline void smooth(float& current, float target, float coefficient)
     {
-        current = target + coefficient * (current - target);
+        const float next = target + coefficient * (current - target);
+        const float reach = 4.0e-6f * (target < 0.0f ? (target < -1.0f ? -target : 1.0f) : (target > 1.0f ? target : 1.0f));
+        current = (next - target < reach && target - next < reach) ? target : next;
     }
     // 2^(-2300 / rate): a 0.627 ms time constant at any rate.
     double smoothingCoefficient(double numerator = 2300.0) const;
