@@ -12,6 +12,7 @@ class ZorCore;
 class Q7fxCore;
 class LoadingThread;
 class InstrumentSettings;
+class ProgramBank;
 
 // Short text messages from a hardware switch or encoder source.
 class SwitchEncListener
@@ -172,6 +173,44 @@ public:
     // Lets the user choose a program file and loads it.
     void loadCurrentProgramWithUI();
     // End of the program declarations.
+
+    //==== Program bank and instrument settings: begin (ProgramBankProcessor.cpp,
+    //     InstrumentSettingsProcessor.cpp). Message thread.
+    // Construction: openInstrumentSettings() at the settings step, loadFactoryPrograms()
+    // with the default effect settings, reloadProgramBank (false) before program 0 is
+    // selected. Destruction: closeInstrumentSettings() first.
+    void openInstrumentSettings();
+    void closeInstrumentSettings();
+    void loadFactoryPrograms();
+    // The bank file's location (no file when no container is available); may switch the
+    // iCloud setting off when iCloud is not available.
+    juce::File getProgramBankLocation();
+    // Re-reads the bank file when forced, when no bank is held or when the file is newer.
+    void reloadProgramBank(bool force);
+    // Replaces the bank with the factory programs and writes it.
+    void createDefaultProgramBank();
+    void saveProgramBank();
+    // Stores the current program into a slot (its author becomes the user name when it no
+    // longer matches its PatchMD5) and writes the bank.
+    void storeCurrentProgram(int slot);
+    // Moves the rows as a block before insertIndex, tells the listeners, writes the bank;
+    // returns the rows the programs occupy now.
+    juce::SparseSet<int> movePrograms(const juce::SparseSet<int>& rows, int insertIndex);
+    juce::String getBankProgramAuthor(const juce::XmlElement* bank, int index) const;
+    juce::String getBankProgramComment(const juce::XmlElement* bank, int index) const;
+    static juce::String getProgramElementText(const juce::XmlElement& program, juce::StringRef element);
+    juce::int64 getBankFileTime() const;
+    void setUserName(const juce::String& name);
+    void setTripKey(const juce::String& key);
+    bool isIcloudSyncEnabled() const;
+    void setIcloudSyncEnabled(bool enabled);
+    void setLanguage(const juce::String& code, bool persist);
+
+    struct BankServices;
+    struct BankServicesDeleter { void operator()(BankServices*) const; };
+    std::unique_ptr<BankServices, BankServicesDeleter> bankServices;
+    ProgramBank* getProgramBankHelper();
+    //==== Program bank and instrument settings: end
 
     // Plug-in state (defined with the state-chunk code).
     void getStateInformation(juce::MemoryBlock& destData) override;

@@ -1,0 +1,135 @@
+#include "BankFixture.h"
+
+#include "engine/ZorCore.h"
+#include "platform/PlatformServices.h"
+#include "processor/ZorAudioProcessor.h"
+
+namespace
+{
+struct OrderListener : ZorAudioProcessor::Listener
+{
+    void programOrderChanged() override { ++calls; }
+    int calls = 0;
+};
+
+// A processor whose settings and bank live in scratch folders with an in-memory key store.
+class ProcessorBankFixture : public ::testing::Test
+{
+protected:
+    ProcessorBankFixture()
+    {
+        // The wave cache goes below the build folder, never into a real home.
+        const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
+        dataHome.createDirectory();
+        ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+        root.getFile().createDirectory();
+        const auto base = root.getFile();
+        zor::platform::setPlatformServicesFactory ([base] {
+            zor::platform::PlatformServices services;
+            services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (base.getChildFile ("group"), base.getChildFile ("library"));
+            services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
+            services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
+            services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
+            return services;
+        });
+
+        processor = std::make_unique<ZorAudioProcessor>();
+        if (processor->settings == nullptr)
+            processor->openInstrumentSettings();
+        if (processor->programBank == nullptr)
+            processor->reloadProgramBank (false);
+    }
+
+    ~ProcessorBankFixture() override
+    {
+        processor.reset();
+        zor::platform::setPlatformServicesFactory ({});
+    }
+
+    juce::File bankFile() const { return root.getFile().getChildFile ("group/Documents/Default.zorpresets"); }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::TemporaryFile root;
+    std::unique_ptr<ZorAudioProcessor> processor;
+};
+
+juce::String slotText (ZorAudioProcessor& p, int slot, const char* element)
+{
+    return ProgramBank::getProgramElementText (*p.programBank->getChildElement (slot), element);
+}
+} // namespace
+
+TEST_F (ProcessorBankFixture, StoringAnUneditedProgramKeepsItsAuthor)
+{
+    ASSERT_NE (processor->programBank, nullptr);
+    ASSERT_EQ (processor->programBank->getNumChildElements(), 128);
+    ASSERT_TRUE (bankFile().existsAsFile());
+
+    processor->setUserName ("Sam");
+    processor->loadProgramFromXml (*processor->programBank->getChildElement (1), false);
+    const auto digest = slotText (*processor, 1, "PatchMD5");
+
+    processor->storeCurrentProgram (20);
+
+    EXPECT_EQ (slotText (*processor, 20, "Author"), "VELMAR");
+    EXPECT_EQ (slotText (*processor, 20, "PatchMD5"), digest);
+    EXPECT_EQ (slotText (*processor, 20, "Name"), slotText (*processor, 1, "Name"));
+    EXPECT_TRUE (bankFile().loadFileAsString().contains ("VELMAR"));
+}
+
+TEST_F (ProcessorBankFixture, StoringAnEditedProgramMakesItTheUsers)
+{
+    processor->setUserName ("Sam\nsecond line");
+    processor->loadProgramFromXml (*processor->programBank->getChildElement (1), false);
+    const auto digest = slotText (*processor, 1, "PatchMD5");
+
+    // Change a sounding value: the fingerprint no longer matches.
+    const auto index = 3; // Osc1SawLevel
+    ASSERT_STREQ (ZorCore::parameterInfo[index].id, "Osc1SawLevel");
+    processor->setHostParameterValue (index, processor->getCurrentValue (index) > 5.0f ? 1.0f : 9.0f);
+
+    processor->storeCurrentProgram (21);
+
+    EXPECT_EQ (slotText (*processor, 21, "Author"), "Sam") << "the author keeps what precedes the first line feed";
+    const auto stored = slotText (*processor, 21, "PatchMD5");
+    EXPECT_NE (stored, digest);
+    EXPECT_EQ (stored, computePatchMD5 (*processor->programBank->getChildElement (21)));
+
+    // Written to the file as held.
+    juce::String error;
+    auto reread = ProgramBank::readBankFile (bankFile(), error);
+    ASSERT_NE (reread, nullptr) << error;
+    EXPECT_EQ (ProgramBank::getProgramElementText (*reread->getChildElement (21), "Author"), "Sam");
+}
+
+TEST_F (ProcessorBankFixture, MovingProgramsTellsTheListenersOnce)
+{
+    OrderListener listener;
+    processor->addListener (&listener);
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 1 });
+    const auto result = processor->movePrograms (rows, 3);
+
+    EXPECT_EQ (listener.calls, 1);
+    EXPECT_EQ (result[0], 2);
+    EXPECT_EQ (slotText (*processor, 2, "Name"), "ZOR Power Saw");
+    EXPECT_EQ (processor->getCurrentProgram(), 0) << "moving does not change the program number";
+    processor->removeListener (&listener);
+}
+
+TEST_F (ProcessorBankFixture, SettingsSettersReachTheFileAndTheMembers)
+{
+    processor->setTripKey ("  key ");
+    EXPECT_EQ (processor->tripKey, "key");
+    EXPECT_EQ (processor->tripKeyDigest.length(), 32);
+
+    processor->setLanguage ("ja", true);
+    EXPECT_EQ (processor->language, "ja");
+    EXPECT_EQ (juce::translate ("Yes"), juce::String::fromUTF8 ("はい"));
+    processor->setLanguage ("en", true);
+
+    EXPECT_FALSE (processor->isIcloudSyncEnabled()) << "no cloud container: switched off by the bank location";
+    EXPECT_EQ (processor->getProgramBankLocation(), bankFile());
+}
