@@ -289,6 +289,8 @@ TEST(Oscillators, NoiseIsTheSameInEveryLaneAndLoFiHoldsIt)
     f.mod[dest::osc4PwmPhase] = 1.0f;
     const auto held = f.renderBus1(10, 60.0f);
     for (size_t i = 1; i < held.size(); ++i)
+    {
         if (i % 40 != 0)
             ASSERT_EQ(held[i], held[i - 1]);
+    }
 }

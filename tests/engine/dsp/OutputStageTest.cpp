@@ -68,9 +68,13 @@ TEST(OutputStage, EnhancerWithoutDelayGivesTheUndelayedSignal)
         ASSERT_EQ(l, r);
         // The exciter at frequency 0 delays by 21 samples; the enhancer adds nothing.
         if (i < 71)
+        {
             ASSERT_EQ(l, 0.0f);
-        if (i == 71)
+        }
+        else if (i == 71)
+        {
             ASSERT_NEAR(l, 1.0f, 1e-6f);
+        }
     }
 }
 
