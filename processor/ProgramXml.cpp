@@ -263,11 +263,11 @@ float engineValueFromText (unsigned index, const char* text)
 
 namespace
 {
-    const tinyxml2::XMLElement* requireChild (const tinyxml2::XMLElement& parent, const char* tag)
+    const tinyxml2::XMLElement* requireChild (const tinyxml2::XMLElement& parent, const char* tag, bool print)
     {
         auto* child = parent.FirstChildElement (tag);
 
-        if (child == nullptr)
+        if (child == nullptr && print)
             diagnostic (std::string (tag) + " element not found!");
 
         return child;
@@ -284,13 +284,14 @@ namespace
     }
 }
 
-bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program)
+bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program, bool print)
 {
     tinyxml2::XMLDocument document (true, tinyxml2::PRESERVE_WHITESPACE);
 
     if (document.Parse (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8()) != tinyxml2::XML_SUCCESS)
     {
-        diagnostic (std::string ("Failed to parse XML: ") + (document.ErrorStr() != nullptr ? document.ErrorStr() : ""));
+        if (print)
+            diagnostic (std::string ("Failed to parse XML: ") + (document.ErrorStr() != nullptr ? document.ErrorStr() : ""));
         return false;
     }
 
@@ -298,33 +299,34 @@ bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program)
 
     if (root == nullptr)
     {
-        diagnostic ("Root element not found!");
+        if (print)
+            diagnostic ("Root element not found!");
         return false;
     }
 
-    auto* current = requireChild (*root, "CurrentProgram");
+    auto* current = requireChild (*root, "CurrentProgram", print);
     if (current == nullptr) return false;
 
-    auto* zorProgram = requireChild (*current, "ZORProgram");
+    auto* zorProgram = requireChild (*current, "ZORProgram", print);
     if (zorProgram == nullptr) return false;
 
-    auto* name = requireChild (*zorProgram, "Name");
+    auto* name = requireChild (*zorProgram, "Name", print);
     if (name == nullptr) return false;
 
-    auto* author = requireChild (*zorProgram, "Author");
+    auto* author = requireChild (*zorProgram, "Author", print);
     if (author == nullptr) return false;
 
-    auto* comment = requireChild (*zorProgram, "Comment");
+    auto* comment = requireChild (*zorProgram, "Comment", print);
     if (comment == nullptr) return false;
 
     std::string patchMD5;
 
     if (auto* digest = zorProgram->FirstChildElement ("PatchMD5"))
         patchMD5 = elementTextOrEmpty (*digest);
-    else
+    else if (print)
         diagnostic ("PatchMD5 element not found!");
 
-    auto* parameters = requireChild (*zorProgram, "Parameters");
+    auto* parameters = requireChild (*zorProgram, "Parameters", print);
     if (parameters == nullptr) return false;
 
     ZorCore::Program loaded;
@@ -353,9 +355,9 @@ bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program)
     return true;
 }
 
-bool readEngineProgram (const juce::XmlElement& tree, ZorCore::Program& program)
+bool readEngineProgram (const juce::XmlElement& tree, ZorCore::Program& program, bool print)
 {
-    return readEngineProgram (toStandardText (tree), program);
+    return readEngineProgram (toStandardText (tree), program, print);
 }
 
 //==============================================================================
@@ -408,7 +410,9 @@ float effectValueFromText (const Q7fxCore& effect, unsigned index, const juce::S
     return juce::jlimit (info->min, info->max, value);
 }
 
-bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7fxCore*>& effects)
+bool resolveEffectSettings (const juce::XmlElement& settings,
+                            const std::vector<const Q7fxCore*>& effects,
+                            const std::function<void (size_t, unsigned, float)>& assign)
 {
     auto* fxName = findChild (settings, "FxName");
     auto* parameters = findChild (settings, "Parameters");
@@ -421,19 +425,16 @@ bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7
     if (name.isEmpty())
         return false;
 
-    Q7fxCore* effect = nullptr;
+    size_t position = 0;
 
-    for (auto* candidate : effects)
-    {
-        if (candidate != nullptr && juce::String::fromUTF8 (candidate->getName().c_str()) == name)
-        {
-            effect = candidate;
-            break;
-        }
-    }
+    while (position < effects.size()
+           && (effects[position] == nullptr || juce::String::fromUTF8 (effects[position]->getName().c_str()) != name))
+        ++position;
 
-    if (effect == nullptr)
+    if (position == effects.size())
         return false;
+
+    const auto& effect = *effects[position];
 
     for (auto* child : parameters->getChildIterator())
     {
@@ -442,9 +443,9 @@ bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7
 
         const auto tag = child->getTagName().substring (0, 100);
 
-        for (unsigned k = 0; k < effect->getNumberOfParameters(); ++k)
+        for (unsigned k = 0; k < effect.getNumberOfParameters(); ++k)
         {
-            auto* info = effect->getParameterInfo (k);
+            auto* info = effect.getParameterInfo (k);
 
             if (info == nullptr || tag != juce::String (info->id).substring (0, 100))
                 continue;
@@ -452,13 +453,66 @@ bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7
             const auto text = child->getAllSubText();
 
             if (text.isNotEmpty())
-                effect->setParameterValue (k, effectValueFromText (*effect, k, text), 0u);
+                assign (position, k, effectValueFromText (effect, k, text));
 
             break;
         }
     }
 
     return true;
+}
+
+bool applyEffectSettings (const juce::XmlElement& settings, const std::vector<Q7fxCore*>& effects)
+{
+    const std::vector<const Q7fxCore*> readOnly (effects.begin(), effects.end());
+
+    return resolveEffectSettings (settings, readOnly, [&effects] (size_t e, unsigned k, float value)
+    {
+        effects[e]->setParameterValue (k, value, 0u);
+    });
+}
+
+std::vector<float> readEffectValues (const juce::XmlElement& tree,
+                                     const std::vector<const Q7fxCore*>& effects,
+                                     const std::vector<const juce::XmlElement*>& defaultSettings)
+{
+    std::vector<size_t> base;
+    std::vector<float> values;
+
+    for (auto* effect : effects)
+    {
+        base.push_back (values.size());
+
+        for (unsigned k = 0; effect != nullptr && k < effect->getNumberOfParameters(); ++k)
+            values.push_back (effect->getParameterInfo (k) != nullptr ? effect->getParameterInfo (k)->defaultValue : 0.0f);
+    }
+
+    auto assign = [&] (size_t e, unsigned k, float value) { values[base[e] + k] = value; };
+    auto* current = findChild (tree, "CurrentProgram");
+
+    if (current == nullptr)
+        return values;
+
+    if (auto* fxProgram = findChild (*current, "FXProgram"))
+    {
+        for (auto* settings : fxProgram->getChildIterator())
+            if (! settings->isTextElement())
+                resolveEffectSettings (*settings, effects, assign);
+
+        return values;
+    }
+
+    for (auto* settings : defaultSettings)
+        if (settings != nullptr)
+            resolveEffectSettings (*settings, effects, assign);
+
+    // The Bypass (parameter 0) of every named effect goes on.
+    for (auto* name : effectInstanceNames)
+        for (size_t e = 0; e < effects.size(); ++e)
+            if (effects[e] != nullptr && effects[e]->getName() == name && effects[e]->getNumberOfParameters() > 0)
+                values[base[e]] = 1.0f;
+
+    return values;
 }
 
 void loadEffectPart (const juce::XmlElement& tree,

@@ -70,8 +70,10 @@ namespace ProgramXml
     // Fills `program` (defaults first, then every known parameter element) from the
     // tree's engine part. Prints the loader's diagnostics to standard error and
     // returns false when the engine program must stay as it was.
-    bool readEngineProgram (const juce::XmlElement& tree, ZorCore::Program& program);
-    bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program);
+    // printDiagnostics off: the same result without a word (for work done ahead of
+    // time, such as preparing MIDI program changes).
+    bool readEngineProgram (const juce::XmlElement& tree, ZorCore::Program& program, bool printDiagnostics = true);
+    bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program, bool printDiagnostics = true);
 
     //==============================================================================
     // Effects
@@ -80,6 +82,22 @@ namespace ProgramXml
     // default), lists a value name (else the default), numbers strictly decimal (0 when
     // not a number); the result is limited to the parameter's table range.
     float effectValueFromText (const Q7fxCore& effect, unsigned index, const juce::String& text);
+
+    // Resolves one effect settings element into the values it sets, without touching
+    // the effects: assign (position of the effect in `effects`, parameter, value) for
+    // every parameter element that matches, in document order. False when the element
+    // names no effect or lacks FxName or Parameters.
+    bool resolveEffectSettings (const juce::XmlElement& settings,
+                                const std::vector<const Q7fxCore*>& effects,
+                                const std::function<void (size_t effect, unsigned parameter, float value)>& assign);
+
+    // The effect values (host order, effect after effect) that loading `tree` gives
+    // when every effect starts from its table defaults; a program without effect
+    // settings gets the default settings with every Bypass on. Unlike a real load this
+    // also fills in values for a tree without CurrentProgram (the table defaults).
+    std::vector<float> readEffectValues (const juce::XmlElement& tree,
+                                         const std::vector<const Q7fxCore*>& effects,
+                                         const std::vector<const juce::XmlElement*>& defaultSettings);
 
     // Applies one effect settings element (any tag, children "FxName" and
     // "Parameters") to the effect whose instance name equals FxName exactly. Returns

@@ -110,7 +110,9 @@ TEST_F(RoutingTest, ARenameAloneMakesTheProgramEditedButNotItsParameters)
     EXPECT_TRUE(processor->nameChanged.load());
     EXPECT_TRUE(processor->isEdited());
     EXPECT_TRUE(processor->updateEditedState());
-    EXPECT_EQ(listener.last(), "editedStateChanged true");
+    ASSERT_GE(listener.calls.size(), 2);
+    EXPECT_EQ(listener.calls[listener.calls.size() - 2], "editedStateChanged true");
+    EXPECT_EQ(listener.last(), "programNameChanged 0");
 
     // Moving a knob away and back keeps the program edited while the name differs.
     const float original = processor->getHostParameterValue(3);

@@ -1,0 +1,375 @@
+// Program handling of the processor: the program tree, loading it, selecting and
+// naming bank programs, the snapshot MIDI program changes are applied from, user
+// presets and program files.
+
+#include "processor/ZorAudioProcessor.h"
+
+#include "engine/ZorCore.h"
+#include "engine/fx/Q7fxCore.h"
+#include "processor/PatchMD5.h"
+#include "processor/ProgramXml.h"
+#include "processor/SafeXml.h"
+#include "processor/UserPresets.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace
+{
+const char* const invalidDataText = "(Error: Invalid Data)";
+
+std::vector<const Q7fxCore*> constEffects (const juce::OwnedArray<Q7fxCore>& effects)
+{
+    return { effects.begin(), effects.end() };
+}
+
+std::vector<Q7fxCore*> mutableEffects (const juce::OwnedArray<Q7fxCore>& effects)
+{
+    return { effects.begin(), effects.end() };
+}
+
+std::vector<const juce::XmlElement*> defaultsOf (const std::array<std::unique_ptr<juce::XmlElement>, ZorAudioProcessor::numEffects>& settings)
+{
+    std::vector<const juce::XmlElement*> list;
+
+    for (auto& s : settings)
+        list.push_back (s.get());
+
+    return list;
+}
+
+bool hasEffectSettings (const juce::XmlElement& tree)
+{
+    return ProgramXml::findPath (tree, { "CurrentProgram", "FXProgram" }) != nullptr;
+}
+}
+
+//==============================================================================
+// The program tree
+
+std::unique_ptr<juce::XmlElement> ZorAudioProcessor::createCurrentProgramXml() const
+{
+    return ProgramXml::createProgramTree (engine->program, constEffects (effects));
+}
+
+void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool updateHost)
+{
+    // The engine's message-thread rings and the host parameters have one writer: a load
+    // asked for elsewhere (a host's thread) is done on the message thread.
+    if (! isMessageThread())
+    {
+        auto copy = std::make_shared<juce::XmlElement> (tree);
+        juce::WeakReference<ZorAudioProcessor> weak (this);
+
+        juce::MessageManager::callAsync ([weak, copy, updateHost]
+        {
+            if (auto* p = weak.get())
+                p->loadProgramFromXml (*copy, updateHost);
+        });
+        return;
+    }
+
+    // Engine part: a tree that lacks its program path leaves the engine's program alone.
+    ZorCore::Program program;
+
+    if (ProgramXml::readEngineProgram (tree, program))
+        engine->setProgram (program);
+
+    // Effect part, whatever happened above.
+    if (ProgramXml::findChild (tree, "CurrentProgram") != nullptr)
+    {
+        if (hasEffectSettings (tree))
+        {
+            const EffectWriteScope scope (*this);
+            ProgramXml::loadEffectPart (tree, mutableEffects (effects), {}, nullptr);
+        }
+        else
+        {
+            // Normally parsed by the constructor; a processor built without them still
+            // plays such programs as intended.
+            if (defaultEffectSettings[0] == nullptr)
+                defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
+
+            {
+                const EffectWriteScope scope (*this);
+                ProgramXml::loadEffectPart (tree, mutableEffects (effects), defaultsOf (defaultEffectSettings), nullptr);
+            }
+
+            // Through the host parameters, so this happens during an audition too.
+            for (auto* name : ProgramXml::effectInstanceNames)
+                bypassEffect (name);
+        }
+    }
+
+    if (! updateHost)
+        return;
+
+    for (int i = 0; i < numEngineParameters; ++i)
+        setHostParameterValue (i, engine->program.values[i]);
+
+    int index = numEngineParameters;
+
+    for (auto* fx : effects)
+        for (unsigned k = 0; k < fx->getNumberOfParameters(); ++k)
+            setHostParameterValue (index++, fx->getParameterValue (k));
+
+    callListeners ([] (Listener& l) { l.currentProgramDataChanged(); });
+}
+
+void ZorAudioProcessor::loadEffectSettings (const juce::XmlElement& effectSettings)
+{
+    const EffectWriteScope scope (*this);
+    ProgramXml::applyEffectSettings (effectSettings, mutableEffects (effects));
+}
+
+void ZorAudioProcessor::bypassEffect (const juce::String& effectName)
+{
+    const int base = getFxParameterBase (effectName);
+
+    if (base >= 0)
+        setHostParameterValue (base, 1.0f);
+}
+
+//==============================================================================
+// Selection and naming
+
+int ZorAudioProcessor::getNumPrograms()
+{
+    // The framework expects at least one program, also before a bank exists.
+    const int count = programBank != nullptr ? programBank->getNumChildElements() : getSnapshotProgramCount();
+    return juce::jmax (1, count);
+}
+
+int ZorAudioProcessor::getCurrentProgram()
+{
+    return currentProgram.load();
+}
+
+void ZorAudioProcessor::setCurrentProgram (int index)
+{
+    if (index < 0 || browsingBackupActive.load())
+        return;
+
+    // From the audio thread (MIDI) or a host's thread: the audio thread applies the
+    // program's values from the snapshot at its next block, and the message thread then
+    // finishes the selection (completeProgramChange), so every caller ends in the same
+    // state with the same listener calls.
+    if (! isMessageThread())
+    {
+        requestProgramChange (index);
+        return;
+    }
+
+    if (index >= getNumPrograms())
+        return;
+
+    // A selection made here is newer than any change still on its way from another thread.
+    pendingProgramChange.store (-1);
+    appliedProgramChange.store (-1);
+
+    completeProgramChange (index);
+}
+
+void ZorAudioProcessor::completeProgramChange (int index)
+{
+    if (index < 0 || browsingBackupActive.load())
+        return;
+
+    auto* program = programBank != nullptr ? programBank->getChildElement (index) : nullptr;
+
+    if (program != nullptr)
+    {
+        if (getSnapshotProgramCount() != juce::jmin (programBank->getNumChildElements(), (int) maxSnapshotPrograms))
+            rebuildProgramSnapshot();
+
+        currentProgram.store (index);
+
+        // A program stored without its fingerprint gets one in memory; the bank file is
+        // written by the next operation that writes it anyway.
+        auto* digest = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram", "PatchMD5" });
+
+        if (digest == nullptr || digest->getAllSubText().isEmpty())
+            refreshPatchMD5 (*program);
+
+        loadProgramFromXml (*program, true);
+    }
+    else
+    {
+        // No bank program behind the index (no bank yet): the snapshot's values are all
+        // there is to select.
+        if (index >= getSnapshotProgramCount())
+            return;
+
+        const auto values = getSnapshotProgram (index);
+        currentProgram.store (index);
+
+        for (int i = 0; i < numEngineParameters; ++i)
+            setHostParameterValue (i, values.engine[(size_t) i]);
+
+        for (int i = 0; i < numEffectParameters; ++i)
+            setHostParameterValue (numEngineParameters + i, values.effects[(size_t) i]);
+
+        callListeners ([] (Listener& l) { l.currentProgramDataChanged(); });
+    }
+
+    takeReferenceFromCurrentProgram();
+    referenceName = getCurrentProgramName();
+
+    callListeners ([index] (Listener& l) { l.currentProgramChanged (index); });
+    callListeners ([] (Listener& l) { l.currentProgramDataChanged(); });
+    callListeners ([] (Listener& l) { l.editedStateChanged (false); });
+}
+
+const juce::String ZorAudioProcessor::getProgramName (int index)
+{
+    if (programBank == nullptr || index < 0)
+        return {};
+
+    if (auto* program = programBank->getChildElement (index))
+        if (auto* name = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram", "Name" }))
+            return name->getAllSubText();
+
+    return {};
+}
+
+void ZorAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    // The bank and the engine's texts belong to the message thread.
+    if (! isMessageThread())
+    {
+        juce::WeakReference<ZorAudioProcessor> weak (this);
+        juce::MessageManager::callAsync ([weak, index, newName]
+        {
+            if (auto* p = weak.get())
+                p->changeProgramName (index, newName);
+        });
+        return;
+    }
+
+    if (programBank != nullptr && index >= 0)
+    {
+        if (auto* program = programBank->getChildElement (index))
+        {
+            if (auto* name = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram", "Name" }))
+            {
+                name->deleteAllChildElements();
+                name->addTextElement (newName);
+            }
+        }
+    }
+
+    if (! browsingBackupActive.load() && index == currentProgram.load())
+    {
+        engine->setProgramName (newName.toStdString());
+        nameChanged.store (newName != referenceName);
+        const bool nowEdited = nameChanged.load() || parametersEdited.load();
+        edited.store (nowEdited);
+        callListeners ([nowEdited] (Listener& l) { l.editedStateChanged (nowEdited); });
+    }
+
+    callListeners ([index] (Listener& l) { l.programNameChanged (index); });
+}
+
+juce::String ZorAudioProcessor::getCurrentProgramName() const
+{
+    if (browsingBackupActive.load())
+    {
+        if (browsingBackup == nullptr)
+            return invalidDataText;
+
+        auto* name = ProgramXml::findPath (*browsingBackup, { "CurrentProgram", "ZORProgram", "Name" });
+        return name != nullptr ? name->getAllSubText() : juce::String (invalidDataText);
+    }
+
+    return juce::String::fromUTF8 (engine->program.name.c_str());
+}
+
+//==============================================================================
+// The snapshot of the bank that MIDI program changes are applied from
+
+void ZorAudioProcessor::rebuildProgramSnapshot()
+{
+    auto snap = std::make_unique<ProgramSnapshot>();
+
+    if (programBank != nullptr)
+    {
+        if (defaultEffectSettings[0] == nullptr)
+            defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
+
+        const auto fx = constEffects (effects);
+        const auto defaults = defaultsOf (defaultEffectSettings);
+        const int count = juce::jmin (programBank->getNumChildElements(), (int) maxSnapshotPrograms);
+        snap->programs.resize ((size_t) count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            auto& values = snap->programs[(size_t) i];
+            auto* program = programBank->getChildElement (i);
+            ZorCore::Program engineProgram;
+
+            for (int k = 0; k < numEngineParameters; ++k)
+                engineProgram.values[k] = ZorCore::parameterInfo[k].defaultValue;
+
+            // Quietly: the diagnostics belong to the moment the program is loaded.
+            ProgramXml::readEngineProgram (*program, engineProgram, false);
+
+            for (int k = 0; k < numEngineParameters; ++k)
+            {
+                const auto& info = ZorCore::parameterInfo[k];
+                values.engine[(size_t) k] = juce::jlimit (info.min, info.max, engineProgram.values[k]);
+            }
+
+            const auto fxValues = ProgramXml::readEffectValues (*program, fx, defaults);
+
+            for (size_t k = 0; k < values.effects.size() && k < fxValues.size(); ++k)
+                values.effects[k] = fxValues[k];
+        }
+    }
+
+    publishProgramSnapshot (std::move (snap));
+}
+
+//==============================================================================
+// User presets and program files
+
+void ZorAudioProcessor::loadUserPresets()
+{
+    if (userPresets == nullptr)
+        userPresets = std::make_unique<juce::XmlElement> ("UserPresets");
+
+    UserPresets::scan (UserPresets::getFolder(), *userPresets);
+}
+
+bool ZorAudioProcessor::loadProgramFile (const juce::File& file)
+{
+    auto result = SafeXml::parseFile (file);
+
+    if (result.root == nullptr)
+    {
+        // Not a program file is no news; a refused one is worth a line.
+        if (result.refused)
+            SafeXml::report (file.getFullPathName().toRawUTF8(), result);
+
+        return false;
+    }
+
+    loadProgramFromXml (*result.root, true);
+    return true;
+}
+
+void ZorAudioProcessor::loadCurrentProgramWithUI()
+{
+    programFileChooser = std::make_unique<juce::FileChooser> (TRANS ("Select the program file to load..."),
+                                                              juce::File(), juce::String(), true);
+
+    juce::WeakReference<ZorAudioProcessor> weak (this);
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+    programFileChooser->launchAsync (flags, [weak] (const juce::FileChooser& chooser)
+    {
+        auto* p = weak.get();
+        const auto file = chooser.getResult();
+
+        if (p != nullptr && file != juce::File())
+            p->loadProgramFile (file);
+    });
+}
