@@ -1,0 +1,135 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+class Vst3HostingTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The instrument keeps its wave cache below the build folder, never in a real home.
+        const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("vst3-test-home");
+        home.createDirectory();
+        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    static void TearDownTestSuite() { initialiser.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription& description)
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile(found, ZOR_VST3_BUNDLE);
+        if (found.size() != 1)
+            return nullptr;
+        description = *found[0];
+        juce::String error;
+        auto instance = format.createInstanceFromDescription(description, 44100.0, 512, error);
+        EXPECT_TRUE(error.isEmpty()) << error;
+        return instance;
+    }
+
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3HostingTest::initialiser;
+
+void addBreathAndNote(juce::MidiBuffer& midi)
+{
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+}
+} // namespace
+
+TEST_F(Vst3HostingTest, TheBuiltPlugInDescribesItself)
+{
+    ASSERT_TRUE(juce::File(ZOR_VST3_BUNDLE).exists()) << ZOR_VST3_BUNDLE;
+    juce::PluginDescription description;
+    auto instance = load(description);
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(description.name, "ZOR3");
+    EXPECT_EQ(description.manufacturerName, "VELMAR");
+    EXPECT_TRUE(description.isInstrument);
+    EXPECT_TRUE(instance->acceptsMidi());
+    EXPECT_FALSE(instance->producesMidi());
+
+    const auto& params = instance->getParameters();
+    ASSERT_GE(params.size(), 227);
+    EXPECT_EQ(params[0]->getName(100), "OSC 1 Sync");
+    EXPECT_EQ(params[199]->getName(100), "dummy 199");
+    EXPECT_EQ(params[222]->getName(100), "Bypass");
+    EXPECT_EQ(params[201]->getCurrentValueAsText(), "2.5");
+}
+
+TEST_F(Vst3HostingTest, ANoteWithBreathSoundsInStereoWithinLimits)
+{
+    juce::PluginDescription description;
+    auto instance = load(description);
+    ASSERT_NE(instance, nullptr);
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, 512);
+    ASSERT_EQ(instance->getTotalNumOutputChannels(), 2);
+
+    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
+    juce::AudioBuffer<float> buffer(channels, 512);
+
+    // The instrument is silent (and reads no MIDI) until its wave tables are ready: keep
+    // playing the note until it sounds.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    bool sounding = false;
+    while (!sounding && std::chrono::steady_clock::now() < deadline)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        addBreathAndNote(midi);
+        instance->processBlock(buffer, midi);
+        sounding = buffer.getMagnitude(0, 0, 512) > 0.0f;
+        if (!sounding)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(sounding) << "the instrument never sounded";
+
+    double sumLeft = 0.0, sumRight = 0.0;
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock(buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+            {
+                const float x = buffer.getSample(ch, i);
+                ASSERT_TRUE(std::isfinite(x));
+                ASSERT_LE(std::abs(x), 1.0f);
+                (ch == 0 ? sumLeft : sumRight) += (double) x * x;
+            }
+    }
+    const double rmsLeft = std::sqrt(sumLeft / (40 * 512));
+    const double rmsRight = std::sqrt(sumRight / (40 * 512));
+    EXPECT_GT(rmsLeft, 1e-3);
+    EXPECT_GT(rmsRight, 1e-3);
+
+    // A note-off lets the voice fall silent.
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 0), 0);
+        instance->processBlock(buffer, midi);
+    }
+    float last = 1.0f;
+    for (int block = 0; block < 400; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock(buffer, midi);
+        last = buffer.getMagnitude(0, 0, 512);
+    }
+    EXPECT_LT(last, 1e-3f);
+    instance->releaseResources();
+}
