@@ -26,9 +26,10 @@ namespace
         float combDepth;
         float jitterDb;        // seeded irregularity of each harmonic's level
         bool sawPhase;         // phases of a saw instead of seeded ones
+        int seed;              // irregularity and phases; a swept series shares one (-1: the wave's own)
     };
 
-    constexpr Recipe plain { 1.0f, 1.0f, 0, 0, 1, 0, 0, 1, 1.0f, 0, 40, 0, 0, 2.0f, false };
+    constexpr Recipe plain { 1.0f, 1.0f, 0, 0, 1, 0, 0, 1, 1.0f, 0, 40, 0, 0, 2.0f, false, -1 };
 
     Recipe sax (float tilt, float res1, float gain1, float res2, float gain2, float limit)
     {
@@ -110,7 +111,9 @@ namespace
         for (int i = 0; i < 4; ++i)
         {
             const float u = (float) i / 3.0f;
-            recipes.push_back (sax (lerp (1.0f, 0.7f, u), lerp (2, 5, u), lerp (2, 3, u), lerp (6, 10, u), 1.0f, lerp (30, 50, u)));
+            Recipe r = sax (lerp (1.0f, 0.7f, u), lerp (2, 5, u), lerp (2, 3, u), lerp (6, 10, u), 1.0f, lerp (30, 50, u));
+            r.seed = 1001;
+            recipes.push_back (r);
         }
 
         // "LC_BOTC"
@@ -135,6 +138,7 @@ namespace
                 Recipe r = sax (lerp (1.4f, 0.6f, u), 2.2f, strong ? 4.0f : 2.0f, 6, strong ? 2.5f : 0.5f, lerp (10, 50, u));
                 if (strong)
                     r.width1 = r.width2 = 0.3f;
+                r.seed = 1002 + strong;
                 recipes.push_back (r);
             }
 
@@ -150,13 +154,16 @@ namespace
         for (int t = 0; t < 9; ++t)
         {
             const float u = (float) t / 8.0f;
-            recipes.push_back (sax (1.0f, lerp (1.5f, 4.0f, u), 2.5f, 0, 0, lerp (20, 30, u)));
+            Recipe r = sax (1.0f, lerp (1.5f, 4.0f, u), 2.5f, 0, 0, lerp (20, 30, u));
+            r.seed = 1004;
+            recipes.push_back (r);
         }
         for (int t = 0; t < 9; ++t)
         {
             const float u = (float) t / 8.0f;
             Recipe r = sax (0.8f, lerp (3, 12, u), 3.0f, 0, 0, lerp (30, 60, u));
             r.width1 = 0.4f;
+            r.seed = 1005;
             recipes.push_back (r);
         }
         return recipes;
@@ -241,6 +248,7 @@ void fill (int additiveWave, float* sine, float* cosine)
         return;
 
     const Recipe& r = recipes()[(size_t) additiveWave];
+    const int seed = r.seed >= 0 ? r.seed : additiveWave;
     std::vector<double> a ((size_t) numEntries, 0.0), b ((size_t) numEntries, 0.0);
 
     for (int k = 1; k < numEntries; ++k)
@@ -273,7 +281,7 @@ void fill (int additiveWave, float* sine, float* cosine)
             level *= 1.0 - r.combDepth * (0.5 + 0.5 * std::cos (2.0 * M_PI * kd / r.combPeriod));
 
         if (r.jitterDb > 0.0f)
-            level *= std::pow (10.0, r.jitterDb * (2.0 * random01 (additiveWave, k, 1) - 1.0) / 20.0);
+            level *= std::pow (10.0, r.jitterDb * (2.0 * random01 (seed, k, 1) - 1.0) / 20.0);
 
         if (r.sawPhase)
         {
@@ -281,7 +289,7 @@ void fill (int additiveWave, float* sine, float* cosine)
         }
         else
         {
-            const double phase = 2.0 * M_PI * random01 (additiveWave, k, 2);
+            const double phase = 2.0 * M_PI * random01 (seed, k, 2);
             a[(size_t) k] = level * std::cos (phase);
             b[(size_t) k] = level * std::sin (phase);
         }
