@@ -8,6 +8,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -16,18 +18,28 @@ namespace processor_test
 {
 
 // The test thread is the message thread; user data (the wave cache) goes below the build
-// folder, never into a real home. Called before the first processor is made.
-inline void initialiseEnvironment()
+// folder, never into a real home. The framework is shut down by the test environment,
+// before static destruction begins.
+class JuceEnvironment : public ::testing::Environment
 {
-    static const bool done = [] {
+public:
+    void SetUp() override
+    {
         const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("processor-test-home");
         home.createDirectory();
         ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        return true;
-    }();
-    (void) done;
-}
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override { initialiser.reset(); }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+
+inline ::testing::Environment* const juceEnvironment = ::testing::AddGlobalTestEnvironment(new JuceEnvironment);
+
+// Kept for the tests' set-up code: the environment above has done the work.
+inline void initialiseEnvironment() {}
 
 // Waits (at most a minute) until the shared wave tables are ready and the processor's
 // loading thread has ended.
