@@ -173,3 +173,103 @@ void BM_Filter3AndOutputStage(benchmark::State& state)
 }
 BENCHMARK(BM_Filter3AndOutputStage);
 } // namespace
+
+// ---- The whole engine, alone and with the effects chain --------------------------------
+
+#include "engine/ZorCore.h"
+#include "engine/fx/ZorChorus.h"
+#include "engine/fx/ZorDelay.h"
+#include "engine/fx/ZorPhaser.h"
+#include "engine/fx/ZorReverb.h"
+
+namespace
+{
+// A sounding note on a program with every block on: four oscillators with all their
+// signals, parallel filters with resonance, filter 3 at 24 stages, EQ, exciter, enhancer.
+std::unique_ptr<ZorCore> makeBusyEngine()
+{
+    auto core = std::make_unique<ZorCore>();
+    core->waitForWaveTables = false;
+    core->setSampleRate(benchRate);
+    for (int w = 0; w < Oscillators::numWaves; ++w)
+        for (int n = 0; n < Oscillators::numNotes; ++n)
+            core->voice.oscillators.setTable(w, n, benchTable());
+    core->voice.oscillators.markTablesBound(true);
+    const std::pair<unsigned, float> settings[] = {
+        { 4, 5 }, { 5, 5 }, { 13, 5 }, { 14, 5 }, { 17, 1 },                     // osc 1, 2 second waveform and pulse
+        { 21, 6 }, { 22, 4 }, { 23, 5 }, { 25, 1 }, { 19, 7 },                    // osc 3
+        { 30, 6 }, { 31, 4 }, { 32, 3 }, { 33, 4 }, { 34, 1 }, { 35, 1 }, { 28, -12 }, // osc 4
+        { 36, 0 }, { 38, 6 }, { 41, 3 }, { 43, 4 }, { 46, 2 },                   // filters, parallel 2
+        { 47, 1 }, { 48, 24 }, { 50, 5 }, { 51, 5 },                              // filter 3
+        { 121, 3 }, { 122, -3 }, { 124, 5 }, { 127, 5 }, { 151, 3 },               // output stage, analog
+    };
+    for (const auto& [index, value] : settings)
+        core->setParameterValue(index, value);
+    core->handleMidiMessage(0xB0, 2, 100, 0);
+    core->handleMidiMessage(0x90, 60, 100, 0);
+    float l[blockSize], r[blockSize];
+    for (int i = 0; i < 200; ++i) // past the ramps and the attack
+        core->renderBlock(nullptr, nullptr, l, r, blockSize);
+    return core;
+}
+
+void BM_Engine(benchmark::State& state)
+{
+    auto core = makeBusyEngine();
+    float l[blockSize], r[blockSize];
+    for (auto _ : state)
+    {
+        core->renderBlock(nullptr, nullptr, l, r, blockSize);
+        benchmark::DoNotOptimize(l);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_Engine);
+
+void BM_EngineWithEffects(benchmark::State& state)
+{
+    auto core = makeBusyEngine();
+    std::vector<std::unique_ptr<Q7fxCore>> chain;
+    chain.push_back(std::make_unique<ZorPhaser>());
+    chain.push_back(std::make_unique<ZorChorus>());
+    chain.push_back(std::make_unique<ZorDelay>());
+    chain.push_back(std::make_unique<ZorDelay>());
+    chain.push_back(std::make_unique<ZorReverb>());
+    for (auto& fx : chain)
+        fx->setSampleRate(benchRate);
+    float l[blockSize], r[blockSize];
+    for (auto _ : state)
+    {
+        core->renderBlock(nullptr, nullptr, l, r, blockSize);
+        for (auto& fx : chain)
+            fx->processInPlace(l, r, blockSize);
+        benchmark::DoNotOptimize(l);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_EngineWithEffects);
+
+void BM_EffectsChain(benchmark::State& state)
+{
+    std::vector<std::unique_ptr<Q7fxCore>> chain;
+    chain.push_back(std::make_unique<ZorPhaser>());
+    chain.push_back(std::make_unique<ZorChorus>());
+    chain.push_back(std::make_unique<ZorDelay>());
+    chain.push_back(std::make_unique<ZorDelay>());
+    chain.push_back(std::make_unique<ZorReverb>());
+    for (auto& fx : chain)
+        fx->setSampleRate(benchRate);
+    float l[blockSize], r[blockSize];
+    float phase = 0.0f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i, phase += 0.03f)
+            l[i] = r[i] = 0.3f * std::sin(phase);
+        for (auto& fx : chain)
+            fx->processInPlace(l, r, blockSize);
+        benchmark::DoNotOptimize(l);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_EffectsChain);
+} // namespace
