@@ -106,6 +106,7 @@ ZorAudioProcessor::ZorAudioProcessor()
 {
     for (auto& flag : dirtyParameters)
         flag.store(0);
+    lastBlockMs.store(juce::Time::getMillisecondCounter() - audioIdleMs - 1); // no block has run
 
     // The instrument settings are opened here once their class exists.
 
@@ -486,8 +487,27 @@ void ZorAudioProcessor::prepareToPlay(double sampleRate, int)
     }
 }
 
-void ZorAudioProcessor::forwardDirtyParameters()
+void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
 {
+    if (!onAudioThread)
+    {
+        // Message thread: it owns the engine's message-thread rings and may wait for the
+        // effects.
+        const EffectWriteScope scope(*this);
+        for (int w = 0; w < dirtyWords; ++w)
+        {
+            uint32_t bits = dirtyParameters[static_cast<size_t>(w)].exchange(0, std::memory_order_acq_rel);
+            while (bits != 0)
+            {
+                const int index = w * 32 + __builtin_ctz(bits);
+                bits &= bits - 1;
+                if (index < numHostParameters)
+                    routeParameter(index, getHostParameterValue(index), false);
+            }
+        }
+        return;
+    }
+
     bool claimed = false;
     bool claimFailed = false;
     for (int w = 0; w < dirtyWords; ++w)
@@ -592,8 +612,9 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
                 requestProgramChange(event.numBytes > 1 ? event.data[1] : 0);
         }
     }
+    lastBlockMs.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
     applyPendingProgramChange();
-    forwardDirtyParameters();
+    forwardDirtyParameters(true);
 
     for (int i = 0; i < effects.size(); ++i)
         effects.getUnchecked(i)->setForcedBypass(fxBypass[static_cast<size_t>(i)].load(std::memory_order_relaxed));
@@ -788,6 +809,10 @@ void ZorAudioProcessor::handleDeferredWork()
     const int applied = appliedProgramChange.exchange(-1, std::memory_order_acq_rel);
     if (applied >= 0)
         completeProgramChange(applied);
+
+    const uint32_t sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockMs.load(std::memory_order_relaxed);
+    if (sinceLastBlock > audioIdleMs)
+        forwardDirtyParameters(false);
 
     if (editedStateDirty.exchange(false, std::memory_order_acq_rel))
     {

@@ -37,7 +37,8 @@ public:
 //   thread go straight to the engine's message-thread rings. Changes made on any other
 //   thread (host automation, which JUCE's VST3 wrapper delivers on the audio thread) only
 //   mark the parameter dirty; processBlock forwards the parameter's stored value at the start
-//   of the next block through the audio thread's rings.
+//   of the next block through the audio thread's rings. While no block has run for a quarter
+//   of a second (audio stopped, offline host), the message thread forwards them itself.
 // - The effects' rings have one producer at a time. Every effect write must be made while
 //   holding an EffectWriteScope: the message thread waits for it (the audio thread holds it
 //   for a few microseconds), the audio thread only tries it and leaves its effect writes
@@ -361,7 +362,7 @@ private:
     bool isMessageThread() const;
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
-    void forwardDirtyParameters();
+    void forwardDirtyParameters(bool onAudioThread);
     void applyPendingProgramChange();
     void handBlockToListeners(juce::AudioBuffer<float>& buffer);
     bool tryClaimEffectsOnAudioThread();
@@ -374,6 +375,10 @@ private:
     std::array<std::atomic<uint32_t>, dirtyWords> dirtyParameters {};
     // Edited state to recompute and report on the message thread.
     std::atomic<bool> editedStateDirty { false };
+    // When the last block started (millisecond counter); while no block runs the message
+    // thread forwards the marked parameters itself.
+    std::atomic<uint32_t> lastBlockMs { 0 };
+    static constexpr uint32_t audioIdleMs = 250;
 
     // Program snapshot, published by the message thread, read by the audio thread.
     std::atomic<ProgramSnapshot*> snapshot { nullptr };

@@ -153,6 +153,10 @@ TEST_F(RoutingTest, HostThreadChangesAreForwardedAndReportedLater)
     EXPECT_EQ(listener.calls.joinIntoString("|"), "editedStateChanged true");
     EXPECT_TRUE(processor->isParameterEdited(3));
     EXPECT_TRUE(processor->isParameterEdited(211));
+
+    // No audio runs here, so the message thread has forwarded the values itself.
+    EXPECT_FLOAT_EQ(processor->engine->program.values[3], 1.5f);
+    EXPECT_NEAR(processor->effects[2]->getParameterValue(1u), 1.25f, 1e-6f);
 }
 
 //==============================================================================
