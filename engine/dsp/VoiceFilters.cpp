@@ -1,5 +1,7 @@
 #include "engine/dsp/VoiceFilters.h"
 
+#include "engine/dsp/Vec4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,12 +11,15 @@ namespace
 {
 inline float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
 
-// Soft saturation of every ladder stage: w − w³/4 on the clipped input, so a stage never
-// leaves ±0.75 however hard it is driven.
-inline float saturate(float v)
+// Soft saturation of every ladder stage: w − w³/4 on the input clipped to ±1, so a stage
+// never leaves ±0.75 however hard it is driven. The cubic and the clip are computed side by
+// side and the clip chosen afterwards (the same values, a shorter dependency chain).
+inline Vec4 saturate(Vec4 v)
 {
-    const float w = clampf(v, -1.0f, 1.0f);
-    return w - (0.25f * w) * (w * w);
+    const Vec4 cubic = v - (Vec4::broadcast(0.25f) * v) * (v * v);
+    const Vec4 magnitude = max(v, Vec4::broadcast(0.0f) - v);
+    const Vec4 limit = select(v < Vec4::broadcast(0.0f), Vec4::broadcast(-0.75f), Vec4::broadcast(0.75f));
+    return select(magnitude > Vec4::broadcast(1.0f), limit, cubic);
 }
 
 constexpr VoiceFilters::TypeSettings typeTable[4] = {
@@ -157,62 +162,52 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
     const bool serialInput = connection == serial;
     const bool secondPath = connection == parallel2;
 
-    // Both ladders run side by side; each is one long dependency chain per step, so the
-    // loop keeps the stage-independent terms off that chain.
-    const float g0 = gain[0], g1 = gain[1];
-    const float halfK0 = 0.5f * feedbackGain[0], halfK1 = 0.5f * feedbackGain[1];
-    float ya[4] = { y[0][0], y[0][1], y[0][2], y[0][3] };
-    float yb[4] = { y[1][0], y[1][1], y[1][2], y[1][3] };
-    float ua[4] = { u[0][0], u[0][1], u[0][2], u[0][3] };
-    float ub[4] = { u[1][0], u[1][1], u[1][2], u[1][3] };
-    float prevA = previousY4[0], prevB = previousY4[1];
+    // Both ladders run side by side as lanes 0 and 1 of one vector. Each is one long
+    // dependency chain per step, so the loop keeps the stage-independent terms off it.
+    const Vec4 g = Vec4::set(gain[0], gain[1], 0.0f, 0.0f);
+    const Vec4 halfK = Vec4::set(0.5f * feedbackGain[0], 0.5f * feedbackGain[1], 0.0f, 0.0f);
+    const Vec4 driveV = Vec4::set(drive[0], drive[1], 0.0f, 0.0f);
+    const Vec4 compV = Vec4::set(compensation[0], compensation[1], 0.0f, 0.0f);
+    const Mask4 isLpf12 = Mask4::set(tap[0] == lpf12, tap[1] == lpf12, false, false);
+    const Mask4 isHpf12 = Mask4::set(tap[0] == hpf12, tap[1] == hpf12, false, false);
+    const Mask4 isBpf12 = Mask4::set(tap[0] == bpf12, tap[1] == bpf12, false, false);
+    Vec4 yv[4], uv[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        yv[k] = Vec4::set(y[0][k], y[1][k], 0.0f, 0.0f);
+        uv[k] = Vec4::set(u[0][k], u[1][k], 0.0f, 0.0f);
+    }
+    Vec4 prev = Vec4::set(previousY4[0], previousY4[1], 0.0f, 0.0f);
+    const Vec4 two = Vec4::broadcast(2.0f), four = Vec4::broadcast(4.0f);
 
     for (int s = 0; s < os; ++s)
     {
-        const float inA = bus1[s];
-        const float inB = serialInput ? delayedFilter1Out[s] : delayedBus2[s];
+        const Vec4 in = Vec4::set(bus1[s], serialInput ? delayedFilter1Out[s] : delayedBus2[s], 0.0f, 0.0f);
+        const Vec4 a0 = (in * driveV - halfK * prev) - halfK * yv[3];
+        prev = yv[3];
+        const Vec4 u0 = saturate(a0);
 
-        const float a0 = (inA * drive[0] - halfK0 * prevA) - halfK0 * ya[3];
-        const float b0in = (inB * drive[1] - halfK1 * prevB) - halfK1 * yb[3];
-        prevA = ya[3];
-        prevB = yb[3];
-        const float ua0 = saturate(a0);
-        const float ub0 = saturate(b0in);
-
-        float ca[4], cb[4];
+        Vec4 c[4];
         for (int k = 0; k < 4; ++k)
-        {
-            ca[k] = ya[k] - g0 * ua[k];
-            cb[k] = yb[k] - g1 * ub[k];
-        }
-        ya[0] = ca[0] + g0 * ua0;
-        yb[0] = cb[0] + g1 * ub0;
-        ua[0] = saturate(ya[0]);
-        ub[0] = saturate(yb[0]);
-        ya[1] = ca[1] + g0 * ua[0];
-        yb[1] = cb[1] + g1 * ub[0];
-        ua[1] = saturate(ya[1]);
-        ub[1] = saturate(yb[1]);
-        ya[2] = ca[2] + g0 * ua[1];
-        yb[2] = cb[2] + g1 * ub[1];
-        ua[2] = saturate(ya[2]);
-        ub[2] = saturate(yb[2]);
-        ya[3] = ca[3] + g0 * ua[2];
-        yb[3] = cb[3] + g1 * ub[2];
-        ua[3] = saturate(ya[3]);
-        ub[3] = saturate(yb[3]);
+            c[k] = yv[k] - g * uv[k];
+        yv[0] = c[0] + g * u0;
+        uv[0] = saturate(yv[0]);
+        yv[1] = c[1] + g * uv[0];
+        uv[1] = saturate(yv[1]);
+        yv[2] = c[2] + g * uv[1];
+        uv[2] = saturate(yv[2]);
+        yv[3] = c[3] + g * uv[2];
+        uv[3] = saturate(yv[3]);
 
-        auto tapOf = [](int t, float u0, const float* uu, const float* yy) {
-            switch (t)
-            {
-            case lpf24: return yy[3];
-            case lpf12: return yy[1];
-            case hpf12: return u0 - 2.0f * uu[0] + uu[1];
-            default: return 2.0f * uu[1] - 4.0f * uu[2] + 2.0f * uu[3];
-            }
-        };
-        const float out1 = tapOf(tap[0], ua0, ua, ya) * compensation[0];
-        const float out2 = tapOf(tap[1], ub0, ub, yb) * compensation[1];
+        const Vec4 highPass = u0 - two * uv[0] + uv[1];
+        const Vec4 bandPass = two * uv[1] - four * uv[2] + two * uv[3];
+        Vec4 out = select(isLpf12, yv[1], yv[3]);
+        out = select(isHpf12, highPass, out);
+        out = select(isBpf12, bandPass, out);
+        alignas(16) float outs[4];
+        (out * compV).store(outs);
+        const float out1 = outs[0];
+        const float out2 = outs[1];
 
         filter1Out[s] = out1;
         filter2Out[s] = out2;
@@ -222,17 +217,21 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
         delayedBus2[s] = bus2[s];
     }
 
+    alignas(16) float lanes[4];
     for (int k = 0; k < 4; ++k)
     {
-        y[0][k] = ya[k];
-        y[1][k] = yb[k];
-        u[0][k] = ua[k];
-        u[1][k] = ub[k];
+        yv[k].store(lanes);
+        y[0][k] = lanes[0];
+        y[1][k] = lanes[1];
+        uv[k].store(lanes);
+        u[0][k] = lanes[0];
+        u[1][k] = lanes[1];
     }
-    previousY4[0] = prevA;
-    previousY4[1] = prevB;
-    feedback[0] = 0.5f * (ya[3] + prevA);
-    feedback[1] = 0.5f * (yb[3] + prevB);
+    prev.store(lanes);
+    previousY4[0] = lanes[0];
+    previousY4[1] = lanes[1];
+    feedback[0] = 0.5f * (y[0][3] + previousY4[0]);
+    feedback[1] = 0.5f * (y[1][3] + previousY4[1]);
 
     // Decimation to the base rate: the path value is the filter output of the last step.
     const float* paths[2] = { path1, path2 };
