@@ -1,0 +1,147 @@
+// The plug-in state of the processor: the current program (the browsing backup's
+// while a browser auditions) and the settings that live outside programs.
+
+#include "processor/ZorAudioProcessor.h"
+
+#include "engine/ZorCore.h"
+#include "processor/ProcessorStateChunk.h"
+
+#include <vector>
+
+namespace
+{
+ProcessorStateChunk::Settings settingsOf (const ZorAudioProcessor& p)
+{
+    ProcessorStateChunk::Settings s;
+    s.programIndex = p.currentProgram.load();
+    s.tuning = (double) p.engine->a4Frequency.load();
+    s.midiProgramChangeFilter = p.midiProgramChangeFilter.load();
+    s.mobileEditor = p.mobileEditor;
+    s.mobileEditorSize = p.mobileEditorSize;
+    s.desktopEditorSize = p.desktopEditorSize;
+    s.editorWidth = p.editorWidth;
+    s.editorHeight = p.editorHeight;
+    s.knobMode = p.knobMode;
+    s.backgroundAudio = p.backgroundAudio;
+    s.breathCC = p.engine->breathCC.load();
+    s.vibratoCC = p.engine->vibratoCC.load();
+    s.glideCC = p.engine->glideCC.load();
+
+    for (size_t e = 0; e < s.fxBypass.size(); ++e)
+        s.fxBypass[e] = e < p.fxBypass.size() && p.fxBypass[e].load();
+
+    return s;
+}
+}
+
+void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // The backup while a browser auditions: an audition is never saved.
+    std::unique_ptr<juce::XmlElement> tree;
+
+    if (browsingBackupActive.load() && browsingBackup != nullptr)
+        tree = std::make_unique<juce::XmlElement> (*browsingBackup);
+    else
+        tree = createCurrentProgramXml();
+
+    destData = ProcessorStateChunk::write (*tree, settingsOf (*this));
+}
+
+void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    // A host's thread: the program, the bank and the engine's message-thread rings
+    // belong to the message thread, so the whole restore happens there.
+    if (! isMessageThread())
+    {
+        auto bytes = std::make_shared<juce::MemoryBlock> (data, (size_t) sizeInBytes);
+        juce::WeakReference<ZorAudioProcessor> weak (this);
+
+        juce::MessageManager::callAsync ([weak, bytes]
+        {
+            if (auto* p = weak.get())
+                p->setStateInformation (bytes->getData(), (int) bytes->getSize());
+        });
+        return;
+    }
+
+    ProcessorStateChunk::Contents state;
+
+    if (! ProcessorStateChunk::read (data, (size_t) sizeInBytes, state))
+        return;
+
+    std::vector<int> bypassIndices;
+    std::vector<bool> bypassFlags;
+
+    if (state.programIndex && *state.programIndex >= 0 && *state.programIndex < getNumPrograms())
+        setCurrentProgram (*state.programIndex);
+
+    if (state.knobMode)         knobMode = *state.knobMode;
+    if (state.breathCC)         engine->breathCC.store (*state.breathCC);
+    if (state.vibratoCC)        engine->vibratoCC.store (*state.vibratoCC);
+    if (state.glideCC)          engine->glideCC.store (*state.glideCC);
+    if (state.backgroundAudio)  backgroundAudio = *state.backgroundAudio;
+    if (state.tuning)           engine->setA4Frequency (*state.tuning);
+    if (state.midiProgramChangeFilter) midiProgramChangeFilter.store (*state.midiProgramChangeFilter);
+    if (state.mobileEditor)      mobileEditor = *state.mobileEditor;
+    if (state.mobileEditorSize)  mobileEditorSize = *state.mobileEditorSize;
+    if (state.desktopEditorSize) desktopEditorSize = *state.desktopEditorSize;
+    if (state.editorWidth)       editorWidth = *state.editorWidth;
+    if (state.editorHeight)      editorHeight = *state.editorHeight;
+
+    for (int e = 0; e < ProcessorStateChunk::numEffects; ++e)
+    {
+        if (const auto flag = state.fxBypass[(size_t) e])
+        {
+            if (e < numEffects)
+                fxBypass[(size_t) e].store (*flag);
+
+            bypassIndices.push_back (e);
+            bypassFlags.push_back (*flag);
+        }
+    }
+
+    // The saved program replaces the one just selected; compared with the selected bank
+    // program, an edited program comes back marked as edited.
+    loadProgramFromXml (*state.root, true);
+    updateEditedState();
+
+    const bool editorSizeSaved = editorWidth >= 1 && editorHeight >= 1;
+
+    if (! (state.knobMode || state.mobileEditor || state.mobileEditorSize || state.desktopEditorSize
+           || ! bypassIndices.empty() || editorSizeSaved))
+        return;
+
+    // The user-interface half, always on the message thread and only while the
+    // processor exists.
+    juce::WeakReference<ZorAudioProcessor> weak (this);
+    const auto knob = state.knobMode;
+    const auto mobile = state.mobileEditor;
+    const auto mobileSize = state.mobileEditorSize;
+    const auto desktopSize = state.desktopEditorSize;
+
+    juce::MessageManager::callAsync ([weak, knob, mobile, mobileSize, desktopSize, bypassIndices, bypassFlags]
+    {
+        auto* p = weak.get();
+
+        if (p == nullptr)
+            return;
+
+        if (knob)
+            p->setKnobMode (*knob == 1 ? 1 : 0);
+
+        if (mobile)
+            p->setMobileEditor (*mobile);
+
+        if (mobileSize)
+            p->mobileEditorSize = *mobileSize;
+
+        if (desktopSize)
+            p->desktopEditorSize = *desktopSize;
+
+        for (size_t i = 0; i < bypassIndices.size(); ++i)
+            p->setFxBypass (bypassIndices[i], bypassFlags[i]);
+    });
+}

@@ -1,0 +1,184 @@
+#include "processor/core/ProcessorTestSupport.h"
+
+#include "processor/PatchMD5.h"
+#include "processor/ProcessorStateChunk.h"
+#include "processor/ProgramXml.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace processor_test;
+
+namespace
+{
+void setText (juce::XmlElement& tree, std::initializer_list<const char*> path, const juce::String& text)
+{
+    auto* e = ProgramXml::findPath (tree, path);
+    ASSERT_NE (e, nullptr);
+    e->deleteAllChildElements();
+    e->addTextElement (text);
+}
+
+// 128 programs named "Program i" with OSC 1 SAW level i % 11.
+std::unique_ptr<ZorAudioProcessor> makeProcessor()
+{
+    initialiseEnvironment();
+    auto p = std::make_unique<ZorAudioProcessor>();
+    auto bank = std::make_unique<juce::XmlElement> ("Programs");
+    const auto base = p->createCurrentProgramXml();
+
+    for (int i = 0; i < 128; ++i)
+    {
+        auto program = std::make_unique<juce::XmlElement> (*base);
+        setText (*program, { "CurrentProgram", "ZORProgram", "Name" }, "Program " + juce::String (i));
+        setText (*program, { "CurrentProgram", "ZORProgram", "Parameters", "Osc1SawLevel" }, juce::String ((float) (i % 11), 2));
+        refreshPatchMD5 (*program);
+        bank->addChildElement (program.release());
+    }
+
+    p->programBank = std::move (bank);
+    p->rebuildProgramSnapshot();
+    p->setCurrentProgram (0);
+    return p;
+}
+
+juce::MemoryBlock stateOf (ZorAudioProcessor& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+void runMessageLoop()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+}
+
+juce::MemoryBlock chunkWith (const juce::String& program, const juce::String& elements)
+{
+    const auto text = program.replace ("</ZORState>", elements + "</ZORState>");
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out (block, false);
+    out.write ("VC2!", 4);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    out.flush();
+    return block;
+}
+}
+
+TEST (ProcessorState, ARestoredStateSoundsAndReadsTheSame)
+{
+    auto a = makeProcessor();
+    a->setCurrentProgram (6);
+    a->setHostParameterValue (3, 1.5f);       // an edit
+    a->setHostParameterValue (223, 9.0f);     // reverb size
+    a->changeProgramName (6, "Edited Six");
+    a->engine->setA4Frequency (442.5);
+    a->engine->breathCC.store (11);
+    a->engine->vibratoCC.store (21);
+    a->engine->glideCC.store (31);
+    a->midiProgramChangeFilter.store (true);
+    a->setKnobMode (0);
+    a->mobileEditor = true;
+    a->mobileEditorSize = 2;
+    a->desktopEditorSize = 3;
+    a->setFxBypass (1, true);
+    a->setFxBypass (4, true);
+    const auto saved = stateOf (*a);
+
+    auto b = makeProcessor();
+    RecordingListener listener;
+    b->addListener (&listener);
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+
+    EXPECT_EQ (b->getCurrentProgram(), 6);
+    EXPECT_EQ (b->getCurrentProgramName(), "Edited Six");
+    EXPECT_TRUE (b->isEdited());
+    EXPECT_TRUE (b->isParameterEdited (3));
+    EXPECT_FLOAT_EQ (b->engine->a4Frequency.load(), 442.5f);
+    EXPECT_EQ (b->engine->breathCC.load(), 11);
+    EXPECT_EQ (b->engine->vibratoCC.load(), 21);
+    EXPECT_EQ (b->engine->glideCC.load(), 31);
+    EXPECT_TRUE (b->midiProgramChangeFilter.load());
+    EXPECT_TRUE (b->fxBypass[1].load());
+    for (int i = 0; i < ZorAudioProcessor::totalHostParameters; ++i)
+        EXPECT_EQ (b->getHostParameterValue (i), a->getHostParameterValue (i)) << i;
+
+    // The user-interface half follows on the message thread.
+    EXPECT_FALSE (listener.calls.contains ("knobModeChanged 0"));
+    runMessageLoop();
+    EXPECT_EQ (b->knobMode, 0);
+    EXPECT_TRUE (b->mobileEditor);
+    EXPECT_EQ (b->mobileEditorSize, 2);
+    EXPECT_EQ (b->desktopEditorSize, 3);
+    EXPECT_TRUE (listener.calls.contains ("knobModeChanged 0"));
+    EXPECT_TRUE (listener.calls.contains ("fxBypassChanged 4 true"));
+    EXPECT_TRUE (listener.calls.contains ("fxBypassChanged 0 false"));
+
+    // Saving again gives the same bytes.
+    EXPECT_EQ (stateOf (*b), saved);
+    b->removeListener (&listener);
+}
+
+TEST (ProcessorState, AnAuditionIsNeverSaved)
+{
+    auto p = makeProcessor();
+    p->setCurrentProgram (2);
+    p->browsingBackup = p->createCurrentProgramXml();
+    p->browsingBackupActive.store (true);
+    p->loadProgramFromXml (*p->programBank->getChildElement (9), false);
+
+    const auto saved = stateOf (*p);
+    p->browsingBackupActive.store (false);
+    p->browsingBackup.reset();
+
+    auto q = makeProcessor();
+    q->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (q->getCurrentProgram(), 2);
+    EXPECT_EQ (q->getCurrentProgramName(), "Program 2");
+    EXPECT_FLOAT_EQ (q->engine->program.values[3], 2.0f);
+    runMessageLoop();
+}
+
+TEST (ProcessorState, BadChunksChangeNothingAndOutOfRangeIndicesAreSkipped)
+{
+    auto p = makeProcessor();
+    p->setCurrentProgram (4);
+    const auto before = stateOf (*p);
+
+    const char eight[] = "VC2!\x05\0\0\0";
+    p->setStateInformation (eight, 8);
+    p->setStateInformation ("XXXX\x05\0\0\0<a/>", 13);
+    juce::MemoryBlock garbage (4096);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) (i * 131 + 7);
+    p->setStateInformation (garbage.getData(), (int) garbage.getSize());
+    EXPECT_EQ (stateOf (*p), before);
+
+    // Index 200 on a bank of 128: not selected, yet the state's program loads.
+    const auto program = ProgramXml::toStandardText (*p->programBank->getChildElement (8));
+    const auto chunk = chunkWith (program, "<ProgramIndex>200</ProgramIndex><Tuning>430</Tuning>");
+    p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ (p->getCurrentProgram(), 4);
+    EXPECT_EQ (p->getCurrentProgramName(), "Program 8");
+    EXPECT_FLOAT_EQ (p->engine->a4Frequency.load(), 435.0f);
+    runMessageLoop();
+}
+
+TEST (ProcessorState, AStateFromAHostThreadIsAppliedOnTheMessageThread)
+{
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+    const auto saved = stateOf (*a);
+
+    auto b = makeProcessor();
+    std::thread host ([&] { b->setStateInformation (saved.getData(), (int) saved.getSize()); });
+    host.join();
+    EXPECT_EQ (b->getCurrentProgram(), 0);
+    runMessageLoop();
+    EXPECT_EQ (b->getCurrentProgram(), 5);
+    EXPECT_EQ (b->getCurrentProgramName(), "Program 5");
+}
