@@ -8,6 +8,7 @@
 #include "engine/fx/ZorReverb.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
+#include "processor/ProgramXml.h"
 
 #if __has_include("processor/InstrumentSettings.h")
  #include "processor/InstrumentSettings.h"
@@ -108,7 +109,7 @@ ZorAudioProcessor::ZorAudioProcessor()
         flag.store(0);
     lastBlockMs.store(juce::Time::getMillisecondCounter() - audioIdleMs - 1); // no block has run
 
-    // The instrument settings are opened here once their class exists.
+    openInstrumentSettings();
 
     engine = std::make_unique<ZorCore>();
 
@@ -131,10 +132,17 @@ ZorAudioProcessor::ZorAudioProcessor()
 
     setupParameters();
 
-    // Factory bank, default effect settings, user presets, bank file and program 0 are
-    // loaded here by the program and bank code. Until a program has been selected, the
-    // reference is the fresh engine.
+    // Until a program has been selected, the reference is the fresh engine.
     takeReferenceFromCurrentProgram();
+
+    loadFactoryPrograms();
+    defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
+    userPresets = std::make_unique<juce::XmlElement>("UserPresets");
+    loadUserPresets();
+    browsingBackupActive.store(false); // selection is ignored while it is set
+    reloadProgramBank(false);
+    currentProgram.store(0);
+    setCurrentProgram(0);
 
     midiProgramChangeFilter.store(wrapperType != wrapperType_Standalone);
     browsingBackup.reset();
@@ -158,6 +166,7 @@ ZorAudioProcessor::ZorAudioProcessor()
 
 ZorAudioProcessor::~ZorAudioProcessor()
 {
+    closeInstrumentSettings();
     deferredWorkTimer.reset();
 
     // The loading thread serves the engine: it ends before anything else goes.
@@ -810,9 +819,16 @@ void ZorAudioProcessor::handleDeferredWork()
     if (applied >= 0)
         completeProgramChange(applied);
 
+    // While no audio runs (a stopped device, a host that is not playing), what waits for the
+    // audio thread would wait for ever: the message thread does it instead.
     const uint32_t sinceLastBlock = juce::Time::getMillisecondCounter() - lastBlockMs.load(std::memory_order_relaxed);
     if (sinceLastBlock > audioIdleMs)
+    {
         forwardDirtyParameters(false);
+        const int requested = pendingProgramChange.exchange(-1, std::memory_order_acq_rel);
+        if (requested >= 0 && !browsingBackupActive.load() && requested < getNumPrograms())
+            completeProgramChange(requested);
+    }
 
     if (editedStateDirty.exchange(false, std::memory_order_acq_rel))
     {

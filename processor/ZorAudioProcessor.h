@@ -51,6 +51,8 @@ public:
 //   start of the block from the snapshot: values only, no parsing, no allocation. Only the
 //   newest pending change counts. The rest (texts, host parameter values, reference values,
 //   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
+//   While no audio runs, the message thread takes a pending request and selects the program
+//   itself.
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorParameter::Listener,
                           public SwitchEncListener

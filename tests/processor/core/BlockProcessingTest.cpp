@@ -397,3 +397,21 @@ TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
     p.processBlock(buffer, none);
     EXPECT_FLOAT_EQ(p.engine->program.values[3], original);
 }
+
+TEST(ProgramRequestTest, WithoutAudioTheMessageThreadSelectsARequestedProgram)
+{
+    initialiseEnvironment();
+    ZorAudioProcessor p;
+    p.publishProgramSnapshot(makeSnapshot(p));
+    RecordingListener listener;
+    p.addListener(&listener);
+    std::thread host([&] { p.requestProgramChange(1); });
+    host.join();
+    p.handleDeferredWork();
+    EXPECT_EQ(p.getCurrentProgram(), 1);
+    EXPECT_FLOAT_EQ(p.engine->program.values[3], 2.5f);
+    EXPECT_FLOAT_EQ(p.effects[2]->getParameterValue(1u), 1.0f);
+    ASSERT_GE(listener.calls.size(), 3);
+    EXPECT_EQ(listener.calls[listener.calls.size() - 3], "currentProgramChanged 1");
+    p.removeListener(&listener);
+}
