@@ -1,5 +1,7 @@
 #include "engine/dsp/Filter3.h"
 
+#include "engine/dsp/LadderKernel.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -39,8 +41,15 @@ float Filter3::process(const float* mod, float x)
     for (int k = 1; k <= maxStages; ++k)
         carried[k] = a * t[k] + t[k - 1];
     t[0] = clampf(f * tap + x, -stateLimit, stateLimit);
-    for (int k = 1; k <= maxStages; ++k)
-        t[k] = carried[k] - a * t[k - 1];
+    if (fusedMultiplyAddAvailable())
+    {
+        allPassChainFused(t, carried, a, maxStages);
+    }
+    else
+    {
+        for (int k = 1; k <= maxStages; ++k)
+            t[k] = carried[k] - a * t[k - 1];
+    }
     return output;
 }
 } // namespace zor::dsp

@@ -1,5 +1,6 @@
 #include "engine/dsp/VoiceFilters.h"
 
+#include "engine/dsp/LadderKernel.h"
 #include "engine/dsp/Vec4.h"
 
 #include <algorithm>
@@ -36,6 +37,59 @@ struct CutoffLookup
     float operator()(const float* table) const { return table[j] + (table[j + 1] - table[j]) * t; }
 };
 } // namespace
+
+void runLadders(LadderBlock& b)
+{
+    // Each ladder is one long dependency chain per step; the stage-independent terms are
+    // kept off it.
+    const Vec4 g = Vec4::load(b.gain);
+    const Vec4 halfK = Vec4::load(b.halfK);
+    const Vec4 drive = Vec4::load(b.drive);
+    const Vec4 comp = Vec4::load(b.compensation);
+    const Mask4 isLpf12 = Mask4::fromInts(b.lpf12);
+    const Mask4 isHpf12 = Mask4::fromInts(b.hpf12);
+    const Mask4 isBpf12 = Mask4::fromInts(b.bpf12);
+    const Vec4 two = Vec4::broadcast(2.0f), four = Vec4::broadcast(4.0f);
+    Vec4 y[4], u[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        y[k] = Vec4::load(b.y[k]);
+        u[k] = Vec4::load(b.u[k]);
+    }
+    Vec4 prev = Vec4::load(b.previous);
+
+    for (int s = 0; s < b.steps; ++s)
+    {
+        const Vec4 in = Vec4::load(b.input[s]);
+        const Vec4 a0 = (in * drive - halfK * prev) - halfK * y[3];
+        prev = y[3];
+        const Vec4 u0 = saturate(a0);
+        Vec4 c[4];
+        for (int k = 0; k < 4; ++k)
+            c[k] = y[k] - g * u[k];
+        y[0] = c[0] + g * u0;
+        u[0] = saturate(y[0]);
+        y[1] = c[1] + g * u[0];
+        u[1] = saturate(y[1]);
+        y[2] = c[2] + g * u[1];
+        u[2] = saturate(y[2]);
+        y[3] = c[3] + g * u[2];
+        u[3] = saturate(y[3]);
+
+        const Vec4 highPass = u0 - two * u[0] + u[1];
+        const Vec4 bandPass = two * u[1] - four * u[2] + two * u[3];
+        Vec4 out = select(isLpf12, y[1], y[3]);
+        out = select(isHpf12, highPass, out);
+        out = select(isBpf12, bandPass, out);
+        (out * comp).store(b.output[s]);
+    }
+    for (int k = 0; k < 4; ++k)
+    {
+        y[k].store(b.y[k]);
+        u[k].store(b.u[k]);
+    }
+    prev.store(b.previous);
+}
 
 const VoiceFilters::TypeSettings& VoiceFilters::typeSettings(int t)
 {
@@ -81,6 +135,14 @@ void VoiceFilters::pathWeights(int c, float& weight1, float& weight2)
     default: weight1 = 1.0f; weight2 = 0.0f; break;
     }
 }
+
+VoiceFilters::VoiceFilters() : ladder(std::make_unique<LadderBlock>())
+{
+    useFusedKernels = fusedMultiplyAddAvailable();
+    setSampleRate(44100.0, 4);
+}
+
+VoiceFilters::~VoiceFilters() = default;
 
 void VoiceFilters::setSampleRate(double rate, int os)
 {
@@ -162,53 +224,50 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
     const bool serialInput = connection == serial;
     const bool secondPath = connection == parallel2;
 
-    // Both ladders run side by side as lanes 0 and 1 of one vector. Each is one long
-    // dependency chain per step, so the loop keeps the stage-independent terms off it.
-    const Vec4 g = Vec4::set(gain[0], gain[1], 0.0f, 0.0f);
-    const Vec4 halfK = Vec4::set(0.5f * feedbackGain[0], 0.5f * feedbackGain[1], 0.0f, 0.0f);
-    const Vec4 driveV = Vec4::set(drive[0], drive[1], 0.0f, 0.0f);
-    const Vec4 compV = Vec4::set(compensation[0], compensation[1], 0.0f, 0.0f);
-    const Mask4 isLpf12 = Mask4::set(tap[0] == lpf12, tap[1] == lpf12, false, false);
-    const Mask4 isHpf12 = Mask4::set(tap[0] == hpf12, tap[1] == hpf12, false, false);
-    const Mask4 isBpf12 = Mask4::set(tap[0] == bpf12, tap[1] == bpf12, false, false);
-    Vec4 yv[4], uv[4];
-    for (int k = 0; k < 4; ++k)
+    // Both ladders run side by side as lanes 0 and 1 of one vector.
+    LadderBlock& b = *ladder;
+    for (int f = 0; f < 2; ++f)
     {
-        yv[k] = Vec4::set(y[0][k], y[1][k], 0.0f, 0.0f);
-        uv[k] = Vec4::set(u[0][k], u[1][k], 0.0f, 0.0f);
+        b.gain[f] = gain[f];
+        b.halfK[f] = 0.5f * feedbackGain[f];
+        b.drive[f] = drive[f];
+        b.compensation[f] = compensation[f];
+        b.lpf12[f] = tap[f] == lpf12 ? -1 : 0;
+        b.hpf12[f] = tap[f] == hpf12 ? -1 : 0;
+        b.bpf12[f] = tap[f] == bpf12 ? -1 : 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            b.y[k][f] = y[f][k];
+            b.u[k][f] = u[f][k];
+        }
+        b.previous[f] = previousY4[f];
     }
-    Vec4 prev = Vec4::set(previousY4[0], previousY4[1], 0.0f, 0.0f);
-    const Vec4 two = Vec4::broadcast(2.0f), four = Vec4::broadcast(4.0f);
+    // Filter 2 reads the delayed buffers before the routing below overwrites them.
+    for (int s = 0; s < os; ++s)
+    {
+        b.input[s][0] = bus1[s];
+        b.input[s][1] = serialInput ? delayedFilter1Out[s] : delayedBus2[s];
+    }
+    b.steps = os;
+    if (useFusedKernels)
+        runLaddersFused(b);
+    else
+        runLadders(b);
+    for (int f = 0; f < 2; ++f)
+    {
+        for (int k = 0; k < 4; ++k)
+        {
+            y[f][k] = b.y[k][f];
+            u[f][k] = b.u[k][f];
+        }
+        previousY4[f] = b.previous[f];
+        feedback[f] = 0.5f * (y[f][3] + previousY4[f]);
+    }
 
     for (int s = 0; s < os; ++s)
     {
-        const Vec4 in = Vec4::set(bus1[s], serialInput ? delayedFilter1Out[s] : delayedBus2[s], 0.0f, 0.0f);
-        const Vec4 a0 = (in * driveV - halfK * prev) - halfK * yv[3];
-        prev = yv[3];
-        const Vec4 u0 = saturate(a0);
-
-        Vec4 c[4];
-        for (int k = 0; k < 4; ++k)
-            c[k] = yv[k] - g * uv[k];
-        yv[0] = c[0] + g * u0;
-        uv[0] = saturate(yv[0]);
-        yv[1] = c[1] + g * uv[0];
-        uv[1] = saturate(yv[1]);
-        yv[2] = c[2] + g * uv[1];
-        uv[2] = saturate(yv[2]);
-        yv[3] = c[3] + g * uv[2];
-        uv[3] = saturate(yv[3]);
-
-        const Vec4 highPass = u0 - two * uv[0] + uv[1];
-        const Vec4 bandPass = two * uv[1] - four * uv[2] + two * uv[3];
-        Vec4 out = select(isLpf12, yv[1], yv[3]);
-        out = select(isHpf12, highPass, out);
-        out = select(isBpf12, bandPass, out);
-        alignas(16) float outs[4];
-        (out * compV).store(outs);
-        const float out1 = outs[0];
-        const float out2 = outs[1];
-
+        const float out1 = b.output[s][0];
+        const float out2 = b.output[s][1];
         filter1Out[s] = out1;
         filter2Out[s] = out2;
         path1[s] = delayedFilter1Out[s] * weight1 + out2 * weight2;
@@ -216,22 +275,6 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
         delayedFilter1Out[s] = out1;
         delayedBus2[s] = bus2[s];
     }
-
-    alignas(16) float lanes[4];
-    for (int k = 0; k < 4; ++k)
-    {
-        yv[k].store(lanes);
-        y[0][k] = lanes[0];
-        y[1][k] = lanes[1];
-        uv[k].store(lanes);
-        u[0][k] = lanes[0];
-        u[1][k] = lanes[1];
-    }
-    prev.store(lanes);
-    previousY4[0] = lanes[0];
-    previousY4[1] = lanes[1];
-    feedback[0] = 0.5f * (y[0][3] + previousY4[0]);
-    feedback[1] = 0.5f * (y[1][3] + previousY4[1]);
 
     // Decimation to the base rate: the path value is the filter output of the last step.
     const float* paths[2] = { path1, path2 };

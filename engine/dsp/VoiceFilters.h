@@ -3,9 +3,12 @@
 #include "engine/dsp/VoiceTypes.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace zor::dsp
 {
+struct LadderBlock;
+
 // Filters 1 and 2 (saturating four-stage ladders with switchable taps), their routing into
 // the two paths, and the decimation of both paths to the base rate.
 //
@@ -33,6 +36,9 @@ public:
         bool driveAndCompensation;
     };
     static const TypeSettings& typeSettings(int type);
+
+    VoiceFilters();
+    ~VoiceFilters();
 
     // Base cutoff in semitones for a "Filter f Cutoff" knob value 0..10 (the cutoff curve).
     static float cutoffCurve(float knob);
@@ -93,5 +99,11 @@ public:
 
     // Path weights of a connection: path 1 = delayed filter 1 × first + filter 2 × second.
     static void pathWeights(int connection, float& weight1, float& weight2);
+
+    // Whether the fused multiply-add build of the ladders runs (when the processor has it).
+    bool useFusedKernels = false;
+
+private:
+    std::unique_ptr<LadderBlock> ladder; // per-step work area of both ladders
 };
 } // namespace zor::dsp

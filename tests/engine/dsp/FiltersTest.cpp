@@ -216,3 +216,41 @@ TEST(Filter3, FullFeedbackKeepsSoundingWithBoundedStates)
             EXPECT_GT(energy, 1.0) << "feedback " << feedback << " frequency " << frequency;
         }
 }
+
+TEST(VoiceFilters, FusedAndPortableLaddersAgree)
+{
+    for (int type = 0; type < 4; ++type)
+    {
+        VoiceFilters portable, fused;
+        for (VoiceFilters* f : { &portable, &fused })
+        {
+            f->setSampleRate(44100.0, 4);
+            f->reset();
+            f->type[0] = type;
+            f->type[1] = 3 - type;
+            f->resonance[0] = 0.9f;
+            f->resonance[1] = 0.5f;
+            f->baseCutoff[0] = 70.0f;
+            f->baseCutoff[1] = 90.0f;
+            f->connection = VoiceFilters::parallel2;
+        }
+        portable.useFusedKernels = false;
+        ModAccumulators mod;
+        VoiceControls controls;
+        std::mt19937 rng(static_cast<unsigned>(type));
+        std::uniform_real_distribution<float> dist(-0.8f, 0.8f);
+        for (int i = 0; i < 4000; ++i)
+        {
+            float bus1[4], bus2[4];
+            for (int s = 0; s < 4; ++s)
+            {
+                bus1[s] = dist(rng);
+                bus2[s] = dist(rng);
+            }
+            portable.process(mod.data(), bus1, bus2, controls);
+            fused.process(mod.data(), bus1, bus2, controls);
+            ASSERT_NEAR(portable.path1Value, fused.path1Value, 1e-3f) << "type " << type << " sample " << i;
+            ASSERT_NEAR(portable.path2Value, fused.path2Value, 1e-3f) << "type " << type << " sample " << i;
+        }
+    }
+}
