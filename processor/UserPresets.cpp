@@ -3,6 +3,7 @@
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
 
+#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -50,9 +51,27 @@ namespace
     }
 }
 
+juce::File getMusicFolder()
+{
+    const auto fromEnvironment = [] (const char* name)
+    {
+        const char* value = std::getenv (name);
+        return value != nullptr && *value != 0 ? juce::File::getCurrentWorkingDirectory().getChildFile (value) : juce::File();
+    };
+
+    if (auto music = fromEnvironment ("ZOR_MUSIC_HOME"); music != juce::File())
+        return music;
+
+    // A data home set aside for tests or a portable set-up keeps the music beside it.
+    if (auto data = fromEnvironment ("ZOR_DATA_HOME"); data != juce::File())
+        return data.getChildFile ("Music");
+
+    return juce::File::getSpecialLocation (juce::File::userMusicDirectory);
+}
+
 juce::File getFolder()
 {
-    auto zor = juce::File::getSpecialLocation (juce::File::userMusicDirectory).getChildFile ("ZOR");
+    auto zor = getMusicFolder().getChildFile ("ZOR");
 
     if (! zor.isDirectory())
         zor.createDirectory();

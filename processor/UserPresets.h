@@ -7,6 +7,10 @@
 // "ZORState" and that hold CurrentProgram/ZORProgram (any case) count.
 namespace UserPresets
 {
+    // The user's music folder; $ZOR_MUSIC_HOME when set, else "Music" below
+    // $ZOR_DATA_HOME when that is set (tests, portable set-ups).
+    juce::File getMusicFolder();
+
     // "<music folder>/ZOR/Sounds", both created when missing (failures leave a folder
     // that does not exist, in which the scan finds nothing).
     juce::File getFolder();

@@ -175,6 +175,10 @@ public:
     bool loadProgramFile(const juce::File& file);
     // Lets the user choose a program file and loads it.
     void loadCurrentProgramWithUI();
+    // The constructor's program steps, in order: factory programs and default effect
+    // settings, user presets, the bank (not forced), then program 0. Call once, after
+    // setupParameters and with the instrument settings open.
+    void initialisePrograms();
     // End of the program declarations.
 
     //==== Program bank and instrument settings: begin (ProgramBankProcessor.cpp,

@@ -329,6 +329,24 @@ void ZorAudioProcessor::rebuildProgramSnapshot()
 }
 
 //==============================================================================
+// Construction
+
+void ZorAudioProcessor::initialisePrograms()
+{
+    loadFactoryPrograms();
+    defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
+
+    userPresets = std::make_unique<juce::XmlElement> ("UserPresets");
+    loadUserPresets();
+
+    browsingBackupActive.store (false); // selection is ignored while it is set
+    reloadProgramBank (false);
+
+    currentProgram.store (0);
+    setCurrentProgram (0);
+}
+
+//==============================================================================
 // User presets and program files
 
 void ZorAudioProcessor::loadUserPresets()

@@ -3,6 +3,7 @@
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
+#include "processor/UserPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -300,4 +301,39 @@ TEST (ProgramLoading, BadProgramFilesChangeNothing)
     EXPECT_FALSE (p.loadProgramFile (folder.getChildFile ("missing.zorprog")));
     EXPECT_EQ (ProgramXml::toStandardText (*p.createCurrentProgramXml()), before);
     folder.deleteRecursively();
+}
+
+//==============================================================================
+TEST (ProgramStartUp, TheConstructorStepsLoadPresetsTheBankAndProgramZero)
+{
+    initialiseEnvironment();
+    const auto sounds = UserPresets::getMusicFolder().getChildFile ("ZOR/Sounds");
+    const auto preset = sounds.getChildFile ("Mine/Deeper/Breathy.xml");
+    preset.getParentDirectory().createDirectory();
+    ASSERT_TRUE (fixtureFile().copyFileTo (preset));
+
+    ZorAudioProcessor p;
+    RecordingListener listener;
+    p.addListener (&listener);
+    p.initialisePrograms();
+
+    ASSERT_NE (p.programBank, nullptr);
+    EXPECT_EQ (p.getNumPrograms(), 128);
+    EXPECT_EQ (p.getSnapshotProgramCount(), 128);
+    EXPECT_EQ (p.getCurrentProgram(), 0);
+    EXPECT_EQ (p.getCurrentProgramName(), p.getProgramName (0));
+    EXPECT_FALSE (p.isEdited());
+    for (auto& settings : p.defaultEffectSettings)
+        EXPECT_NE (settings, nullptr);
+
+    ASSERT_NE (p.userPresets, nullptr);
+    EXPECT_EQ (p.userPresets->getTagName(), "UserPresets");
+    bool found = false;
+    for (auto* tree : p.userPresets->getChildIterator())
+        if (auto* name = ProgramXml::findPath (*tree, { "CurrentProgram", "ZORProgram", "Name" }))
+            found = found || name->getAllSubText() == "Fixture <Lead> & \"Co\"";
+    EXPECT_TRUE (found);
+
+    p.removeListener (&listener);
+    sounds.getChildFile ("Mine").deleteRecursively();
 }
