@@ -8,6 +8,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include "engine/wavetable/TableMemory.h"
 #include "engine/wavetable/WaveCache.h"
 #include "engine/wavetable/WaveTableGenerator.h"
 #include "platform/UserDataFolder.h"
@@ -152,7 +153,7 @@ bool WaveTableBank::acquire (User& user, double sampleRate)
     distinctCount = computeHarmonicCounts (sampleRate, harmonicCounts);
     tableCount = 59 * distinctCount + 1;
     tables = new const float*[(size_t) numWaves * numNotes]();
-    buffer = static_cast<float*> (std::calloc ((size_t) tableCount * tableSize, sizeof (float)));
+    buffer = TableMemory::allocate ((size_t) tableCount * tableSize);
     if (buffer == nullptr)
     {
         std::printf ("WaveTableBank: not enough memory for the wave tables\n");
@@ -243,7 +244,7 @@ void WaveTableBank::freeLocked()
 {
     ready.store (false, std::memory_order_release);
     building.store (false, std::memory_order_release);
-    std::free (buffer);
+    TableMemory::release (buffer, (size_t) tableCount * tableSize);
     buffer = nullptr;
     delete[] tables;
     tables = nullptr;

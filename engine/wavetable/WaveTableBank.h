@@ -94,7 +94,8 @@ public:
         // and the bank's tables are valid.
         bool tablesReady() const noexcept { return holdsReference() && getInstance().isReady(); }
 
-        // Gives the reference back (message thread, never while a block renders).
+        // Gives the reference back (message thread, never while a block renders). The
+        // engine's loading thread must have been stopped first.
         void release();
 
     private:
@@ -105,7 +106,7 @@ public:
     // The loading step for one engine, run on its loading thread: takes the reference and,
     // when it is the first user, allocates the bank and loads it from the cache or
     // generates it (on the bank's own builder thread). Returns at once for later users.
-    // Returns true when this call started the build.
+    // Returns true when this call started the build. A user takes one reference at most.
     bool acquire(User& user, double sampleRate);
 
     // Waits until the bank is ready, the build has ended without success, or `shouldExit`
