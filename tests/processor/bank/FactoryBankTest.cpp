@@ -44,6 +44,16 @@ TEST (FactoryBank, HoldsTheFactoryProgramsAsTheyAreDescribed)
             EXPECT_TRUE (program.isEquivalentTo (&first, false)) << "programs 32 to 127 are copies of program 0";
     }
     EXPECT_EQ (emptyComments, 1);
+
+    // The 32 sounds are 32 different programs (how they sound is checked by rendering them).
+    std::set<juce::String> digests, names;
+    for (int i = 0; i < numFactorySounds; ++i)
+    {
+        digests.insert (text (*factory->getChildElement (i), "PatchMD5"));
+        names.insert (text (*factory->getChildElement (i), "Name"));
+    }
+    EXPECT_EQ ((int) digests.size(), numFactorySounds);
+    EXPECT_EQ ((int) names.size(), numFactorySounds);
 }
 
 TEST (FactoryBank, IsCompleteSoNormalisingChangesNothing)
