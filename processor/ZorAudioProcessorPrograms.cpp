@@ -252,7 +252,9 @@ void ZorAudioProcessor::changeProgramName (int index, const juce::String& newNam
             if (auto* name = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram", "Name" }))
             {
                 name->deleteAllChildElements();
-                name->addTextElement (newName);
+
+                if (newName.isNotEmpty())
+                    name->addTextElement (newName);
             }
         }
     }

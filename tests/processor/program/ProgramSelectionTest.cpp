@@ -337,3 +337,35 @@ TEST (ProgramStartUp, TheConstructorStepsLoadPresetsTheBankAndProgramZero)
     p.removeListener (&listener);
     sounds.getChildFile ("Mine").deleteRecursively();
 }
+
+TEST (ProgramLoading, ALowerCaseProgramPathKeepsTheEngineProgramButLoadsTheEffects)
+{
+    initialiseEnvironment();
+    ZorAudioProcessor p;
+    const auto nameBefore = p.getCurrentProgramName();
+    const float sawBefore = p.engine->program.values[sawLevel];
+
+    auto tree = SafeXml::parse (juce::String (
+        "<ZORState><currentprogram><ZORProgram><Name>Lower</Name><Author/><Comment/><PatchMD5/>"
+        "<Parameters><Osc1SawLevel>1.00</Osc1SawLevel></Parameters></ZORProgram>"
+        "<FXProgram><Fx2><FxName>ZOR Delay1</FxName><Parameters><Time>1.25</Time></Parameters></Fx2></FXProgram>"
+        "</currentprogram></ZORState>")).root;
+    ASSERT_NE (tree, nullptr);
+
+    testing::internal::CaptureStderr();
+    p.loadProgramFromXml (*tree, true);
+    EXPECT_EQ (testing::internal::GetCapturedStderr(), "CurrentProgram element not found!\n");
+
+    EXPECT_EQ (p.getCurrentProgramName(), nameBefore);
+    EXPECT_EQ (p.engine->program.values[sawLevel], sawBefore);
+    EXPECT_FLOAT_EQ (p.effects[2]->getParameterValue ("Time"), 1.25f);
+    EXPECT_NEAR (p.getHostParameterValue (delay1Time), 1.25f, 1e-5f);
+    EXPECT_EQ (p.getHostParameterValue (210), 0.0f); // effect settings present: no bypass
+
+    // An effect name that nothing has does nothing.
+    const float bypass = p.getHostParameterValue (222);
+    p.bypassEffect ("ZOR Delay");
+    p.bypassEffect ("ZOR Reverb");
+    EXPECT_EQ (p.getHostParameterValue (222), 1.0f);
+    EXPECT_EQ (bypass, 0.0f);
+}
