@@ -70,10 +70,14 @@ void InstrumentSettings::open()
             case CredentialStore::ReadResult::found:
                 tripKey = stored.trim();
                 tripKeyKnown = true;
+                storedTripKey = stored;
+                storedTripKeyKnown = true;
                 break;
             case CredentialStore::ReadResult::notFound:
                 tripKey = {};
                 tripKeyKnown = true;
+                storedTripKey = {};
+                storedTripKeyKnown = true;
                 break;
             case CredentialStore::ReadResult::failed:
                 tripKey = {};
@@ -93,8 +97,14 @@ void InstrumentSettings::writeAtShutdown()
     properties->setValue (userNameKey, userName);
     normaliseIcloudChoice();
 
-    if (tripKeyKnown)
-        credentials.write (tripKey);
+    // Rewriting an unchanged key would only block on the store (and create an empty item
+    // where the user never had one).
+    if (tripKeyKnown && ! (storedTripKeyKnown && storedTripKey == tripKey))
+        if (credentials.write (tripKey))
+        {
+            storedTripKey = tripKey;
+            storedTripKeyKnown = true;
+        }
 
     properties->saveIfNeeded();
 }
@@ -113,6 +123,8 @@ bool InstrumentSettings::setTripKey (const juce::String& key)
     tripKeyKnown = true;
 
     const auto stored = credentials.write (tripKey);
+    storedTripKey = tripKey;
+    storedTripKeyKnown = stored;
     properties->saveIfNeeded();
     return stored;
 }

@@ -78,4 +78,8 @@ private:
     // False while the key is unknown because the credential store could not be read: an
     // empty key must then never be written over the one the store may still hold.
     bool tripKeyKnown = false;
+
+    // The key as the credential store holds it, when known: shut-down writes only a change.
+    juce::String storedTripKey;
+    bool storedTripKeyKnown = false;
 };

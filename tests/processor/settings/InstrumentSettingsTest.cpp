@@ -184,6 +184,26 @@ TEST_F (SettingsFixture, KeyFromTheStoreIsTrimmedAndWrittenBackAtShutdown)
     EXPECT_EQ (credentials.stored, "key");
 }
 
+TEST_F (SettingsFixture, UnchangedKeyIsNotRewrittenAtShutdown)
+{
+    auto settings = openSettings();
+    settings->writeAtShutdown();
+    EXPECT_EQ (credentials.numWrites, 0) << "no key, none set: nothing to store";
+
+    credentials.hasSecret = true;
+    credentials.stored = "key";
+    settings = openSettings();
+    settings->writeAtShutdown();
+    EXPECT_EQ (credentials.numWrites, 0);
+
+    // A key whose write failed earlier is tried again.
+    credentials.failWrites = true;
+    EXPECT_FALSE (settings->setTripKey ("new"));
+    credentials.failWrites = false;
+    settings->writeAtShutdown();
+    EXPECT_EQ (credentials.stored, "new");
+}
+
 TEST_F (SettingsFixture, SetTripKeyTrimsAndDigests)
 {
     auto settings = openSettings();
