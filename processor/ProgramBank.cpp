@@ -492,9 +492,12 @@ std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& f
     return std::move (result.root);
 }
 
-bool ProgramBank::writeFileSafely (const juce::File& target, const juce::MemoryBlock& bytes,
+bool ProgramBank::writeFileSafely (const juce::File& location, const juce::MemoryBlock& bytes,
                                    const std::function<bool (const juce::File&)>& beforeRename)
 {
+    // A bank the user has linked elsewhere (a synchronised folder) stays linked: the file
+    // behind the link is the one replaced.
+    const auto target = location.isSymbolicLink() ? location.getLinkedTarget() : location;
     const auto folder = target.getParentDirectory();
     if (! ensureFolder (folder))
         return false;

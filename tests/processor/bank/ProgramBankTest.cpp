@@ -241,6 +241,39 @@ TEST_F (BankFixture, SaveInterruptedAfterItsTemporaryFileLeavesTheOldBankReadabl
     EXPECT_EQ (numWrites, 1) << "the old bank is complete: nothing to write";
 }
 
+TEST_F (BankFixture, TemporariesOfSavesThatNeverFinishedAreCleanedUp)
+{
+    ASSERT_TRUE (bank->reload (false));
+    const auto folder = localBankFile().getParentDirectory();
+    auto stale = folder.getChildFile (".Default.zorpresets.saving-dead");
+    auto fresh = folder.getChildFile (".Default.zorpresets.saving-busy");
+    stale.replaceWithText ("left by a crash");
+    fresh.replaceWithText ("another instance is writing");
+    stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    ASSERT_TRUE (bank->save());
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (fresh.exists()) << "a temporary file being written right now is left alone";
+}
+
+TEST_F (BankFixture, ALinkedBankFileStaysLinked)
+{
+    const auto elsewhere = root.getFile().getChildFile ("synced/Default.zorpresets");
+    elsewhere.getParentDirectory().createDirectory();
+    writeBankFile (elsewhere, *factory);
+    localBankFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (elsewhere.createSymbolicLink (localBankFile(), true));
+
+    ASSERT_TRUE (bank->reload (false));
+    bank->storeProgram (0, *factory->getChildElement (3));
+
+    EXPECT_TRUE (localBankFile().isSymbolicLink());
+    juce::String error;
+    auto reread = ProgramBank::readBankFile (elsewhere, error);
+    ASSERT_NE (reread, nullptr) << error;
+    EXPECT_TRUE (reread->getChildElement (0)->isEquivalentTo (factory->getChildElement (3), false));
+}
+
 TEST_F (BankFixture, AnUnreadableBankFileIsSetAsideNotOverwritten)
 {
     const juce::String garbage ("<Programs><ZORState>truncated by a crash");
