@@ -399,7 +399,4 @@ private:
     // Constant source values for an empty modulation slot.
     float constantZero = 0.0f;
     float constantOne = 1.0f;
-
-    // Remembered shelf gains (dB), recomputed when the rate changes.
-    float eqLowGainDb = 0.0f, eqHighGainDb = 0.0f;
 };

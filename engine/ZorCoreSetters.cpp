@@ -333,8 +333,8 @@ void ZorCore::setOutputParameter(unsigned index, float x, Writer w)
     {
         case 121:
         {
-            eqLowGainDb = clampf(x, -18.0f, 18.0f);
-            const auto k = lowShelf(eqLowGainDb, sampleRate);
+            // The stored gain is re-sent when the rate changes (reset re-applies every value).
+            const auto k = lowShelf(clampf(x, -18.0f, 18.0f), sampleRate);
             queueValue(&out.lowB0, k.b0, w);
             queueValue(&out.lowB1, k.b1, w);
             queueValue(&out.lowA, k.a, w);
@@ -342,8 +342,7 @@ void ZorCore::setOutputParameter(unsigned index, float x, Writer w)
         }
         case 122:
         {
-            eqHighGainDb = clampf(x, -18.0f, 18.0f);
-            const auto k = highShelf(eqHighGainDb, sampleRate);
+            const auto k = highShelf(clampf(x, -18.0f, 18.0f), sampleRate);
             queueValue(&out.highB0, k.b0, w);
             queueValue(&out.highB1, k.b1, w);
             queueValue(&out.highA, k.a, w);
