@@ -53,9 +53,11 @@ float peak(const std::vector<float>& v)
     return m;
 }
 
-// Bank program 1 differs from program 0 in an engine value and two effect values.
+// Bank program 1 differs from program 0 in an engine value and two effect values. The
+// processor's own bank is set aside, so that selections use this snapshot alone.
 std::unique_ptr<ZorAudioProcessor::ProgramSnapshot> makeSnapshot(ZorAudioProcessor& p)
 {
+    p.programBank.reset();
     auto snap = std::make_unique<ZorAudioProcessor::ProgramSnapshot>();
     ZorAudioProcessor::ProgramValues base;
     for (int i = 0; i < 200; ++i)
@@ -183,6 +185,12 @@ TEST(BlockProcessingTest, GlobalBypassForcesTheEffectWithoutTouchingItsParameter
     ASSERT_NE(byParameter, nullptr);
     ASSERT_NE(plain, nullptr);
 
+    // Whatever program 0 holds: the reverb on and fully wet in all three.
+    for (auto* q : { forced.get(), byParameter.get(), plain.get() })
+    {
+        q->setHostParameterValue(222, 0.0f);
+        q->setHostParameterValue(226, 10.0f);
+    }
     forced->setFxBypass(4, true);
     byParameter->setHostParameterValue(222, 1.0f);
 

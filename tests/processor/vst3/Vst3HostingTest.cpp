@@ -63,7 +63,8 @@ TEST_F(Vst3HostingTest, TheBuiltPlugInDescribesItself)
     EXPECT_EQ(params[0]->getName(100), "OSC 1 Sync");
     EXPECT_EQ(params[199]->getName(100), "dummy 199");
     EXPECT_EQ(params[222]->getName(100), "Bypass");
-    EXPECT_EQ(params[201]->getCurrentValueAsText(), "2.5");
+    EXPECT_EQ(params[201]->getText(params[201]->getDefaultValue(), 100), "2.5");
+    EXPECT_EQ(params[213]->getText(params[213]->getDefaultValue(), 100), "20000");
 }
 
 TEST_F(Vst3HostingTest, ANoteWithBreathSoundsInStereoWithinLimits)
