@@ -357,3 +357,26 @@ TEST(FxForcedBypass, ForcingLeavesTheStoredBypassAndTheRingAlone)
         EXPECT_EQ(0u, fx->getNumPendingChanges());
     }
 }
+
+TEST(FxProcess, SeparateAndSharedBuffersGiveTheSameOutput)
+{
+    auto shared = makeChain();
+    auto separate = makeChain();
+    for (size_t e = 0; e < shared.size(); ++e)
+    {
+        shared[e]->setSampleRate(44100.0);
+        separate[e]->setSampleRate(44100.0);
+        Stereo a = fxtest::noise(3000);
+        const Stereo input = a;
+        Stereo b(3000, 99.0f);
+        fxtest::run(*shared[e], a, 300);
+        for (size_t start = 0; start < input.size(); start += 300)
+        {
+            const float* in[2] = { input.left.data() + start, input.right.data() + start };
+            float* out[2] = { b.left.data() + start, b.right.data() + start };
+            separate[e]->process(in, out, 300);
+        }
+        EXPECT_EQ(a.left, b.left) << shared[e]->getName();
+        EXPECT_EQ(a.right, b.right) << shared[e]->getName();
+    }
+}
