@@ -174,17 +174,17 @@ void VoiceFilters::setSampleRate(double rate, int os)
 
 void VoiceFilters::reset()
 {
+    *ladder = LadderBlock {};
     for (int f = 0; f < 2; ++f)
-    {
-        for (int k = 0; k < 4; ++k)
-            y[f][k] = u[f][k] = 0.0f;
-        previousY4[f] = feedback[f] = 0.0f;
         decimator[f] = BiquadState {};
-    }
     for (int s = 0; s < maxOversampling; ++s)
         filter1Out[s] = filter2Out[s] = delayedFilter1Out[s] = delayedBus2[s] = path1[s] = path2[s] = 0.0f;
     path1Value = path2Value = 0.0f;
 }
+
+float VoiceFilters::stageOutput(int filter, int stage) const { return ladder->y[stage][filter]; }
+float VoiceFilters::saturatedStage(int filter, int stage) const { return ladder->u[stage][filter]; }
+float VoiceFilters::previousY4(int filter) const { return ladder->previous[filter]; }
 
 void VoiceFilters::process(const float* mod, const float* bus1, const float* bus2, const VoiceControls& controls)
 {
@@ -235,12 +235,6 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
         b.lpf12[f] = tap[f] == lpf12 ? -1 : 0;
         b.hpf12[f] = tap[f] == hpf12 ? -1 : 0;
         b.bpf12[f] = tap[f] == bpf12 ? -1 : 0;
-        for (int k = 0; k < 4; ++k)
-        {
-            b.y[k][f] = y[f][k];
-            b.u[k][f] = u[f][k];
-        }
-        b.previous[f] = previousY4[f];
     }
     // Filter 2 reads the delayed buffers before the routing below overwrites them.
     for (int s = 0; s < os; ++s)
@@ -253,17 +247,6 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
         runLaddersFused(b);
     else
         runLadders(b);
-    for (int f = 0; f < 2; ++f)
-    {
-        for (int k = 0; k < 4; ++k)
-        {
-            y[f][k] = b.y[k][f];
-            u[f][k] = b.u[k][f];
-        }
-        previousY4[f] = b.previous[f];
-        feedback[f] = 0.5f * (y[f][3] + previousY4[f]);
-    }
-
     for (int s = 0; s < os; ++s)
     {
         const float out1 = b.output[s][0];

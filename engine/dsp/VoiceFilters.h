@@ -63,10 +63,13 @@ public:
     void process(const float* mod, const float* bus1, const float* bus2, const VoiceControls& controls);
 
     // ---- render state (audio thread) ------------------------------------------------
-    float y[2][4] = {};           // stage outputs y1..y4
-    float u[2][4] = {};           // saturated stage values u1..u4 of the previous step
-    float previousY4[2] = {};     // y4 of the step before the last (the feedback averages the last two)
-    float feedback[2] = {};       // feedback value for the next step
+    // Ladder states, kept in the per-step work area: stage output y1..y4 (stage 0..3),
+    // its saturated value u1..u4 of the last step, and y4 of the step before the last
+    // (the feedback averages the last two).
+    float stageOutput(int filter, int stage) const;
+    float saturatedStage(int filter, int stage) const;
+    float previousY4(int filter) const;
+    float feedback(int filter) const { return 0.5f * (stageOutput(filter, 3) + previousY4(filter)); }
 
     // Per-sample coefficients (computed at the start of `process`).
     float gain[2] = {};           // G

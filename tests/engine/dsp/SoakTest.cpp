@@ -161,7 +161,7 @@ TEST(VoiceSoak, RandomProgramsAtRangeEndsStayFiniteAndBounded)
             }
             for (int f = 0; f < 2; ++f)
                 for (int k = 0; k < 4; ++k)
-                    ASSERT_LE(std::fabs(voice->filters.y[f][k]), 4.0f);
+                    ASSERT_LE(std::fabs(voice->filters.stageOutput(f, k)), 4.0f);
             for (float t : voice->filter3.t)
                 ASSERT_LE(std::fabs(t), 1e4f);
         }
