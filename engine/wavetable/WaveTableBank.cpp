@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
 #include <thread>
 
-#include <juce_core/juce_core.h>
 
 #include "engine/wavetable/TableMemory.h"
 #include "engine/wavetable/WaveCache.h"
@@ -15,19 +15,25 @@
 
 // Builds the bank away from the engines' own loading threads, so that an engine can be
 // destroyed (and its loading thread stopped) while another one still waits for the tables.
-class WaveTableBuilder : public juce::Thread
+// Destroying it asks the build to stop and joins the thread; the build checks the request
+// every few hundred microseconds.
+class WaveTableBuilder
 {
 public:
-    explicit WaveTableBuilder (WaveTableBank& b) : juce::Thread ("WaveTableBuilder"), bank (b) {}
-    ~WaveTableBuilder() override { stopThread (-1); }
-
-    void run() override
+    explicit WaveTableBuilder (WaveTableBank& bank)
+        : thread ([this, &bank] { bank.build ([this] { return exitRequested.load (std::memory_order_relaxed); }); })
     {
-        bank.build ([this] { return threadShouldExit(); });
+    }
+
+    ~WaveTableBuilder()
+    {
+        exitRequested.store (true);
+        thread.join();
     }
 
 private:
-    WaveTableBank& bank;
+    std::atomic<bool> exitRequested { false };
+    std::thread thread; // last: starts once the flag exists
 };
 
 namespace
@@ -164,7 +170,6 @@ bool WaveTableBank::acquire (User& user, double sampleRate)
     lastSource.store (Source::none);
     building.store (true, std::memory_order_release);
     builder = std::make_unique<WaveTableBuilder> (*this);
-    builder->startThread();
     return true;
 }
 
