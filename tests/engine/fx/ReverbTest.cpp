@@ -177,3 +177,23 @@ TEST(Reverb, NewSampleRateClearsTheTailButKeepsTheSettings)
     EXPECT_EQ(0.0f, fxtest::peak(silence.left));
     EXPECT_EQ(0.0f, fxtest::peak(silence.right));
 }
+
+TEST(Reverb, StampedChangesApplyAtTheirBoundaryAcrossSubBlocks)
+{
+    // Positions count from the start of the block, not of each 256-sample sub-block:
+    // a Bypass stamped 300 takes hold at sample 256, like in every other effect.
+    ZorReverb on, off;
+    on.setSampleRate(44100.0);
+    off.setSampleRate(44100.0);
+    Stereo w1 = fxtest::noise(4096), w2 = w1;
+    fxtest::run(on, w1);
+    fxtest::run(off, w2);
+    off.setParameterValue(0, 1.0f, 300);
+    Stereo a = fxtest::noise(1000, 0.5f, 3), b = a;
+    on.processInPlace(a.left.data(), a.right.data(), 1000);
+    off.processInPlace(b.left.data(), b.right.data(), 1000);
+    // The crossfade starts with the sample after the one where the target changed.
+    for (size_t i = 0; i <= 256; ++i)
+        ASSERT_EQ(a.left[i], b.left[i]) << i;
+    EXPECT_NE(a.left[257], b.left[257]);
+}
