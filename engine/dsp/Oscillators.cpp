@@ -158,17 +158,28 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
         masterOscNote = n;
         masterOscIncrement = fine[f] * noteIncrement[n] * osScale;
     }
-    const float masterMod = mod[dest::oscMasterPitch];
-    for (int i = 0; i < 4; ++i)
     {
-        float p = masterPitch + semitoneOffset[i] + tune[i] + mod[dest::oscPitch(i)] + masterMod
-                  + analogAmount * analogDetune[i];
-        p = clampf(p, 0.0f, top); // a NaN-free sum always lands in range
-        const int n = std::min(std::max(static_cast<int>(p), 0), maxPitch);
-        const int f = std::min(std::max(static_cast<int>((p - static_cast<float>(n)) * 128.0f), 0), 127);
-        pitch[i] = p;
-        note[i] = n;
-        increment[i] = fine[f] * noteIncrement[n] * osScale;
+        const Vec4 detune = Vec4::set(analogDetune[0], analogDetune[1], analogDetune[2], analogDetune[3]);
+        Vec4 p = Vec4::broadcast(masterPitch) + Vec4::load(semitoneOffset) + Vec4::load(tune)
+                 + Vec4::set(mod[dest::oscPitch(0)], mod[dest::oscPitch(1)], mod[dest::oscPitch(2)], mod[dest::oscPitch(3)])
+                 + Vec4::broadcast(mod[dest::oscMasterPitch]) + Vec4::broadcast(analogAmount) * detune;
+        p = clamp(p, Vec4::broadcast(0.0f), Vec4::broadcast(top));
+        p.store(pitch);
+        truncateToInts(p, note);
+        alignas(16) int32_t fineIndex[4];
+        alignas(16) float noteF[4] = { static_cast<float>(note[0]), static_cast<float>(note[1]), static_cast<float>(note[2]),
+                                       static_cast<float>(note[3]) };
+        truncateToInts((p - Vec4::load(noteF)) * Vec4::broadcast(128.0f), fineIndex);
+        for (int i = 0; i < 4; ++i)
+        {
+            // In range for any finite sum; the limits only guard the table reads.
+            note[i] = std::min(std::max(note[i], 0), maxPitch);
+            fineIndex[i] = std::min(std::max(fineIndex[i], 0), 127);
+        }
+        (Vec4::set(fine[fineIndex[0]] * noteIncrement[note[0]], fine[fineIndex[1]] * noteIncrement[note[1]],
+                   fine[fineIndex[2]] * noteIncrement[note[2]], fine[fineIndex[3]] * noteIncrement[note[3]])
+         * Vec4::broadcast(osScale))
+            .store(increment);
     }
 
     // Everything that stays constant over the oversampled steps of this sample.
