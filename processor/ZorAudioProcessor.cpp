@@ -763,12 +763,9 @@ void ZorAudioProcessor::setMobileEditor(bool mobile)
 
 juce::Component* ZorAudioProcessor::getEditorComponent()
 {
-    juce::AudioProcessorEditor* editor = nullptr;
-    {
-        const juce::ScopedLock sl(getCallbackLock());
-        editor = getActiveEditor();
-    }
-    return editor;
+    // Views ask on the message thread, which is where the editor is created and deleted; the
+    // audio callback lock is not taken, so the audio thread never waits for a view.
+    return getActiveEditor();
 }
 
 void ZorAudioProcessor::switchEncMessageReceived(void*, const char* message)

@@ -85,6 +85,8 @@ TEST (SecretServiceCredentialStore, RoundTripThroughARealService)
         "export XDG_DATA_HOME=\"$HOME/data\" XDG_CONFIG_HOME=\"$HOME/config\" XDG_RUNTIME_DIR=\"$HOME/run\"\n"
         "chmod 700 \"$XDG_RUNTIME_DIR\"\n"
         "printf 'zor-test' | '" + keyringDaemon + "' --unlock --components=secrets >/dev/null 2>&1 || exit 77\n"
+        // The daemon creates the login collection after it has forked: wait for its file.
+        "for i in $(seq 50); do [ -f \"$XDG_DATA_HOME/keyrings/login.keyring\" ] && break; sleep 0.1; done\n"
         "export " + childVariable + "=1\n"
         "exec '" + self + "' --gtest_filter=SecretServiceCredentialStore.RoundTripThroughARealService\n",
         false, false, "\n"));
