@@ -202,7 +202,9 @@ void WaveTableBank::build (const std::function<bool()>& shouldExit)
     lastSource.store (Source::generated);
     ready.store (true, std::memory_order_release);
 
-    if (! saveWaveCache (error, shouldExit) && ! shouldExit())
+    // The save is not cut short when the last engine goes: it takes a fraction of a
+    // second, and without it every later launch would build the tables again.
+    if (! saveWaveCache (error, {}))
     {
         std::printf ("ZorCore::saveWaveCache() - %s\n", error.c_str());
         std::fflush (stdout);
@@ -240,7 +242,7 @@ void WaveTableBank::releaseReference()
         return;
 
     // Last user: stop a build still running (it checks for this every few hundred
-    // microseconds), then take the tables away.
+    // microseconds; a cache save under way is finished), then take the tables away.
     builder.reset();
     freeLocked();
 }

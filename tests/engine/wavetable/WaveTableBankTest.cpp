@@ -256,6 +256,17 @@ TEST_F (WaveTableBankTest, StoppingTheOnlyEngineWhileBuildingEndsCleanly)
             EXPECT_EQ ((uint64_t) f.getSize(), WaveCache::fileBytes (6137)) << f.getFullPathName();
 }
 
+TEST_F (WaveTableBankTest, EngineGoingRightAfterTheTablesAreReadyStillLeavesTheCache)
+{
+    WaveTableBank::User user;
+    load (user);
+    ASSERT_TRUE (bank().isReady());
+    user.release(); // possibly while the cache is being written
+    EXPECT_FALSE (bank().isBuilding());
+    EXPECT_EQ (cacheFile().getSize(), 201143320);
+    EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+}
+
 TEST_F (WaveTableBankTest, AnotherEngineStillGetsTheTablesWhenTheBuildingOneGoes)
 {
     WaveTableBank::User first, second;
