@@ -109,7 +109,7 @@ bool WaveTableBank::loadWave (std::string& error, const std::function<bool()>& s
 {
     if (buffer == nullptr || tables == nullptr)
     {
-        error = "path not found.";
+        error = "No wave buffer to load into.";
         return false;
     }
     char folder[cacheDirectoryBufferSize];
@@ -136,7 +136,7 @@ bool WaveTableBank::saveWaveCache (std::string& error, const std::function<bool(
     }
     if (buffer == nullptr || tables == nullptr)
     {
-        error = "Failed to write wave data.";
+        error = "No wave tables to save.";
         return false;
     }
     return WaveCache::write (folder, cacheFileName, tableCount, buffer, tables, error, shouldExit);

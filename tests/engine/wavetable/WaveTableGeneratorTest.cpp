@@ -213,3 +213,24 @@ TEST (WaveTableGenerator, StopsWhenAskedToExit)
     EXPECT_EQ (asked, 4);
     EXPECT_EQ (tables[0], nullptr);
 }
+
+// At 192 kHz the lowest saw has more harmonics than the table has points: they fold
+// back exactly as the harmonic walk's index arithmetic folds them, and the
+// single-precision products reach beyond 2^26.
+TEST (WaveTableGenerator, VeryHighSampleRateMatchesTheWalk)
+{
+    int counts[WaveTableBank::numNotes];
+    const int distinct = WaveTableBank::computeHarmonicCounts (192000.0, counts);
+    ASSERT_GT (counts[0], N);
+    std::vector<float> buffer ((size_t) (59 * distinct + 1) * N);
+    std::vector<const float*> tables ((size_t) WaveTableBank::numWaves * WaveTableBank::numNotes, nullptr);
+    ASSERT_TRUE (WaveTableGenerator::generate (counts, buffer.data(), tables.data()));
+
+    const std::vector<float> reference = referenceTables (0, counts);
+    ASSERT_EQ ((int) reference.size(), distinct * N);
+    const float* first = tables[WaveTableBank::numNotes - 1];
+    double worst = 0.0;
+    for (size_t i = 0; i < reference.size(); ++i)
+        worst = std::max (worst, (double) std::abs (first[i] - reference[i]));
+    EXPECT_LT (worst, 2e-5);
+}
