@@ -267,6 +267,22 @@ TEST_F (WaveTableBankTest, EngineGoingRightAfterTheTablesAreReadyStillLeavesTheC
     EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
+TEST_F (WaveTableBankTest, WithoutAFolderTheTablesAreBuiltAndBothFailuresReported)
+{
+    const std::string tooLong = "/" + std::string (1500, 'd');
+    ScopedEnvironment home ("ZOR_DATA_HOME", tooLong.c_str());
+    WaveTableBank::User user;
+    ::testing::internal::CaptureStdout();
+    load (user);
+    bank().waitForBuildToEnd();
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE (bank().isReady());
+    EXPECT_EQ (bank().getLastSource(), WaveTableBank::Source::generated);
+    EXPECT_EQ (printed, "ZorCore::loadWave()- Unabled to load wave cache: path not found.\n"
+                        "ZorCore::saveWaveCache() - Failed to obtain path.\n");
+    user.release();
+}
+
 TEST_F (WaveTableBankTest, AnotherEngineStillGetsTheTablesWhenTheBuildingOneGoes)
 {
     WaveTableBank::User first, second;
