@@ -8,6 +8,7 @@
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 
+#include <cmath>
 #include <stdexcept>
 #include <string>
 
@@ -108,12 +109,13 @@ public:
         return set ((prefix + "Release").c_str(), release);
     }
 
-    // An LFO at a rate (0..10 on the speed scale) with a waveform.
-    Voice& lfo (int n, const char* waveform, float speed)
+    // An LFO at a rate in Hz: the speed knob's scale is quadratic, (knob x 10)^2 / 100 Hz.
+    Voice& lfo (int n, const char* waveform, float hz)
     {
         const auto prefix = "Lfo" + std::to_string (n);
         list ((prefix + "Waveform").c_str(), waveform);
-        return set ((prefix + "Speed").c_str(), speed);
+        const auto knob = std::round (std::sqrt (hz / 0.01f) * 10.0f) / 100.0f;
+        return set ((prefix + "Speed").c_str(), knob);
     }
 
 private:
@@ -181,10 +183,10 @@ void breathNoise (Voice& v, float level, float loFi = 0.0f)
     v.set ("Osc4NoiseLevel", level).set ("Osc4NoiseLoFi", loFi).set ("Osc4Output1", 1.0f);
 }
 
-// A delayed, breath-scaled LFO vibrato for sounds played without bite vibrato.
-void lfoVibrato (Voice& v, float speed, float depth)
+// A breath-scaled LFO vibrato besides the bite: depth 0.08 is about 20 cents at full breath.
+void lfoVibrato (Voice& v, float hz, float depth)
 {
-    v.lfo (1, "TRI", speed);
+    v.lfo (1, "TRI", hz);
     v.mod (3, "LFO 1 (+-)", "Breath (+)", "OSC Master Pitch", depth);
 }
 
@@ -245,6 +247,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Alto Sax", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 0, 10, "ASax").osc (2, 0, 0, "TRI", 3, 3.0f);
           breathNoise (v, 1.0f);
           v.filter1 ("LPF12", 3.8f, 2.0f, 6.0f, 4.0f);
@@ -253,6 +256,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Soprano Sax", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           // Thinner and more nasal than the alto: a narrow pulse over the reed wave.
           v.osc (1, 0, 10, "ASax").osc (2, 0, 0, "TRI", 3, 2.5f);
           breathNoise (v, 0.6f);
@@ -271,23 +275,26 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Breathy Flute", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.0f);
           v.osc (1, 0, 10, "SIN").osc (2, 0, 2.5f, "TRI", 0, 5, 12);
           breathNoise (v, 4.0f);
           v.filter1 ("LPF12", 5.0f, 0.5f, 4.0f, 6.0f);
-          lfoVibrato (v, 4.6f, 0.02f);
+          lfoVibrato (v, 4.6f, 0.08f);
           echo (fx, 0.28f, 2.0f, 1.0f);
           room (fx, 6.0f, 3.0f);
       } },
     { "Alto Flute", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 4.5f);
           v.osc (1, 0, 10, "SIN").osc (2, 0, 4, "TRI");
           breathNoise (v, 3.0f, 1.0f);
           v.filter1 ("LPF24", 3.4f, 1.0f, 5.0f, 4.0f);
-          lfoVibrato (v, 4.2f, 0.02f);
+          lfoVibrato (v, 4.2f, 0.07f);
           room (fx, 6.0f, 3.0f);
       } },
     { "Pan Pipe", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 0, 10, "SIN");
           breathNoise (v, 2.0f);
           // A chiff of noise at the start of every note.
@@ -309,6 +316,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Oboe", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 0, 10, "Oboe").osc (2, 0, 0, "TRI", 3, 2.0f);
           v.filter1 ("LPF12", 5.0f, 3.0f, 5.0f, 5.0f);
           v.mod (2, "Vibrato (+-)", "None", "OSC Master Pitch", 0.3f);
@@ -316,6 +324,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Trumpet", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.0f);
           v.osc (1, 0, 10, "Tp").osc (2, 6, 0, "TRI", 0, 5, 0, 3);
           v.filter1 ("LPF24", 2.5f, 2.0f, 9.0f, 4.0f);
           scoop (v, -0.03f, 1.0f);
@@ -348,6 +357,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "French Horn", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 0, 10, "Tb").osc (2, 0, 5, "SIN");
           v.filter1 ("LPF24", 1.6f, 0.5f, 5.0f, 3.0f);
           room (fx, 8.0f, 4.0f);
@@ -379,7 +389,7 @@ const Sound sounds[numFactorySounds] = {
           windBase (v, fx);
           v.osc (1, 0, 10, "SIN").osc (2, 0, 3, "TRI", 0, 5, 12, 5);
           v.filter1 ("LPF24", 4.0f, 1.0f, 4.0f, 4.0f);
-          lfoVibrato (v, 5.0f, 0.015f);
+          lfoVibrato (v, 5.0f, 0.06f);
           echo (fx, 0.33f, 3.0f, 2.0f);
           room (fx, 5.0f, 2.5f);
       } },
@@ -393,10 +403,11 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Whistle Lead", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.0f);
           v.osc (1, 0, 10, "SIN", 0, 5, 12);
           breathNoise (v, 1.0f);
           v.filter1 ("LPF12", 7.0f, 0.5f, 2.0f, 8.0f);
-          lfoVibrato (v, 6.0f, 0.02f);
+          lfoVibrato (v, 6.0f, 0.08f);
           room (fx, 5.0f, 2.5f);
       } },
     { "Breath Pad", [] (Voice& v, EffectChain& fx) {
@@ -410,17 +421,18 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Warm Strings", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.5f);
           v.osc (1, 10, 0, "TRI", 0, 5, 0, -10).osc (2, 10, 0, "TRI", 0, 5, 0, 10).osc (3, 6, 0, "TRI", 0, 5, -12);
           v.filter1 ("LPF24", 2.5f, 1.0f, 4.0f, 4.0f);
           v.set ("BreathSmoothTime", 25.0f);
-          lfoVibrato (v, 5.0f, 0.01f);
+          lfoVibrato (v, 5.0f, 0.05f);
           chorus (fx, 0.5f, 7.0f, 5.0f);
           room (fx, 8.0f, 4.0f);
       } },
     { "Choir Pad", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
           v.osc (1, 0, 0, "TRI", 10, 4.0f).osc (2, 0, 0, "TRI", 10, 6.0f, 0, 8);
-          v.lfo (2, "TRI", 1.5f);
+          v.lfo (2, "TRI", 0.8f);
           v.mod (4, "LFO 2 (+-)", "None", "OSC Master PWM Width", 1.5f);
           v.filter1 ("BPF12", 4.0f, 4.0f, 5.0f, 5.0f);
           v.list ("Filter2Type", "LPF24").set ("Filter2Frequency", 3.0f).set ("Filter2Breath", 6.0f);
@@ -448,6 +460,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Synth Bass", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 10, 0).osc (2, 0, 0, "TRI", 8, 5.0f, -12);
           v.set ("Transpose", -12.0f);
           v.filter1 ("LPF24", 1.5f, 4.0f, 8.0f, 2.0f);
@@ -456,6 +469,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Fretless Bass", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.0f);
           v.osc (1, 0, 10, "SIN").osc (2, 0, 5, "TRI", 0, 5, 12);
           v.set ("Transpose", -12.0f);
           v.filter1 ("LPF12", 2.0f, 1.5f, 4.0f, 3.0f);
@@ -464,6 +478,7 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Harmonica", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 10.0f);
           v.osc (1, 0, 10, "Harmonica");
           breathNoise (v, 0.8f);
           v.filter1 ("LPF12", 5.0f, 2.0f, 5.0f, 4.0f);
@@ -477,10 +492,11 @@ const Sound sounds[numFactorySounds] = {
       } },
     { "Ocarina", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
+          v.set ("MasterLevel", 6.5f);
           v.osc (1, 0, 10, "SIN").osc (2, 0, 1.5f, "TRI", 0, 5, 12);
           breathNoise (v, 2.0f, 3.0f);
           v.filter1 ("LPF24", 4.0f, 0.5f, 3.0f, 6.0f);
-          lfoVibrato (v, 5.5f, 0.01f);
+          lfoVibrato (v, 5.5f, 0.05f);
           room (fx, 6.0f, 3.0f);
       } },
     { "Bowed Cello", [] (Voice& v, EffectChain& fx) {
@@ -488,7 +504,7 @@ const Sound sounds[numFactorySounds] = {
           v.osc (1, 10, 0).osc (2, 0, 8, "D50Saw", 0, 5, 0, 6);
           v.set ("Transpose", -12.0f);
           v.filter1 ("LPF24", 2.2f, 1.5f, 7.0f, 3.0f);
-          lfoVibrato (v, 5.0f, 0.02f);
+          lfoVibrato (v, 5.0f, 0.08f);
           room (fx, 7.0f, 3.0f);
       } },
 };
