@@ -91,14 +91,20 @@ TEST (SecretServiceCredentialStore, RoundTripThroughARealService)
         "exec '" + self + "' --gtest_filter=SecretServiceCredentialStore.RoundTripThroughARealService\n",
         false, false, "\n"));
 
+    // The session's output goes to a file, not to a pipe: a daemon that outlived the session
+    // would otherwise keep the pipe open and the read would never end.
+    const auto log = home.getChildFile ("session.log");
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray { dbusRunSession, "--", "/bin/sh", script.getFullPathName() }));
-    const auto output = child.readAllProcessOutput();
+    ASSERT_TRUE (child.start (juce::StringArray { "/bin/sh", "-c",
+                                                  "exec '" + dbusRunSession + "' -- /bin/sh '" + script.getFullPathName()
+                                                      + "' >'" + log.getFullPathName() + "' 2>&1" },
+                              0));
     if (! child.waitForProcessToFinish (30000))
     {
         child.kill();
-        FAIL() << "the Secret Service session did not end: " << output;
+        FAIL() << "the Secret Service session did not end: " << log.loadFileAsString();
     }
+    const auto output = log.loadFileAsString();
 
     const auto exitCode = child.getExitCode();
     if (exitCode == 77 || output.contains ("Secret Service unavailable"))
