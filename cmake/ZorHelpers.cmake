@@ -39,5 +39,8 @@ function(zor_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
+            # Tests never write into a real home: data folders (wave cache, bank,
+            # settings, presets) go below the build folder.
+            ENVIRONMENT "ZOR_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home"
         DISCOVERY_MODE PRE_TEST)
 endfunction()
