@@ -75,6 +75,36 @@ TEST (FactoryBank, IsCompleteSoNormalisingChangesNothing)
     }
 }
 
+TEST (FactoryBank, EverySoundAnswersBreathBiteAndGlide)
+{
+    auto factory = ProgramBank::parseFactoryPrograms();
+
+    for (int i = 0; i < numFactorySounds; ++i)
+    {
+        const auto& program = *factory->getChildElement (i);
+        SCOPED_TRACE (text (program, "Name"));
+        auto* parameters = ProgramXml::findPath (program, { "CurrentProgram", "ZORProgram", "Parameters" });
+        ASSERT_NE (parameters, nullptr);
+        auto value = [&] (const char* id) { return parameters->getChildByName (id)->getAllSubText(); };
+
+        EXPECT_GT (value ("Amp1Breath").getFloatValue(), 5.0f) << "breath drives the level";
+        EXPECT_NE (value ("Filter1Breath").getFloatValue(), 0.0f) << "and the tone";
+        EXPECT_EQ (value ("GlideMidiEnabled"), "On") << "the glide controller glides";
+        EXPECT_GT (value ("GlideSpeed").getFloatValue(), 0.0f);
+
+        bool biteOnPitch = false;
+        for (int slot = 1; slot <= 8; ++slot)
+        {
+            const auto prefix = "Mod" + juce::String (slot);
+            if (value ((prefix + "Source1").toRawUTF8()) == "Vibrato (+-)"
+                && value ((prefix + "Destination").toRawUTF8()) == "OSC Master Pitch"
+                && value ((prefix + "Depth").toRawUTF8()).getFloatValue() > 0.0f)
+                biteOnPitch = true;
+        }
+        EXPECT_TRUE (biteOnPitch) << "the vibrato controller bends the pitch";
+    }
+}
+
 TEST (FactoryBank, EmbeddedTextIsTheCommittedResourceAndTheToolsOutput)
 {
     const juce::File resource (juce::String (ZOR_TEST_DATA_DIR) + "/../../resources/factory/FactoryBank.xml");
