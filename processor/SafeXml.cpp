@@ -1,5 +1,7 @@
 #include "processor/SafeXml.h"
 
+#include <tinyxml2.h>
+
 #include <cstring>
 #include <iostream>
 
@@ -74,6 +76,7 @@ juce::String checkStructure (const juce::String& text)
     const char* p = text.toRawUTF8();
     const char* const end = p + std::strlen (p);
     int depth = 0;
+    bool seenElement = false;
 
     while (p < end)
     {
@@ -99,6 +102,11 @@ juce::String checkStructure (const juce::String& text)
         }
         else if (p[1] == '?')
         {
+            // The framework's parser can loop forever on some processing instructions
+            // inside elements; programs have them only before the root (the declaration).
+            if (seenElement)
+                return "processing instructions inside elements are not accepted";
+
             auto* close = findText (p + 2, end, "?>");
             p = close != nullptr ? close + 2 : end;
         }
@@ -111,6 +119,7 @@ juce::String checkStructure (const juce::String& text)
         else
         {
             // An opening tag: find its end outside quoted attribute values.
+            seenElement = true;
             char quote = 0;
             const char* q = p + 1;
 
@@ -152,6 +161,23 @@ Result parse (const juce::String& text, size_t maxBytes)
 
     if (problem.isNotEmpty())
         return failure (problem, true);
+
+    // The framework's parser is made for trusted text: on some malformed input it never
+    // returns. Only a text that a strict, non-recursive-bomb parser accepts as well-formed
+    // reaches it.
+    {
+        tinyxml2::XMLDocument strict (false, tinyxml2::PRESERVE_WHITESPACE);
+
+        if (strict.Parse (text.toRawUTF8(), text.getNumBytesAsUTF8()) != tinyxml2::XML_SUCCESS)
+        {
+            Result r;
+            r.error = juce::String ("not well-formed XML: ") + (strict.ErrorStr() != nullptr ? strict.ErrorStr() : "");
+            return r;
+        }
+
+        if (strict.RootElement() == nullptr)
+            return failure ("the text holds no XML element", false);
+    }
 
     // No file and no input source: the parser has nothing to resolve entities against.
     juce::XmlDocument document (text);

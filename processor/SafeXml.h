@@ -19,6 +19,8 @@
 //     byte-order mark is converted),
 //   - refused when it holds any "<!" declaration (DOCTYPE, ENTITY, ELEMENT ...) or
 //     nests elements deeper than maxDepth,
+//   - checked to be well-formed by tinyxml2 (the framework's parser can loop forever
+//     on some malformed texts),
 //   - and only then parsed from memory, with no file context for entities.
 //
 // Usage:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 
 #include <sys/stat.h>
@@ -75,6 +76,21 @@ TEST (SafeXml, MalformedTextFailsWithoutBeingCalledHostile)
 
     EXPECT_TRUE (SafeXml::parse (juce::String ("just some words")).root == nullptr);
     EXPECT_TRUE (SafeXml::parse (nullptr, 0).root == nullptr);
+}
+
+TEST (SafeXml, MalformedTextsThatStallTheFrameworkParserFailQuickly)
+{
+    // Found by fuzzing the state reader: juce::XmlDocument never returns on these.
+    const char stallA[] = "<a><?>?>&</a>";
+    const char stallB[] = "*<Z>*<Z/>\x1a<VC2!CDA0\x11*<?>?>/?gggggggggggggggggggg";
+
+    for (auto* text : { stallA, stallB })
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto r = SafeXml::parse (text, std::strlen (text));
+        EXPECT_TRUE (r.root == nullptr) << text;
+        EXPECT_LT (secondsSince (start), 1.0) << text;
+    }
 }
 
 TEST (SafeXml, HostileTextsAreRefusedQuickly)
