@@ -115,6 +115,22 @@ TEST_F(Vst3HostingTest, ANoteWithBreathSoundsInStereoWithinLimits)
     EXPECT_GT(rmsLeft, 1e-3);
     EXPECT_GT(rmsRight, 1e-3);
 
+    // Host automation reaches the engine: the master level at 0 silences the held note
+    // (apart from the effects' tails, which die away).
+    instance->getParameters()[129]->setValueNotifyingHost(0.0f);
+    double sumMuted = 0.0;
+    for (int block = 0; block < 400; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        instance->processBlock(buffer, midi);
+        if (block >= 300)
+            for (int i = 0; i < 512; ++i)
+                sumMuted += (double) buffer.getSample(0, i) * buffer.getSample(0, i);
+    }
+    EXPECT_LT(std::sqrt(sumMuted / (100 * 512)), rmsLeft * 0.05);
+    instance->getParameters()[129]->setValueNotifyingHost(1.0f);
+
     // A note-off lets the voice fall silent.
     {
         buffer.clear();
