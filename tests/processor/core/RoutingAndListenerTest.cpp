@@ -289,3 +289,18 @@ TEST(OutputLimitTest, LimitsToPlusMinusOneAndSilencesNaN)
     for (const auto& c : cases)
         EXPECT_EQ(ZorAudioProcessor::limitSample(c.in), c.out) << c.in;
 }
+
+TEST_F(RoutingTest, EveryRequestGetsANewEditorAndTheOpenOneIsReachable)
+{
+    std::unique_ptr<juce::AudioProcessorEditor> first(processor->createEditorIfNeeded());
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(processor->getEditorComponent(), first.get());
+    first.reset();
+    EXPECT_EQ(processor->getEditorComponent(), nullptr);
+
+    std::unique_ptr<juce::AudioProcessorEditor> second(processor->createEditor());
+    std::unique_ptr<juce::AudioProcessorEditor> third(processor->createEditor());
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(second.get(), third.get());
+}
