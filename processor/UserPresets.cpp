@@ -19,6 +19,13 @@ namespace
 
     using FolderIdentity = std::pair<dev_t, ino_t>;
 
+    // Compared as the file system compares names.
+    bool hasXmlExtension (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        return juce::File::areFileNamesCaseSensitive() ? name.endsWith (".xml") : name.endsWithIgnoreCase (".xml");
+    }
+
     bool identify (const juce::File& folder, FolderIdentity& identity)
     {
         struct stat info {};
@@ -45,7 +52,7 @@ namespace
 
             if (entry.isDirectory())
                 walk (file, depth + 1, visited, found);
-            else if (file.getFileName().endsWithIgnoreCase (".xml"))
+            else if (hasXmlExtension (file))
                 found.add (file);
         }
     }

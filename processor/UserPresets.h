@@ -2,7 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// User presets: program files ("*.xml", any case) at any depth below the folder
+// User presets: program files ("*.xml", the case compared as the file system compares
+// names) at any depth below the folder
 // "ZOR/Sounds" of the user's music folder. Only trees whose root tag is exactly
 // "ZORState" and that hold CurrentProgram/ZORProgram (any case) count.
 namespace UserPresets

@@ -65,7 +65,9 @@ TEST (UserPresets, FoundAtAnyDepthAndOnlyProgramRootsCount)
     UserPresets::scan (folder.root, presets);
     const auto printed = testing::internal::GetCapturedStderr();
 
-    EXPECT_EQ (names (presets).joinIntoString (","), "Deep,Hidden,OtherCase,Top,Upper");
+    // ".XML" counts where the file system ignores case, as it would on a Mac.
+    EXPECT_EQ (names (presets).joinIntoString (","),
+               juce::File::areFileNamesCaseSensitive() ? "Deep,Hidden,OtherCase,Top" : "Deep,Hidden,OtherCase,Top,Upper");
     // Only the refused file is reported; ordinary non-presets are skipped silently.
     EXPECT_NE (printed.find ("Evil.xml"), std::string::npos);
     EXPECT_EQ (printed.find ("NotXml"), std::string::npos);
