@@ -33,6 +33,14 @@ struct TestEffects
     ZorReverb reverb;
 };
 
+// A file with the bank's text (and its zero byte), as a release would have written it.
+inline void writeBankFileForTest (const juce::File& file, const juce::XmlElement& programs)
+{
+    file.getParentDirectory().createDirectory();
+    auto bytes = ProgramBank::toFileBytes (programs);
+    ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+}
+
 // A bank over scratch folders standing in for the containers, with counters for writes.
 class BankFixture : public ::testing::Test
 {
@@ -57,12 +65,9 @@ protected:
 
     juce::File localBankFile() const { return appGroup.container.getChildFile ("Documents/Default.zorpresets"); }
 
-    // A file with the bank's text (and its zero byte), as a release would have written it.
     static void writeBankFile (const juce::File& file, const juce::XmlElement& programs)
     {
-        file.getParentDirectory().createDirectory();
-        auto bytes = ProgramBank::toFileBytes (programs);
-        ASSERT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+        writeBankFileForTest (file, programs);
     }
 
     std::unique_ptr<juce::XmlElement> factoryCopy() const { return std::make_unique<juce::XmlElement> (*factory); }

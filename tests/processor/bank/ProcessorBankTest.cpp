@@ -60,6 +60,52 @@ juce::String slotText (ZorAudioProcessor& p, int slot, const char* element)
 }
 } // namespace
 
+TEST (ProcessorConstruction, OpensTheSettingsAndReadsTheBankFile)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
+    dataHome.createDirectory();
+    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    juce::TemporaryFile root;
+    root.getFile().createDirectory();
+    const auto group = root.getFile().getChildFile ("group");
+
+    // The user's bank, with a renamed program 5, and a user name in the settings.
+    auto programs = ProgramBank::parseFactoryPrograms();
+    auto* name = ProgramXml::findPath (*programs->getChildElement (5), { "CurrentProgram", "ZORProgram", "Name" });
+    name->deleteAllChildElements();
+    name->addTextElement ("My Own Sound");
+    writeBankFileForTest (group.getChildFile ("Documents/Default.zorpresets"), *programs);
+    juce::XmlElement properties ("PROPERTIES");
+    auto* value = properties.createNewChildElement ("VALUE");
+    value->setAttribute ("name", "UserName");
+    value->setAttribute ("val", "Sam");
+    group.getChildFile ("Library/Application Support").createDirectory();
+    properties.writeTo (group.getChildFile ("Library/Application Support/ZOR_Settings.xml"));
+
+    zor::platform::setPlatformServicesFactory ([group] {
+        zor::platform::PlatformServices services;
+        services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (group, juce::File());
+        services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
+        services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
+        services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
+        return services;
+    });
+
+    {
+        ZorAudioProcessor processor;
+        EXPECT_EQ (processor.userName, "Sam");
+        ASSERT_NE (processor.programBank, nullptr);
+        ASSERT_EQ (processor.programBank->getNumChildElements(), 128);
+        EXPECT_EQ (processor.getProgramName (5), "My Own Sound");
+        EXPECT_EQ (processor.getCurrentProgram(), 0);
+        EXPECT_GT (processor.getBankFileTime(), 0);
+    }
+
+    zor::platform::setPlatformServicesFactory ({});
+}
+
 TEST_F (ProcessorBankFixture, StoringAnUneditedProgramKeepsItsAuthor)
 {
     ASSERT_NE (processor->programBank, nullptr);
