@@ -322,3 +322,24 @@ TEST (ProgramXml, DefaultEffectSettingsTexts)
         EXPECT_EQ (ProgramXml::findChild (*defaults[(size_t) e], "FxName")->getAllSubText(), ProgramXml::effectInstanceNames[e]);
     }
 }
+
+TEST (ProgramXml, UnicodeAndControlCharactersSurviveTheRoundTrip)
+{
+    Effects fx;
+    auto program = defaultProgram();
+    program.name = "Sax \xE2\x99\xAA \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"; // note, kanji, emoji
+    program.author = "tab\there";
+    program.comment = "a < b && c > d";
+
+    const auto text = ProgramXml::toStandardText (*ProgramXml::createProgramTree (program, fx.constList()));
+    ZorCore::Program loaded;
+    ASSERT_TRUE (ProgramXml::readEngineProgram (text, loaded));
+    EXPECT_EQ (loaded.name, program.name);
+    EXPECT_EQ (loaded.author, program.author);
+    EXPECT_EQ (loaded.comment, program.comment);
+
+    // The same text through the safe reader gives the same tree.
+    auto tree = SafeXml::parse (text).root;
+    ASSERT_NE (tree, nullptr);
+    EXPECT_EQ (ProgramXml::findPath (*tree, { "CurrentProgram", "ZORProgram", "Name" })->getAllSubText().toStdString(), program.name);
+}
