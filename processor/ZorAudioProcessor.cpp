@@ -8,15 +8,8 @@
 #include "engine/fx/ZorReverb.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
-#include "processor/ProgramXml.h"
 
-#if __has_include("processor/InstrumentSettings.h")
- #include "processor/InstrumentSettings.h"
-#else
-class InstrumentSettings
-{
-};
-#endif
+#include "processor/InstrumentSettings.h"
 
 #include <algorithm>
 #include <charconv>
@@ -135,14 +128,8 @@ ZorAudioProcessor::ZorAudioProcessor()
     // Until a program has been selected, the reference is the fresh engine.
     takeReferenceFromCurrentProgram();
 
-    loadFactoryPrograms();
-    defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
-    userPresets = std::make_unique<juce::XmlElement>("UserPresets");
-    loadUserPresets();
-    browsingBackupActive.store(false); // selection is ignored while it is set
-    reloadProgramBank(false);
-    currentProgram.store(0);
-    setCurrentProgram(0);
+    // Factory programs and default effect settings, user presets, the bank, program 0.
+    initialisePrograms();
 
     midiProgramChangeFilter.store(wrapperType != wrapperType_Standalone);
     browsingBackup.reset();
