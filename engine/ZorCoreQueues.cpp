@@ -153,6 +153,8 @@ void ZorCore::handleController(int number, int value, uint32_t sampleTime, Write
         eventRing(writer).push(e);
     };
 
+    value = value < 0 ? 0 : (value > 127 ? 127 : value);
+
     // One controller number may serve several roles, so every test runs.
     const int breath = breathCC.load(std::memory_order_relaxed);
     if (number == vibratoCC.load(std::memory_order_relaxed))

@@ -113,6 +113,11 @@ void ZorCore::stepControl()
     stepLfos();
 }
 
+namespace
+{
+constexpr uint32_t lateEntries = 0xffffffffu;
+}
+
 void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outLeft, float* outRight, int numSamples)
 {
     if (numSamples <= 0)
@@ -129,13 +134,12 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
         }
     };
 
-    const auto n = static_cast<uint32_t>(numSamples);
-
     if (tailCountdown == 0 && !activity.load(std::memory_order_acquire))
     {
         // Idle: keep the command path and the LFO indicators moving, output exact zeros.
-        processEvents(n);
-        processDataEntries(n);
+        // Everything pending belongs to this block or an earlier one (see below).
+        processEvents(lateEntries);
+        processDataEntries(lateEntries);
         float sums[numLfos] = {};
         for (int i = 0; i < numSamples; ++i)
         {
@@ -211,6 +215,12 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
         addRelaxed(lfoActivitySum[l], sums[l]);
         addRelaxed(lfoActivityCount[l], numSamples);
     }
+
+    // Sample times count from the start of the block they were sent for, so an entry
+    // still waiting now was stamped past the block's end. Left in place it would hold
+    // back every later entry of its ring for good; it is taken now, at the block's end.
+    processEvents(lateEntries);
+    processDataEntries(lateEntries);
 
     releaseFinishedRamps();
     allEnvelopesIdle = std::all_of(std::begin(envelopes), std::end(envelopes),

@@ -143,6 +143,24 @@ TEST(Render, NoteStampedMidBlockActsAtItsTick)
     EXPECT_GT(rms(out, 64, 512), 1e-4);
 }
 
+TEST(Render, AnEntryStampedPastTheBlockDoesNotHoldBackLaterOnes)
+{
+    auto core = makeTestCore(rate);
+    renderSamples(*core, 4096);
+    noteOn(*core, 62, 100, 5000); // past the end of a 512-sample block
+    renderSamples(*core, 512);
+    EXPECT_EQ(62, core->control.currentNote);
+    EXPECT_EQ(1, core->control.heldCount);
+    noteOn(*core, 67, 100, 0);
+    renderSamples(*core, 64);
+    EXPECT_EQ(67, core->control.currentNote);
+
+    // Controller values past the 0..127 range are held to it.
+    core->handleController(2, 1000, 0);
+    renderSamples(*core, 64);
+    EXPECT_FLOAT_EQ(127.0f * 128.0f / 16383.0f, core->control.rawBreath);
+}
+
 TEST(Render, EnvelopeAttackAndReleaseTimes)
 {
     auto core = makeTestCore(rate);
