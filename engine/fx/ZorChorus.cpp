@@ -91,49 +91,52 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
     }
 
     const int wrap = length - 1;
-    float* const left = line.data();
-    float* const right = line.data() + length;
+    float* const channels[2] = { line.data(), line.data() + length };
     const float k = coefficient;
-    bool forced = isBypassForced();
+    const float minimum = minimumDelay;
 
-    for (unsigned i = 0; i < numSamples; ++i)
+    // State in locals per 64-sample stretch (see the phaser).
+    for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
-        if ((i & (drainInterval - 1)) == 0)
+        drainChanges(start | (drainInterval - 1));
+        const float bypassGoal = isBypassForced() ? 1.0f : bypassTarget;
+        const float depthGoal = depthTarget, mixGoal = mixTarget, step = increment;
+        float bypass = bypassCurrent, depth = depthCurrent, mix = mixCurrent, p = phase;
+        int w = writePosition;
+        const unsigned end = std::min(numSamples, start + drainInterval);
+
+        for (unsigned i = start; i < end; ++i)
         {
-            drainChanges(i | (drainInterval - 1));
-            forced = isBypassForced();
+            p += step;
+            if (p >= 1.0f)
+                p -= 2.0f;
+            const float t = std::fabs(p);
+
+            const float dry[2] = { in[0][i], in[1][i] };
+            channels[0][w] = dry[0];
+            channels[1][w] = dry[1];
+
+            const float delays[2] = { minimum + depth * t, minimum + depth * (1.0f - t) };
+            for (int c = 0; c < 2; ++c)
+            {
+                const float d = delays[c];
+                const int whole = static_cast<int>(d);
+                const float fraction = d - static_cast<float>(whole);
+                const int i0 = (w - whole) & wrap;
+                const int i1 = (i0 - 1) & wrap;
+                const float wet = channels[c][i0] * (1.0f - fraction) + channels[c][i1] * fraction;
+                const float mixed = dry[c] + mix * (wet - dry[c]);
+                out[c][i] = mixed - bypass * (mixed - dry[c]);
+            }
+
+            w = (w + 1) & wrap;
+            smooth(bypass, bypassGoal, k);
+            smooth(depth, depthGoal, k);
+            smooth(mix, mixGoal, k);
         }
 
-        phase += increment;
-        if (phase >= 1.0f)
-            phase -= 2.0f;
-        const float t = std::fabs(phase);
-
-        const float inL = in[0][i];
-        const float inR = in[1][i];
-        left[writePosition] = inL;
-        right[writePosition] = inR;
-
-        const float delays[2] = { minimumDelay + depthCurrent * t, minimumDelay + depthCurrent * (1.0f - t) };
-        const float* const channels[2] = { left, right };
-        const float dry[2] = { inL, inR };
-        for (int c = 0; c < 2; ++c)
-        {
-            const float d = delays[c];
-            const int whole = static_cast<int>(d);
-            const float fraction = d - static_cast<float>(whole);
-            const int i0 = (writePosition - whole) & wrap;
-            const int i1 = (i0 - 1) & wrap;
-            const float wet = channels[c][i0] * (1.0f - fraction) + channels[c][i1] * fraction;
-            const float mixed = dry[c] + mixCurrent * (wet - dry[c]);
-            out[c][i] = mixed - bypassCurrent * (mixed - dry[c]);
-        }
-
-        writePosition = (writePosition + 1) & wrap;
-
-        smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
-        smooth(depthCurrent, depthTarget, k);
-        smooth(mixCurrent, mixTarget, k);
+        bypassCurrent = bypass, depthCurrent = depth, mixCurrent = mix, phase = p;
+        writePosition = w;
     }
 
     drainAllChanges();

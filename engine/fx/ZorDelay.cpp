@@ -134,51 +134,62 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
     float* const channels[2] = { line.data(), line.data() + length };
     const float k = bypassCoefficient;
     const float kd = delayCoefficient;
-    bool forced = isBypassForced();
 
-    for (unsigned i = 0; i < numSamples; ++i)
+    // State in locals per 64-sample stretch (see the phaser).
+    for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
-        if ((i & (drainInterval - 1)) == 0)
-        {
-            drainChanges(i | (drainInterval - 1));
-            forced = isBypassForced();
-        }
-
-        const int whole = static_cast<int>(delayCurrent);
-        const float fraction = delayCurrent - static_cast<float>(whole);
-        const int i0 = (writePosition - whole) & wrap;
-        const int i1 = (i0 - 1) & wrap;
-
+        drainChanges(start | (drainInterval - 1));
+        const float bypassGoal = isBypassForced() ? 1.0f : bypassTarget;
+        const float feedbackGoal = feedbackTarget, delayGoal = delayTarget, wetGoal = wetTarget;
+        const FilterCoefficients hp = highpass, lp = lowpass;
+        float bypass = bypassCurrent, feedback = feedbackCurrent, delay = delayCurrent, wet = wetCurrent;
+        float x[2][2], h[2][2], l[2][2];
         for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 2; ++j)
+                x[c][j] = filterInput[c][j], h[c][j] = highpassOutput[c][j], l[c][j] = lowpassOutput[c][j];
+        int w = writePosition;
+        const unsigned end = std::min(numSamples, start + drainInterval);
+
+        for (unsigned i = start; i < end; ++i)
         {
-            float* const buffer = channels[c];
-            const float input = in[c][i];
-            const float x = buffer[i0] * (1.0f - fraction) + buffer[i1] * fraction;
+            const int whole = static_cast<int>(delay);
+            const float fraction = delay - static_cast<float>(whole);
+            const int i0 = (w - whole) & wrap;
+            const int i1 = (i0 - 1) & wrap;
 
-            const float h = highpass.b0 * x + highpass.b1 * filterInput[c][0] + highpass.b2 * filterInput[c][1]
-                          + highpass.a1 * highpassOutput[c][0] + highpass.a2 * highpassOutput[c][1];
-            filterInput[c][1] = filterInput[c][0];
-            filterInput[c][0] = x;
+            for (int c = 0; c < 2; ++c)
+            {
+                float* const buffer = channels[c];
+                const float input = in[c][i];
+                const float tap = buffer[i0] * (1.0f - fraction) + buffer[i1] * fraction;
 
-            const float l = lowpass.b0 * h + lowpass.b1 * highpassOutput[c][0] + lowpass.b2 * highpassOutput[c][1]
-                          + lowpass.a1 * lowpassOutput[c][0] + lowpass.a2 * lowpassOutput[c][1];
-            highpassOutput[c][1] = highpassOutput[c][0];
-            highpassOutput[c][0] = h;
-            lowpassOutput[c][1] = lowpassOutput[c][0];
-            lowpassOutput[c][0] = l;
+                const float hpOut = hp.b0 * tap + hp.b1 * x[c][0] + hp.b2 * x[c][1] + hp.a1 * h[c][0] + hp.a2 * h[c][1];
+                x[c][1] = x[c][0];
+                x[c][0] = tap;
+                const float lpOut = lp.b0 * hpOut + lp.b1 * h[c][0] + lp.b2 * h[c][1] + lp.a1 * l[c][0] + lp.a2 * l[c][1];
+                h[c][1] = h[c][0];
+                h[c][0] = hpOut;
+                l[c][1] = l[c][0];
+                l[c][0] = lpOut;
 
-            buffer[writePosition] = input + feedbackCurrent * l;
+                buffer[w] = input + feedback * lpOut;
 
-            const float mixed = (1.0f - wetCurrent) * input + wetCurrent * l;
-            out[c][i] = bypassCurrent * input + (1.0f - bypassCurrent) * mixed;
+                const float mixed = (1.0f - wet) * input + wet * lpOut;
+                out[c][i] = bypass * input + (1.0f - bypass) * mixed;
+            }
+
+            w = (w + 1) & wrap;
+            smooth(bypass, bypassGoal, k);
+            smooth(feedback, feedbackGoal, k);
+            smooth(delay, delayGoal, kd);
+            smooth(wet, wetGoal, k);
         }
 
-        writePosition = (writePosition + 1) & wrap;
-
-        smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
-        smooth(feedbackCurrent, feedbackTarget, k);
-        smooth(delayCurrent, delayTarget, kd);
-        smooth(wetCurrent, wetTarget, k);
+        bypassCurrent = bypass, feedbackCurrent = feedback, delayCurrent = delay, wetCurrent = wet;
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 2; ++j)
+                filterInput[c][j] = x[c][j], highpassOutput[c][j] = h[c][j], lowpassOutput[c][j] = l[c][j];
+        writePosition = w;
     }
 
     drainAllChanges();

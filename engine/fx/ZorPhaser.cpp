@@ -109,60 +109,77 @@ void ZorPhaser::reset()
 void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned numSamples)
 {
     const float k = coefficient;
-    bool forced = isBypassForced();
 
-    for (unsigned i = 0; i < numSamples; ++i)
+    // The state lives in locals for each 64-sample stretch: the compiler cannot tell
+    // the output buffers from the members, and would otherwise reload every member
+    // after every output write.
+    for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
-        if ((i & (drainInterval - 1)) == 0)
+        drainChanges(start | (drainInterval - 1));
+        const bool forced = isBypassForced();
+        const unsigned end = std::min(numSamples, start + drainInterval);
+
+        const float stereoGoal = stereoTarget, feedbackGoal = feedbackTarget, lowpassGoal = lowpassTarget;
+        const float dryGoal = forced ? 1.0f : dryTarget, wetGoal = forced ? 0.0f : wetTarget;
+        const float step = increment;
+        float stereo = stereoCurrent, feedback = feedbackCurrent, lowpass = lowpassCurrent;
+        float dry = dryCurrent, wet = wetCurrent, p = phase;
+        float x1[2] = { stageInput[0], stageInput[1] };
+        float y[4][2];
+        for (int s = 0; s < 4; ++s)
+            y[s][0] = stageOutput[s][0], y[s][1] = stageOutput[s][1];
+        float lp[2] = { lowpassState[0], lowpassState[1] };
+
+        for (unsigned i = start; i < end; ++i)
         {
-            drainChanges(i | (drainInterval - 1));
-            forced = isBypassForced();
-        }
+            smooth(stereo, stereoGoal, k);
+            smooth(feedback, feedbackGoal, k);
+            smooth(lowpass, lowpassGoal, k);
+            smooth(dry, dryGoal, k);
+            smooth(wet, wetGoal, k);
 
-        smooth(stereoCurrent, stereoTarget, k);
-        smooth(feedbackCurrent, feedbackTarget, k);
-        smooth(lowpassCurrent, lowpassTarget, k);
-        smooth(dryCurrent, forced ? 1.0f : dryTarget, k);
-        smooth(wetCurrent, forced ? 0.0f : wetTarget, k);
+            const float x[2] = { in[0][i], in[1][i] };
+            const float last[2] = { y[3][0], y[3][1] };
 
-        const float inL = in[0][i];
-        const float inR = in[1][i];
-        const float yL = stageOutput[3][0];
-        const float yR = stageOutput[3][1];
+            p += step;
+            if (p >= 1.0f)
+                p -= 2.0f;
 
-        phase += increment;
-        if (phase >= 1.0f)
-            phase -= 2.0f;
+            out[0][i] = std::clamp(dry * x[0] + wet * last[0], -1.0f, 1.0f);
+            out[1][i] = std::clamp(dry * x[1] + wet * last[1], -1.0f, 1.0f);
 
-        out[0][i] = std::clamp(dryCurrent * inL + wetCurrent * yL, -1.0f, 1.0f);
-        out[1][i] = std::clamp(dryCurrent * inR + wetCurrent * yR, -1.0f, 1.0f);
+            float q = stereo + p;
+            if (q >= 1.0f)
+                q -= 2.0f;
+            const float a[2] = { 0.9375f - 0.1875f * p * p, 0.9375f - 0.1875f * q * q };
 
-        float q = stereoCurrent + phase;
-        if (q >= 1.0f)
-            q -= 2.0f;
-
-        const float a[2] = { 0.9375f - 0.1875f * phase * phase, 0.9375f - 0.1875f * q * q };
-        const float y[2] = { yL, yR };
-        const float x[2] = { inL, inR };
-
-        for (int c = 0; c < 2; ++c)
-        {
-            // Decay and input weight from the same smoothed value keep the low-pass at
-            // unity gain while Lowpass glides; weighting the input by the target would
-            // let a falling Lowpass amplify the feedback loop hundredfold.
-            lowpassState[c] = lowpassCurrent * lowpassState[c] + (1.0f - lowpassCurrent) * y[c];
-
-            float input = x[c] + feedbackCurrent * lowpassState[c];
-            float previousInput = stageInput[c];
-            stageInput[c] = input;
-            for (int s = 0; s < 4; ++s)
+            for (int c = 0; c < 2; ++c)
             {
-                const float output = previousInput + a[c] * (stageOutput[s][c] - input);
-                previousInput = stageOutput[s][c]; // the next stage's previous input
-                stageOutput[s][c] = output;
-                input = output;
+                // Decay and input weight from the same smoothed value keep the
+                // low-pass at unity gain while Lowpass glides; weighting the input by
+                // the target would let a falling Lowpass amplify the feedback loop
+                // hundredfold.
+                lp[c] = lowpass * lp[c] + (1.0f - lowpass) * last[c];
+
+                float input = x[c] + feedback * lp[c];
+                float previousInput = x1[c];
+                x1[c] = input;
+                for (int s = 0; s < 4; ++s)
+                {
+                    const float output = previousInput + a[c] * (y[s][c] - input);
+                    previousInput = y[s][c]; // the next stage's previous input
+                    y[s][c] = output;
+                    input = output;
+                }
             }
         }
+
+        stereoCurrent = stereo, feedbackCurrent = feedback, lowpassCurrent = lowpass;
+        dryCurrent = dry, wetCurrent = wet, phase = p;
+        stageInput[0] = x1[0], stageInput[1] = x1[1];
+        for (int s = 0; s < 4; ++s)
+            stageOutput[s][0] = y[s][0], stageOutput[s][1] = y[s][1];
+        lowpassState[0] = lp[0], lowpassState[1] = lp[1];
     }
 
     drainAllChanges();
