@@ -153,7 +153,8 @@ void Q7fxCore::setParameterValue(unsigned index, float value, unsigned sampleTim
     const unsigned count = std::min(makeChanges(index, value, entries), maxChangesPerParameter);
     for (unsigned i = 0; i < count; ++i)
         entries[i].sampleTime = sampleTime;
-    pushChanges(entries, count);
+    if (!pushChanges(entries, count))
+        resyncNeeded.store(true, std::memory_order_release);
 }
 
 void Q7fxCore::setParameterValue(const char* id, float value, unsigned sampleTime)
@@ -337,8 +338,20 @@ unsigned Q7fxCore::drainAllChanges()
     return drainChanges(UINT32_MAX);
 }
 
+bool Q7fxCore::finishBlock()
+{
+    bool applied = drainAllChanges() != 0;
+    if (resyncNeeded.exchange(false, std::memory_order_acquire))
+    {
+        applyStoredValues();
+        applied = true;
+    }
+    return applied;
+}
+
 void Q7fxCore::applyStoredValues()
 {
+    resyncNeeded.store(false, std::memory_order_relaxed);
     const unsigned count = std::min(getNumberOfParameters(), maxParameters);
     for (unsigned i = 0; i < count; ++i)
     {

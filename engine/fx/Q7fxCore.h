@@ -73,8 +73,9 @@ public:
 
     // Stores the value (limited to the table range; non-finite values and unknown
     // indices are ignored) and queues what the sound needs from it, stamped with the
-    // sample offset within the next processed block. A full ring drops the queued part
-    // silently; the stored value still changes.
+    // sample offset within the next processed block. When the ring is full the entry
+    // is dropped; the stored value still changes and reaches the sound at the end of
+    // the next block.
     void setParameterValue(unsigned index, float value, unsigned sampleTime = 0);
     template <typename Index, typename = std::enable_if_t<std::is_integral_v<Index>>>
     void setParameterValue(Index index, float value, unsigned sampleTime = 0)
@@ -152,6 +153,11 @@ protected:
     unsigned drainChanges(uint32_t lastSample);
     // Applies everything queued.
     unsigned drainAllChanges();
+    // The end of every processed block: applies everything queued and, when a change
+    // could not be queued since the last block (full ring, overlapping writers), the
+    // stored values themselves, so the sound never stays behind what the controls
+    // show. Returns whether anything was applied.
+    bool finishBlock();
 
     // Applies every stored value straight to its targets, bypassing the ring; for
     // reset() and preparation, when no other thread touches the effect.
@@ -181,6 +187,7 @@ private:
     static constexpr uint32_t mask = ringSize - 1;
     std::array<ParameterChange, ringSize> changes {};
     std::atomic<bool> pushing { false };
+    std::atomic<bool> resyncNeeded { false };
 
     std::array<std::atomic<float>, maxParameters> values {};
     std::atomic<bool> forcedBypass { false };

@@ -139,5 +139,5 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
         writePosition = w;
     }
 
-    drainAllChanges();
+    finishBlock();
 }

@@ -192,5 +192,5 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
         writePosition = w;
     }
 
-    drainAllChanges();
+    finishBlock();
 }

@@ -182,5 +182,5 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
         lowpassState[0] = lp[0], lowpassState[1] = lp[1];
     }
 
-    drainAllChanges();
+    finishBlock();
 }

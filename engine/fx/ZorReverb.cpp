@@ -141,6 +141,6 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
         }
     }
 
-    if (drainAllChanges() != 0)
+    if (finishBlock())
         updateReverbParameters();
 }

@@ -56,8 +56,13 @@ TEST(FxRing, Holds1023ChangesAndDropsTheNextWhileTheStoredValueMoves)
 
     Stereo s(64);
     fxtest::run(*fx, s);
-    EXPECT_FLOAT_EQ(7.0f, s.left[0]) << "the sound keeps the last change that fitted";
+    EXPECT_FLOAT_EQ(7.0f, s.left[0]) << "the block plays the last change that fitted";
     EXPECT_EQ(0u, fx->getNumPendingChanges());
+
+    // The dropped change is not lost: the stored value reaches the sound at the end
+    // of the block.
+    fxtest::run(*fx, s);
+    EXPECT_FLOAT_EQ(-3.0f, s.left[0]);
 }
 
 TEST(FxRing, AGroupThatDoesNotFitIsDroppedWhole)
@@ -69,8 +74,11 @@ TEST(FxRing, AGroupThatDoesNotFitIsDroppedWhole)
     EXPECT_EQ(1021u, fx->getNumPendingChanges());
     Stereo s(64);
     fxtest::run(*fx, s);
-    EXPECT_EQ(0.0f, fx->group[0]);
-    EXPECT_EQ(1.0f, s.right[63]);
+    for (float coherent : s.right)
+        ASSERT_EQ(1.0f, coherent);
+    // Caught up whole at the end of the block.
+    EXPECT_EQ(5.0f, fx->group[0]);
+    EXPECT_EQ(5.0f, fx->group[2]);
 }
 
 struct DrainCase

@@ -69,7 +69,7 @@ protected:
             out[0][i] = level;
             out[1][i] = (group[0] == group[1] && group[1] == group[2]) ? 1.0f : -1.0f;
         }
-        drainAllChanges();
+        finishBlock();
     }
 };
 

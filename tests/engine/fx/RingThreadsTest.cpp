@@ -99,6 +99,8 @@ TEST(FxRingThreads, OverlappingWritersLoseEntriesButNeverCorruptTheRing)
     Stereo s(64);
     fxtest::run(fx, s);
     EXPECT_EQ(0u, fx.getNumPendingChanges());
+    // Whatever was dropped, the sound ends on the value the controls show.
+    EXPECT_EQ(fx.getParameterValue(2), fx.group[0]);
     fx.setParameterValue(2, 5.0f);
     fxtest::run(fx, s);
     EXPECT_EQ(5.0f, fx.group[0]);
