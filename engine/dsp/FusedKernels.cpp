@@ -7,7 +7,7 @@
 #if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
-#define ZOR_FUSED_TARGET __attribute__((target("fma")))
+#define ZOR_FUSED_TARGET __attribute__((target("fma,sse4.1")))
 
 namespace zor::dsp
 {
@@ -18,13 +18,15 @@ ZOR_FUSED_TARGET inline __m128 select(__m128 mask, __m128 a, __m128 b)
     return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
 }
 
-// w − w³/4 on the input clipped to ±1; the cubic and the clip side by side.
+// w − w³/4 on the input clipped to ±1; the cubic and the clip side by side. The clip
+// value is ±0.75 with the input's sign.
 ZOR_FUSED_TARGET inline __m128 saturate(__m128 v)
 {
+    const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 cubic = _mm_fnmadd_ps(_mm_mul_ps(_mm_set1_ps(0.25f), v), _mm_mul_ps(v, v), v);
-    const __m128 magnitude = _mm_max_ps(v, _mm_sub_ps(_mm_setzero_ps(), v));
-    const __m128 limit = select(_mm_cmplt_ps(v, _mm_setzero_ps()), _mm_set1_ps(-0.75f), _mm_set1_ps(0.75f));
-    return select(_mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)), limit, cubic);
+    const __m128 magnitude = _mm_andnot_ps(signBit, v);
+    const __m128 limit = _mm_or_ps(_mm_and_ps(signBit, v), _mm_set1_ps(0.75f));
+    return _mm_blendv_ps(cubic, limit, _mm_cmpgt_ps(magnitude, _mm_set1_ps(1.0f)));
 }
 } // namespace
 
