@@ -49,34 +49,27 @@ private:
 };
 
 //==============================================================================
-// The effects' rings take one producer at a time. The owner's thread may nest scopes (a
+// The effects' rings take one producer at a time. The holder's thread may nest scopes (a
 // program load that routes host parameters while it holds one).
-namespace
-{
-thread_local const void* effectsOwnerOnThisThread = nullptr;
-thread_local int effectsDepthOnThisThread = 0;
-} // namespace
-
 ZorAudioProcessor::EffectWriteScope::EffectWriteScope(ZorAudioProcessor& p) : processor(p)
 {
-    if (effectsOwnerOnThisThread == &processor)
+    const auto me = std::this_thread::get_id();
+    if (processor.effectsOwner.load(std::memory_order_relaxed) == me)
     {
-        ++effectsDepthOnThisThread;
+        ++processor.effectsDepth;
         return;
     }
     while (processor.effectsClaimed.exchange(true, std::memory_order_acquire))
         std::this_thread::yield();
-    // Only one processor's scope is held at a time on a thread in practice; a nested scope
-    // of another processor simply waits like any other thread would.
-    effectsOwnerOnThisThread = &processor;
-    effectsDepthOnThisThread = 1;
+    processor.effectsOwner.store(me, std::memory_order_relaxed);
+    processor.effectsDepth = 1;
 }
 
 ZorAudioProcessor::EffectWriteScope::~EffectWriteScope()
 {
-    if (--effectsDepthOnThisThread == 0)
+    if (--processor.effectsDepth == 0)
     {
-        effectsOwnerOnThisThread = nullptr;
+        processor.effectsOwner.store(std::thread::id(), std::memory_order_relaxed);
         processor.effectsClaimed.store(false, std::memory_order_release);
     }
 }

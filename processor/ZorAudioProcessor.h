@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class ZorCore;
@@ -393,6 +394,10 @@ private:
     std::atomic<int32_t> appliedProgramChange { -1 };  // applied, waiting for the message thread
 
     std::atomic<bool> effectsClaimed { false };
+    // The thread holding the effects through EffectWriteScope (none for the audio thread's
+    // claim) and how deep its scopes are nested; the depth is touched by that thread only.
+    std::atomic<std::thread::id> effectsOwner {};
+    int effectsDepth = 0;
 
     std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
 

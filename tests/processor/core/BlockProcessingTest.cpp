@@ -380,9 +380,20 @@ TEST(BlockProcessingTest, BlocksAreHandedToListenersOnlyWhenTheLockIsFree)
 TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
 {
     initialiseEnvironment();
+    // A data folder that cannot exist (its parent is a file) holds no wave cache: the tables
+    // are built, which takes a while.
+    const juce::String savedHome = juce::SystemStats::getEnvironmentVariable("ZOR_DATA_HOME", {});
+    const auto noHome = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("CMakeCache.txt").getChildFile("no-data-home");
+    ::setenv("ZOR_DATA_HOME", noHome.getFullPathName().toRawUTF8(), 1);
+    struct RestoreHome
+    {
+        juce::String home;
+        ~RestoreHome() { ::setenv("ZOR_DATA_HOME", home.toRawUTF8(), 1); }
+    } restore { savedHome };
+
     ZorAudioProcessor p;
     if (!p.isLoadingWaveTables())
-        GTEST_SKIP() << "the wave tables of this process are already loaded";
+        GTEST_SKIP() << "the wave tables were ready before the first block";
     p.setPlayConfigDetails(2, 2, 44100.0, 256);
     p.prepareToPlay(44100.0, 256);
     p.publishProgramSnapshot(makeSnapshot(p));

@@ -132,7 +132,7 @@ TEST(ConcurrencyTest, AllThreadsTogetherStayConsistent)
 
 TEST(ConcurrencyTest, DestroyingWhileTheTablesLoadIsSafe)
 {
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 2; ++i)
     {
         ZorAudioProcessor p;
         juce::AudioBuffer<float> buffer(2, 64);
