@@ -57,6 +57,9 @@ TEST(FxRealTime, ProcessAllocatesNothing)
                 fx->setParameterValue(i, round % 2 ? info->max : info->min, 100u * static_cast<unsigned>(i));
             }
             fx->setForcedBypass(round == 2);
+            if (round == 3) // overflow the ring: the block end catches up on the audio thread
+                for (int n = 0; n < 1100; ++n)
+                    fx->setParameterValue(fx->getNumberOfParameters() - 1, static_cast<float>(n % 10));
             counting = true;
             fxtest::run(*fx, s, 1000);
             counting = false;
