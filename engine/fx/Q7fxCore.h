@@ -15,7 +15,9 @@
 //   parameter thread in a plug-in build). setParameterValue, setParameterValueString
 //   and the by-identifier setters all push onto the ring. Calls from two threads must
 //   not overlap; should they ever do, the second writer's entries are dropped instead
-//   of corrupting the ring (a never-waiting guard, not a lock).
+//   of corrupting the ring (a never-waiting guard, not a lock). Dropped entries, like
+//   those a full ring refuses, are made up for at the end of the next block from the
+//   stored values.
 // - Consumer: the audio thread, inside process(). It applies the queued entries at
 //   every 64-sample boundary (entries stamped up to the end of that stretch) and
 //   everything still queued after the block's last sample, so no entry survives the
