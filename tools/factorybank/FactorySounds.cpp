@@ -233,6 +233,13 @@ const Sound sounds[numFactorySounds] = {
           v.osc (1, 10, 0).osc (2, 10, 0, "TRI", 0, 5, 0, 7).osc (3, 8, 0, "TRI", 0, 5, -12, -6);
           v.filter1 ("LPF24", 2.2f, 3.0f, 7.5f, 4.0f);
           scoop (v, 0.06f, 1.5f);
+          // A short slap that widens the saws.
+          setEffect (fx.delay1, "Bypass", 0.0f);
+          setEffect (fx.delay1, "Time", 0.03f);
+          setEffect (fx.delay1, "Depth", 0.5f);
+          setEffect (fx.delay1, "Lowpass", 8000.0f);
+          setEffect (fx.delay1, "Highpass", 200.0f);
+          setEffect (fx.delay1, "WetDry", 2.0f);
           chorus (fx, 0.6f, 5.0f, 4.0f);
           echo (fx, 0.32f, 2.5f, 1.5f);
           room (fx, 5.0f, 2.0f);
