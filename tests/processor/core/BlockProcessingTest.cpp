@@ -434,3 +434,71 @@ TEST(ProgramRequestTest, WithoutAudioTheMessageThreadSelectsARequestedProgram)
     EXPECT_EQ(listener.calls[listener.calls.size() - 3], "currentProgramChanged 1");
     p.removeListener(&listener);
 }
+
+namespace
+{
+// An oscillator that plays only the audio input through its second waveform slot.
+std::unique_ptr<ZorAudioProcessor> makeInputPlayer(int numInputs, int externalInputWave)
+{
+    auto p = makeReadyProcessor(numInputs, 2);
+    if (p == nullptr)
+        return nullptr;
+    for (int level : { 3, 5, 12, 13, 14, 21, 22, 23, 30, 31, 32 })
+        p->setHostParameterValue(level, 0.0f);
+    p->setHostParameterValue(4, 10.0f);                     // OSC 1 second waveform level
+    p->setHostParameterValue(7, 1.0f);                      // OSC 1 to output 1
+    p->setHostParameterValue(130, (float) externalInputWave); // 0 L+R, 1 L, 2 R
+    return p;
+}
+
+// Feeds `input` (a 440 Hz sine on the given channels) while a note with breath is held and
+// returns the output's RMS over the last blocks.
+float levelWithInput(ZorAudioProcessor& p, int numChannels, std::initializer_list<int> sineChannels)
+{
+    juce::AudioBuffer<float> buffer(numChannels, 512);
+    double sum = 0.0;
+    int counted = 0;
+    for (int b = 0; b < 24; ++b)
+    {
+        buffer.clear();
+        for (int ch : sineChannels)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample(ch, i, 0.5f * (float) std::sin(2.0 * M_PI * 440.0 * (b * 512 + i) / 44100.0));
+        juce::MidiBuffer midi;
+        if (b == 0)
+            addNoteWithBreath(midi);
+        p.processBlock(buffer, midi);
+        if (b >= 12)
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i, ++counted)
+                    sum += (double) buffer.getSample(ch, i) * buffer.getSample(ch, i);
+    }
+    return (float) std::sqrt(sum / std::max(1, counted));
+}
+} // namespace
+
+TEST(InputPairTest, TheEnginesExternalInputReadsTheRightChannels)
+{
+    // What the program plays by itself without any input: the reference for "hears nothing".
+    auto quietPlayer = makeInputPlayer(2, 0);
+    ASSERT_NE(quietPlayer, nullptr);
+    const float quiet = levelWithInput(*quietPlayer, 2, {});
+
+    // Two inputs: left is channel 0, right channel 1.
+    auto left = makeInputPlayer(2, 1);
+    auto right = makeInputPlayer(2, 2);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_GT(levelWithInput(*left, 2, { 0 }), 5.0f * quiet + 1e-3f);
+    EXPECT_LT(levelWithInput(*right, 2, { 0 }), 1.2f * quiet + 1e-6f);
+
+    // One input: both sides are channel 0.
+    auto mono = makeInputPlayer(1, 2);
+    ASSERT_NE(mono, nullptr);
+    EXPECT_GT(levelWithInput(*mono, 2, { 0 }), 5.0f * quiet + 1e-3f);
+
+    // No input: the engine hears the cleared outputs, whatever the buffer held.
+    auto none = makeInputPlayer(0, 0);
+    ASSERT_NE(none, nullptr);
+    EXPECT_LT(levelWithInput(*none, 2, { 0, 1 }), 1.2f * quiet + 1e-6f);
+}
