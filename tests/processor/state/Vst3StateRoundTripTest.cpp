@@ -1,0 +1,263 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <cstdlib>
+#include <thread>
+
+namespace
+{
+class Vst3StateTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        const juce::File home = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("vst3-state-test-home");
+        home.createDirectory();
+        ::setenv ("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    static void TearDownTestSuite() { initialiser.reset(); }
+
+    static std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, ZOR_VST3_BUNDLE);
+        if (found.size() != 1)
+            return nullptr;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], 44100.0, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->prepareToPlay (44100.0, blockSize);
+        }
+        return instance;
+    }
+
+    static constexpr int blockSize = 512;
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3StateTest::initialiser;
+
+int channelsOf (juce::AudioPluginInstance& p)
+{
+    return std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+}
+
+void addBreathAndNote (juce::MidiBuffer& midi)
+{
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 110), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+}
+
+// Plays until the instrument sounds (its wave tables load in the background), then lets
+// the note go and the tails die away.
+bool warmUp (juce::AudioPluginInstance& p)
+{
+    juce::AudioBuffer<float> buffer (channelsOf (p), 512);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (90);
+    bool sounding = false;
+
+    while (! sounding && std::chrono::steady_clock::now() < deadline)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        addBreathAndNote (midi);
+        p.processBlock (buffer, midi);
+        sounding = buffer.getMagnitude (0, 0, 512) > 0.0f;
+        if (! sounding)
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    }
+
+    juce::MidiBuffer off;
+    off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    off.addEvent (juce::MidiMessage::controllerEvent (1, 2, 0), 0);
+    buffer.clear();
+    p.processBlock (buffer, off);
+    return sounding;
+}
+
+// A fresh start (prepare resets the voice and the effects), then one phrase.
+std::vector<float> renderPhrase (juce::AudioPluginInstance& p)
+{
+    p.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (channelsOf (p), 512);
+    std::vector<float> out;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (block == 0)
+            addBreathAndNote (midi);
+        if (block == 40)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        p.processBlock (buffer, midi);
+        for (int ch = 0; ch < 2; ++ch)
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
+    }
+
+    return out;
+}
+
+double rmsOf (const std::vector<float>& v)
+{
+    double sum = 0.0;
+    for (float x : v)
+        sum += (double) x * x;
+    return std::sqrt (sum / (double) std::max<size_t> (1, v.size()));
+}
+
+juce::MemoryBlock stateOf (juce::AudioPluginInstance& p)
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    return block;
+}
+
+// The instrument's own chunk inside the host's state of a VST3 instance, as text.
+juce::String instrumentChunkText (const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    auto* component = xml != nullptr ? xml->getChildByName ("IComponent") : nullptr;
+    if (component == nullptr)
+        return {};
+    juce::MemoryBlock bytes;
+    bytes.fromBase64Encoding (component->getAllSubText());
+    const auto* data = static_cast<const char*> (bytes.getData());
+    for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+        if (std::memcmp (data + i, "VC2!", 4) == 0 && i + 8 < bytes.getSize())
+            return juce::String::fromUTF8 (data + i + 8, (int) std::strlen (data + i + 8));
+    return {};
+}
+
+// The plug-in runs its own message thread here; what it defers to it (the state
+// restore when the host calls from another thread) lands within a few milliseconds.
+// The plug-in runs its own message thread here; what it defers to it (the state
+// restore when the host calls from another thread) lands within a few milliseconds.
+// The instrument's own chunk inside the host's state of the VST3 instance.
+juce::String componentText (const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+    if (xml == nullptr)
+        return {};
+    juce::MemoryBlock component;
+    if (auto* e = xml->getChildByName ("IComponent"))
+        component.fromBase64Encoding (e->getAllSubText());
+    return component.toString();
+}
+
+void pumpMessages()
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    std::this_thread::sleep_for (std::chrono::milliseconds (250));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+}
+} // namespace
+
+TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
+{
+    auto a = load();
+    ASSERT_NE (a, nullptr);
+    ASSERT_TRUE (warmUp (*a));
+
+    auto& params = a->getParameters();
+    ASSERT_GE (params.size(), 227);
+    params[3]->setValueNotifyingHost (0.35f);   // OSC 1 SAW level
+    params[36]->setValueNotifyingHost (1.0f);   // filter 1 type: the last one
+    // Programs keep two decimals: values on that grid come back exactly.
+    params[211]->setValueNotifyingHost ((0.5f - 0.001f) / 1.999f); // delay 1 time 0.5 s
+    params[223]->setValueNotifyingHost (0.9f);  // reverb size
+    params[200]->setValueNotifyingHost (1.0f);  // phaser bypass
+    {
+        // A host hands parameter changes to the plug-in with the next blocks.
+        juce::AudioBuffer<float> buffer (channelsOf (*a), 512);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        while (! instrumentChunkText (stateOf (*a)).contains ("<Osc1SawLevel>3.50</Osc1SawLevel>")
+               && std::chrono::steady_clock::now() < deadline)
+        {
+            juce::MidiBuffer none;
+            a->processBlock (buffer, none);
+            pumpMessages();
+        }
+    }
+    pumpMessages();
+    const auto saved = stateOf (*a);
+    ASSERT_GT (saved.getSize(), 100u);
+    ASSERT_TRUE (instrumentChunkText (saved).contains ("<Osc1SawLevel>3.50</Osc1SawLevel>"));
+    EXPECT_TRUE (instrumentChunkText (saved).contains ("<Time>0.50</Time>"));
+
+    auto b = load();
+    ASSERT_NE (b, nullptr);
+    ASSERT_TRUE (warmUp (*b));
+    const auto freshState = stateOf (*b);
+    EXPECT_NE (freshState, saved);
+
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+    pumpMessages();
+
+    const auto& restored = b->getParameters();
+    ASSERT_EQ (restored.size(), params.size());
+    for (int i = 0; i < 227; ++i)
+        EXPECT_NEAR (restored[i]->getValue(), params[i]->getValue(), 1e-6f) << i << " " << params[i]->getName (100);
+
+    EXPECT_EQ (b->getCurrentProgram(), a->getCurrentProgram());
+    EXPECT_EQ (stateOf (*b), saved); // a second save is byte-identical
+
+    const auto soundA = renderPhrase (*a);
+    const auto soundB = renderPhrase (*b);
+    ASSERT_EQ (soundA.size(), soundB.size());
+    EXPECT_GT (rmsOf (soundA), 1e-3);
+
+    // The voice has free-running parts (noise, drift), so one instance never plays a
+    // phrase twice to the sample: compare levels instead.
+    EXPECT_NEAR (rmsOf (soundB), rmsOf (soundA), rmsOf (soundA) * 0.05);
+
+    // The comparison can tell states apart: the fresh state sounds different.
+    auto c = load();
+    ASSERT_NE (c, nullptr);
+    ASSERT_TRUE (warmUp (*c));
+    c->setStateInformation (freshState.getData(), (int) freshState.getSize());
+    pumpMessages();
+    const auto soundC = renderPhrase (*c);
+    EXPECT_GT (std::abs (rmsOf (soundC) - rmsOf (soundA)), rmsOf (soundA) * 0.2);
+
+    a->releaseResources();
+    b->releaseResources();
+    c->releaseResources();
+}
+
+TEST_F (Vst3StateTest, TruncatedAndMangledStatesDoNoHarm)
+{
+    auto p = load();
+    ASSERT_NE (p, nullptr);
+    const auto good = stateOf (*p);
+
+    for (size_t cut : { (size_t) 0, (size_t) 4, (size_t) 9, good.getSize() / 2, good.getSize() - 1 })
+    {
+        juce::MemoryBlock truncated (good.getData(), cut);
+        p->setStateInformation (truncated.getData(), (int) truncated.getSize());
+    }
+
+    juce::Random random (77);
+    for (int round = 0; round < 50; ++round)
+    {
+        juce::MemoryBlock mangled (good);
+        for (int e = 0; e < 10; ++e)
+            mangled[(size_t) random.nextInt ((int) mangled.getSize())] = (char) random.nextInt (256);
+        p->setStateInformation (mangled.getData(), (int) mangled.getSize());
+    }
+    pumpMessages();
+
+    // Still a working instrument whose own state reads back.
+    p->setStateInformation (good.getData(), (int) good.getSize());
+    pumpMessages();
+    EXPECT_EQ (stateOf (*p), good);
+    EXPECT_TRUE (warmUp (*p));
+    p->releaseResources();
+}
