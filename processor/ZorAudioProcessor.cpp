@@ -480,6 +480,12 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
 {
     if (!onAudioThread)
     {
+        bool anyDirty = false;
+        for (const auto& word : dirtyParameters)
+            anyDirty = anyDirty || word.load(std::memory_order_acquire) != 0;
+        if (!anyDirty)
+            return;
+
         // Message thread: it owns the engine's message-thread rings and may wait for the
         // effects.
         const EffectWriteScope scope(*this);
