@@ -304,3 +304,47 @@ TEST(Render, VibratoIsHighPassedAndSmoothed)
     renderSamples(*core, 44100 * 2);
     EXPECT_LT(std::fabs(core->filteredVibrato.load()), 0.01f) << "a held position fades out";
 }
+
+TEST(Render, EnvelopeRateDestinationShortensTheStage)
+{
+    auto timeAttack = [](bool modulated) {
+        auto core = makeTestCore(rate);
+        core->setParameterValue(56, 5.0f); // EG 1 Attack: about 0.16 s
+        if (modulated)
+        {
+            core->setParameterValue(88, 9.0f);   // Velocity (+)
+            core->setParameterValue(90, 37.0f);  // EG 1 Rate
+            core->setParameterValue(91, 10.0f);  // depth 1: the setting drops to 0
+        }
+        renderSamples(*core, 4096);
+        noteOn(*core, 60, 127);
+        renderSamples(*core, 1, 1);
+        return 1 + samplesUntil(*core, 20000, 1, [&] { return core->envelopes[0].stage != 0; });
+    };
+    const int plain = timeAttack(false);
+    const int fast = timeAttack(true);
+    EXPECT_NEAR(0.1626 * rate, plain, 0.01 * 0.1626 * rate);
+    EXPECT_LT(fast, 400) << "velocity ramps in over 5 ms, then the attack runs at its shortest";
+}
+
+TEST(Render, InputsMayBeTheOutputBuffers)
+{
+    auto a = makeSoundingCore();
+    auto b = makeSoundingCore();
+    noteOn(*a, 60);
+    noteOn(*b, 60);
+    const std::vector<float> in = sineInput(4096);
+    std::vector<float> outL(4096), outR(4096);
+    std::vector<float> inPlaceL = in, inPlaceR = in;
+    for (int pos = 0; pos < 4096; pos += 256)
+    {
+        a->renderBlock(in.data() + pos, in.data() + pos, outL.data() + pos, outR.data() + pos, 256);
+        b->renderBlock(inPlaceL.data() + pos, inPlaceR.data() + pos, inPlaceL.data() + pos, inPlaceR.data() + pos, 256);
+    }
+    EXPECT_GT(rms(outL, 2048, 4096), 0.01);
+    for (size_t i = 0; i < outL.size(); ++i)
+    {
+        ASSERT_EQ(outL[i], inPlaceL[i]) << i;
+        ASSERT_EQ(outR[i], inPlaceR[i]) << i;
+    }
+}
