@@ -1,5 +1,6 @@
 #include "engine/ZorCore.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Parameter setters: display units in, internal values out through the rings. Each
@@ -19,6 +20,14 @@ float clampf(float x, float lo, float hi)
 float switchValue(float x) { return x >= 0.5f ? 1.0f : 0.0f; }
 
 int32_t truncClamped(float x, float lo, float hi) { return static_cast<int32_t>(clampf(x, lo, hi)); }
+
+// Stored program values are written by either writer thread and read by others whole.
+float loadStored(const float& v)
+{
+    float out;
+    __atomic_load(&v, &out, __ATOMIC_RELAXED);
+    return out;
+}
 
 // The cutoff curve in semitones at knob x 10 (0..100): steep at both ends, one
 // semitone per step through the musical middle.
@@ -47,16 +56,6 @@ float ZorCore::cutoffCurve(float knob)
     const float a = cutoffPoint(j);
     return a + (cutoffPoint(j + 1) - a) * (v - static_cast<float>(j));
 }
-
-namespace
-{
-float loadStored(const float& v)
-{
-    float out;
-    __atomic_load(&v, &out, __ATOMIC_RELAXED);
-    return out;
-}
-} // namespace
 
 void ZorCore::setParameterValue(unsigned index, float value, Writer writer)
 {
