@@ -567,6 +567,11 @@ void ZorAudioProcessor::applyPendingProgramChange()
             base += static_cast<int>(n);
         }
         appliedProgramChange.store(index, std::memory_order_release);
+
+        // Edits still waiting to be forwarded belong to the program that was just replaced;
+        // forwarding them now would put the old values back into the new program.
+        for (auto& word : dirtyParameters)
+            word.store(0, std::memory_order_release);
     }
     audioReadingSnapshot.store(false, std::memory_order_seq_cst);
     releaseEffectsClaim();

@@ -231,6 +231,11 @@ TEST(BlockProcessingTest, MidiProgramChangeAppliesTheSnapshotAtOnceAndFinishesOn
     RecordingListener listener;
     p->addListener(&listener);
 
+    // An automation value that arrives just before the program change belongs to the old
+    // program and must not end up in the new one.
+    std::thread([&] { p->setHostParameterValue(3, 9.0f); }).join();
+    listener.calls.clear();
+
     juce::AudioBuffer<float> buffer(2, 512);
     juce::MidiBuffer midi;
     addMidi(midi, 0, 0x90, 64, 100);
@@ -247,11 +252,12 @@ TEST(BlockProcessingTest, MidiProgramChangeAppliesTheSnapshotAtOnceAndFinishesOn
     EXPECT_EQ(listener.blocks, 1);
 
     p->handleDeferredWork();
-    ASSERT_GE(listener.calls.size(), 3);
-    const auto n = listener.calls.size();
-    EXPECT_EQ(listener.calls[n - 3], "currentProgramChanged 1");
-    EXPECT_EQ(listener.calls[n - 2], "currentProgramDataChanged");
-    EXPECT_EQ(listener.calls[n - 1], "editedStateChanged false");
+    const int at = listener.calls.indexOf("currentProgramChanged 1");
+    ASSERT_GE(at, 0);
+    ASSERT_GE(listener.calls.size(), at + 3);
+    EXPECT_EQ(listener.calls[at + 1], "currentProgramDataChanged");
+    EXPECT_EQ(listener.calls[at + 2], "editedStateChanged false");
+    EXPECT_EQ(listener.last(), "editedStateChanged false");
     EXPECT_EQ(p->getCurrentProgram(), 1);
     EXPECT_FLOAT_EQ(p->getHostParameterValue(3), 2.5f);
     EXPECT_NEAR(p->getHostParameterValue(211), 1.0f, 1e-6f);
