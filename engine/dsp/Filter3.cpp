@@ -1,6 +1,6 @@
 #include "engine/dsp/Filter3.h"
 
-#include "engine/dsp/LadderKernel.h"
+#include "engine/dsp/Vec4.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,20 +35,29 @@ float Filter3::process(const float* mod, float x)
 
     // At full feedback the loop gain is one and a resonance would grow without end; holding
     // the loop input bounds every stage (each all-pass stage gains at most 1 + 2a).
-    // t_k = (t_k − t_{k−1}) × a + t_{k−1}(old), regrouped so that only one multiply and
-    // one subtraction per stage wait for the stage before.
-    float carried[maxStages + 1];
-    for (int k = 1; k <= maxStages; ++k)
-        carried[k] = a * t[k] + t[k - 1];
+    // t_k = (t_k − t_{k−1}) × a + t_{k−1}(old) = carried_k − a × t_{k−1}(new). The chain is
+    // solved four stages at a time: within a group the carried terms are summed as a prefix
+    // with powers of −a, off the serial path, and only the group's input t_{k−1} waits for
+    // the group before.
+    Vec4 carried[maxStages / 4];
+    const Vec4 av = Vec4::broadcast(a);
+    for (int g = 0; g < maxStages / 4; ++g)
+        carried[g] = av * Vec4::loadUnaligned(t + 1 + 4 * g) + Vec4::loadUnaligned(t + 4 * g);
+    const float na = -a;
+    const float na2 = na * na;
+    const Vec4 vm = Vec4::broadcast(na);
+    const Vec4 vm2 = Vec4::broadcast(na2);
+    const Vec4 powers = Vec4::set(na, na2, na2 * na, na2 * na2);
     t[0] = clampf(f * tap + x, -stateLimit, stateLimit);
-    if (fusedMultiplyAddAvailable())
+    Vec4 previous = Vec4::broadcast(t[0]);
+    for (int g = 0; g < maxStages / 4; ++g)
     {
-        allPassChainFused(t, carried, a, maxStages);
-    }
-    else
-    {
-        for (int k = 1; k <= maxStages; ++k)
-            t[k] = carried[k] - a * t[k - 1];
+        const Vec4 c = carried[g];
+        const Vec4 once = c + vm * shiftUp1(c);
+        const Vec4 prefix = once + vm2 * shiftUp2(once);
+        const Vec4 stages4 = prefix + powers * previous;
+        stages4.storeUnaligned(t + 1 + 4 * g);
+        previous = broadcastLast(stages4);
     }
     return output;
 }

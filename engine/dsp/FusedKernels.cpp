@@ -86,17 +86,6 @@ ZOR_FUSED_TARGET void runLaddersFused(LadderBlock& b)
     }
     _mm_store_ps(b.previous, prev);
 }
-
-ZOR_FUSED_TARGET void allPassChainFused(float* t, const float* carried, float a, int count)
-{
-    const __m128 av = _mm_set_ss(a);
-    __m128 previous = _mm_load_ss(t);
-    for (int k = 1; k <= count; ++k)
-    {
-        previous = _mm_fnmadd_ss(av, previous, _mm_load_ss(carried + k));
-        _mm_store_ss(t + k, previous);
-    }
-}
 } // namespace zor::dsp
 
 #else
@@ -105,11 +94,6 @@ namespace zor::dsp
 {
 bool fusedMultiplyAddAvailable() { return false; }
 void runLaddersFused(LadderBlock& b) { runLadders(b); }
-void allPassChainFused(float* t, const float* carried, float a, int count)
-{
-    for (int k = 1; k <= count; ++k)
-        t[k] = carried[k] - a * t[k - 1];
-}
 } // namespace zor::dsp
 
 #endif

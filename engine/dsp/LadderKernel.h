@@ -32,6 +32,4 @@ void runLadders(LadderBlock& block);
 // Fused multiply-add builds; they must only be called when `fusedMultiplyAddAvailable`.
 bool fusedMultiplyAddAvailable();
 void runLaddersFused(LadderBlock& block);
-// t[k] = carried[k] − a × t[k − 1] for k = 1..count, in order.
-void allPassChainFused(float* t, const float* carried, float a, int count);
 } // namespace zor::dsp

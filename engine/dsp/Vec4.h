@@ -21,6 +21,8 @@ struct Vec4
     explicit Vec4(__m128 x) : v(x) {}
     static Vec4 broadcast(float x) { return Vec4(_mm_set1_ps(x)); }
     static Vec4 load(const float* p) { return Vec4(_mm_load_ps(p)); }
+    static Vec4 loadUnaligned(const float* p) { return Vec4(_mm_loadu_ps(p)); }
+    void storeUnaligned(float* p) const { _mm_storeu_ps(p, v); }
     static Vec4 set(float a, float b, float c, float d) { return Vec4(_mm_setr_ps(a, b, c, d)); }
     void store(float* p) const { _mm_store_ps(p, v); }
     friend Vec4 operator+(Vec4 a, Vec4 b) { return Vec4(_mm_add_ps(a.v, b.v)); }
@@ -52,6 +54,11 @@ inline Mask4 operator>(Vec4 a, Vec4 b) { return Mask4(_mm_cmpgt_ps(a.v, b.v)); }
 inline Vec4 select(Mask4 m, Vec4 a, Vec4 b) { return Vec4(_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))); }
 inline bool any(Mask4 m) { return _mm_movemask_ps(m.v) != 0; }
 inline int bits(Mask4 m) { return _mm_movemask_ps(m.v); }
+// Lanes moved up by one or two places, zeros shifted in: (0, a, b, c), (0, 0, a, b).
+inline Vec4 shiftUp1(Vec4 x) { return Vec4(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x.v), 4))); }
+inline Vec4 shiftUp2(Vec4 x) { return Vec4(_mm_castsi128_ps(_mm_slli_si128(_mm_castps_si128(x.v), 8))); }
+// The last lane in all four.
+inline Vec4 broadcastLast(Vec4 x) { return Vec4(_mm_shuffle_ps(x.v, x.v, _MM_SHUFFLE(3, 3, 3, 3))); }
 // x − 1 where x >= 1: brings 0 <= x < 2 back to 0 <= x < 1.
 inline Vec4 wrapBelowOne(Vec4 x)
 {
@@ -85,6 +92,8 @@ struct Vec4
     float v[4];
     static Vec4 broadcast(float x) { return { { x, x, x, x } }; }
     static Vec4 load(const float* p) { return { { p[0], p[1], p[2], p[3] } }; }
+    static Vec4 loadUnaligned(const float* p) { return load(p); }
+    void storeUnaligned(float* p) const { store(p); }
     static Vec4 set(float a, float b, float c, float d) { return { { a, b, c, d } }; }
     void store(float* p) const { std::memcpy(p, v, sizeof(v)); }
     template <class F>
@@ -119,6 +128,9 @@ inline Vec4 select(Mask4 m, Vec4 a, Vec4 b)
 }
 inline bool any(Mask4 m) { return m.m[0] || m.m[1] || m.m[2] || m.m[3]; }
 inline int bits(Mask4 m) { return int(m.m[0]) | int(m.m[1]) << 1 | int(m.m[2]) << 2 | int(m.m[3]) << 3; }
+inline Vec4 shiftUp1(Vec4 x) { return Vec4::set(0.0f, x.v[0], x.v[1], x.v[2]); }
+inline Vec4 shiftUp2(Vec4 x) { return Vec4::set(0.0f, 0.0f, x.v[0], x.v[1]); }
+inline Vec4 broadcastLast(Vec4 x) { return Vec4::broadcast(x.v[3]); }
 inline Vec4 wrapBelowOne(Vec4 x)
 {
     Vec4 r;

@@ -189,19 +189,18 @@ float VoiceFilters::previousY4(int filter) const { return ladder->previous[filte
 void VoiceFilters::process(const float* mod, const float* bus1, const float* bus2, const VoiceControls& controls)
 {
     const int os = oversampling;
-    const int resonanceDest[2] = { dest::filter1Resonance, dest::filter2Resonance };
-    const int frequencyDest[2] = { dest::filter1Frequency, dest::filter2Frequency };
-    int tap[2];
+    LadderBlock& b = *ladder;
+    const float keyTrackBase = controls.masterPitch * 1.25f - 75.0f;
 
     for (int f = 0; f < 2; ++f)
     {
-        const TypeSettings& ts = typeSettings(type[f]);
-        tap[f] = std::min(std::max(static_cast<int>(type[f]), 0), 3);
-        const float r = clampf(resonance[f] + mod[resonanceDest[f]], 0.0f, 1.0f);
+        const int tap = std::min(std::max(static_cast<int>(type[f]), 0), 3);
+        const TypeSettings& ts = typeTable[tap];
+        const float r = clampf(resonance[f] + mod[dest::filter1Resonance + 2 * f], 0.0f, 1.0f);
         const float rr = r * r;
         const int source = std::min(std::max(static_cast<int>(breathSource[f]), 0), numBreathSources - 1);
         float z = controls.smoothedBreath * controls.breathSource[source] * breathAmount[f] + baseCutoff[f] + 24.0f
-                  + ts.cutoffOffset + mod[frequencyDest[f]] + (controls.masterPitch * 1.25f - 75.0f) * keyTrack[f];
+                  + ts.cutoffOffset + mod[dest::filter1Frequency + 2 * f] + keyTrackBase * keyTrack[f];
         z = clampf(z, 0.0f, 172.0f);
         const int j = std::min(static_cast<int>(z), 172);
         const CutoffLookup lookup { j, z - static_cast<float>(j) };
@@ -217,6 +216,14 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
             drive[f] = 1.0f;
             compensation[f] = 1.0f;
         }
+        // Both ladders run side by side as lanes 0 and 1 of one vector.
+        b.gain[f] = gain[f];
+        b.halfK[f] = 0.5f * feedbackGain[f];
+        b.drive[f] = drive[f];
+        b.compensation[f] = compensation[f];
+        b.lpf12[f] = tap == lpf12 ? -1 : 0;
+        b.hpf12[f] = tap == hpf12 ? -1 : 0;
+        b.bpf12[f] = tap == bpf12 ? -1 : 0;
     }
 
     float weight1, weight2;
@@ -224,60 +231,60 @@ void VoiceFilters::process(const float* mod, const float* bus1, const float* bus
     const bool serialInput = connection == serial;
     const bool secondPath = connection == parallel2;
 
-    // Both ladders run side by side as lanes 0 and 1 of one vector.
-    LadderBlock& b = *ladder;
-    for (int f = 0; f < 2; ++f)
-    {
-        b.gain[f] = gain[f];
-        b.halfK[f] = 0.5f * feedbackGain[f];
-        b.drive[f] = drive[f];
-        b.compensation[f] = compensation[f];
-        b.lpf12[f] = tap[f] == lpf12 ? -1 : 0;
-        b.hpf12[f] = tap[f] == hpf12 ? -1 : 0;
-        b.bpf12[f] = tap[f] == bpf12 ? -1 : 0;
-    }
     // Filter 2 reads the delayed buffers before the routing below overwrites them.
+    const float* secondInput = serialInput ? delayedFilter1Out : delayedBus2;
     for (int s = 0; s < os; ++s)
     {
         b.input[s][0] = bus1[s];
-        b.input[s][1] = serialInput ? delayedFilter1Out[s] : delayedBus2[s];
+        b.input[s][1] = secondInput[s];
     }
     b.steps = os;
     if (useFusedKernels)
         runLaddersFused(b);
     else
         runLadders(b);
+
+    // Routing and the decimation low-pass of both paths, path 1 in lane 0 and path 2 in
+    // lane 1 of one vector (the same sums, term by term, as one biquad per path). The path
+    // value is the filter output of the last step.
+    const Vec4 w1 = Vec4::set(weight1, 0.0f, 0.0f, 0.0f);
+    const Vec4 w2 = Vec4::set(weight2, secondPath ? 1.0f : 0.0f, 0.0f, 0.0f);
+    const Vec4 vb0 = Vec4::broadcast(b0), vb1 = Vec4::broadcast(b1), vb2 = Vec4::broadcast(b2);
+    const Vec4 va1 = Vec4::broadcast(a1), va2 = Vec4::broadcast(a2);
+    Vec4 x1 = Vec4::set(decimator[0].x1, decimator[1].x1, 0.0f, 0.0f);
+    Vec4 x2 = Vec4::set(decimator[0].x2, decimator[1].x2, 0.0f, 0.0f);
+    Vec4 y1 = Vec4::set(decimator[0].y1, decimator[1].y1, 0.0f, 0.0f);
+    Vec4 y2 = Vec4::set(decimator[0].y2, decimator[1].y2, 0.0f, 0.0f);
+    alignas(16) float routed[maxOversampling][4];
     for (int s = 0; s < os; ++s)
     {
         const float out1 = b.output[s][0];
         const float out2 = b.output[s][1];
         filter1Out[s] = out1;
         filter2Out[s] = out2;
-        path1[s] = delayedFilter1Out[s] * weight1 + out2 * weight2;
-        path2[s] = secondPath ? out2 : 0.0f;
+        const Vec4 x = Vec4::broadcast(delayedFilter1Out[s]) * w1 + Vec4::broadcast(out2) * w2;
+        x.store(routed[s]);
+        const Vec4 y = vb0 * x + vb1 * x1 + vb2 * x2 - va1 * y1 - va2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
         delayedFilter1Out[s] = out1;
         delayedBus2[s] = bus2[s];
     }
-
-    // Decimation to the base rate: the path value is the filter output of the last step.
-    const float* paths[2] = { path1, path2 };
-    float results[2];
-    for (int p = 0; p < 2; ++p)
+    for (int s = 0; s < os; ++s)
     {
-        BiquadState& st = decimator[p];
-        float out = st.y1;
-        for (int s = 0; s < os; ++s)
-        {
-            const float x = paths[p][s];
-            out = b0 * x + b1 * st.x1 + b2 * st.x2 - a1 * st.y1 - a2 * st.y2;
-            st.x2 = st.x1;
-            st.x1 = x;
-            st.y2 = st.y1;
-            st.y1 = out;
-        }
-        results[p] = out;
+        path1[s] = routed[s][0];
+        path2[s] = routed[s][1];
     }
-    path1Value = results[0];
-    path2Value = results[1];
+    alignas(16) float sx1[4], sx2[4], sy1[4], sy2[4];
+    x1.store(sx1);
+    x2.store(sx2);
+    y1.store(sy1);
+    y2.store(sy2);
+    for (int p = 0; p < 2; ++p)
+        decimator[p] = BiquadState { sx1[p], sx2[p], sy1[p], sy2[p] };
+    path1Value = sy1[0];
+    path2Value = sy1[1];
 }
 } // namespace zor::dsp
