@@ -99,7 +99,7 @@ void ZorReverb::reset()
 {
     bypassCurrent = 1.0f;
     reverb.reset();
-    drainAllChanges();
+    finishBlock();
     updateReverbParameters();
 }
 
