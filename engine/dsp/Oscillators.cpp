@@ -31,49 +31,46 @@ inline Vec4 readTablesScalar(const float* const* table, Vec4 x)
     return Vec4::load(out);
 }
 
+// Read positions in the tables: entry index and fraction per lane, and whether any lane
+// sits on a table's last entry (whose neighbour wraps to entry 0).
+struct TablePositions
+{
+    alignas(16) int32_t index[4];
+    Vec4 fraction;
+    bool edge;
+};
+
 #if ZOR_DSP_SSE2
-// The same with each lane's two neighbours fetched by one 64-bit load; the last entry of a
-// table (whose neighbour wraps to entry 0) takes the scalar path.
-inline Vec4 readTables(const float* const* table, Vec4 x)
+inline void tablePositions(Vec4 x, TablePositions& p)
 {
     const __m128 scaled = _mm_mul_ps(x.v, _mm_set1_ps(static_cast<float>(Oscillators::tableSize)));
     const __m128i whole = _mm_cvttps_epi32(scaled);
-    const __m128 t = _mm_sub_ps(scaled, _mm_cvtepi32_ps(whole));
+    p.fraction = Vec4(_mm_sub_ps(scaled, _mm_cvtepi32_ps(whole)));
     const __m128i last = _mm_set1_epi32(Oscillators::tableSize - 1);
     const __m128i j = _mm_and_si128(whole, last);
-    if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, last))) != 0)
+    _mm_store_si128(reinterpret_cast<__m128i*>(p.index), j);
+    p.edge = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(j, last))) != 0;
+}
+
+// Linear interpolation with each lane's two neighbours fetched by one 64-bit load; a
+// position on a last entry takes the scalar path.
+inline Vec4 readTables(const float* const* table, const TablePositions& p, Vec4 x)
+{
+    if (p.edge)
         return readTablesScalar(table, x);
-    alignas(16) int32_t idx[4];
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx), j);
-    const __m128 zero = _mm_setzero_ps();
-    const __m128 p0 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[0] + idx[0]));
-    const __m128 p1 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[1] + idx[1]));
-    const __m128 p2 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[2] + idx[2]));
-    const __m128 p3 = _mm_loadl_pi(zero, reinterpret_cast<const __m64*>(table[3] + idx[3]));
+    const __m128 p0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[0] + p.index[0])));
+    const __m128 p1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[1] + p.index[1])));
+    const __m128 p2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[2] + p.index[2])));
+    const __m128 p3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[3] + p.index[3])));
     const __m128 t01 = _mm_unpacklo_ps(p0, p1); // a0 a1 b0 b1
     const __m128 t23 = _mm_unpacklo_ps(p2, p3); // a2 a3 b2 b3
     const __m128 a = _mm_movelh_ps(t01, t23);
     const __m128 b = _mm_movehl_ps(t23, t01);
-    return Vec4(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), t)));
-}
-
-// Both bus sums at once: 0.25 × Σ value × gain for two gain vectors.
-inline void busSums(Vec4 v, Vec4 g1, Vec4 g2, float& s1, float& s2)
-{
-    const __m128 m1 = _mm_mul_ps(v.v, g1.v);
-    const __m128 m2 = _mm_mul_ps(v.v, g2.v);
-    const __m128 t = _mm_add_ps(_mm_unpacklo_ps(m1, m2), _mm_unpackhi_ps(m1, m2)); // a0+a2 b0+b2 a1+a3 b1+b3
-    const __m128 u = _mm_add_ps(t, _mm_movehl_ps(t, t));
-    s1 = _mm_cvtss_f32(u);
-    s2 = _mm_cvtss_f32(_mm_shuffle_ps(u, u, 1));
+    return Vec4(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), p.fraction.v)));
 }
 #else
-inline Vec4 readTables(const float* const* table, Vec4 x) { return readTablesScalar(table, x); }
-inline void busSums(Vec4 v, Vec4 g1, Vec4 g2, float& s1, float& s2)
-{
-    s1 = (v * g1).sum();
-    s2 = (v * g2).sum();
-}
+inline void tablePositions(Vec4, TablePositions& p) { p.edge = true; }
+inline Vec4 readTables(const float* const* table, const TablePositions&, Vec4 x) { return readTablesScalar(table, x); }
 #endif
 
 inline float clampf(float x, float lo, float hi) { return std::min(std::max(x, lo), hi); }
@@ -195,15 +192,11 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
 
     // The read position is frac(phase + 10 + FM): with the FM's own fractional part taken
     // once here (floor, so any FM depth wraps forwards), each step only wraps a sum below 2.
-    alignas(16) float fmFraction[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const float fm = clampf(mod[dest::oscFm(i)], -fmLimit, fmLimit) + 10.0f;
-        fmFraction[i] = fm - std::floor(fm);
-        if (fmFraction[i] >= 1.0f)
-            fmFraction[i] = 0.0f;
-    }
-    const Vec4 fm = Vec4::load(fmFraction);
+    const Vec4 fmSum = clamp(Vec4::set(mod[dest::oscFm(0)], mod[dest::oscFm(1)], mod[dest::oscFm(2)], mod[dest::oscFm(3)]),
+                             Vec4::broadcast(-fmLimit), Vec4::broadcast(fmLimit))
+                       + Vec4::broadcast(10.0f);
+    const Vec4 fmWrapped = fmSum - floor(fmSum);
+    const Vec4 fm = select(fmWrapped >= one, zero, fmWrapped);
     // Oscillator 4 has no pulse-width destination of its own: its "PWM Phase" moves the lo-fi amount.
     Vec4 width = max(zero, Vec4::load(pulseWidth)
                                + Vec4::set(mod[dest::oscPwmPhase(0)], mod[dest::oscPwmPhase(1)], mod[dest::oscPwmPhase(2)], 0.0f)
@@ -253,24 +246,34 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
     Vec4 counter = Vec4::load(loFiCounter);
     Vec4 held = Vec4::load(heldNoise);
     Vec4 sawValue = zero, waveRead = zero, pulseValue = zero, mixed = zero;
+    Vec4 since = Vec4::load(timeSinceWrap);
+    Mask4 lastWrapped = Mask4::fromInts(wrapFlag);
+    Noise4 noiseGen(noiseA, noiseB);
+    // Each step's four oscillator contributions to the buses; summed after the loop.
+    Vec4 toBus1[maxOversampling] = { zero, zero, zero, zero };
+    Vec4 toBus2[maxOversampling] = { zero, zero, zero, zero };
+    TablePositions at, pulseAt;
 
     for (int s = 0; s < os; ++s)
     {
         const Vec4 r = wrapBelowOne(ph + fm);
         const Vec4 q = wrapBelowOne(r + width);
 
-        sawValue = readTables(sawTable, r);
-        waveRead = readTables(waveTable, r);
-        pulseValue = sawValue - readTables(sawTable, q);
+        tablePositions(r, at);
+        tablePositions(q, pulseAt);
+        sawValue = readTables(sawTable, at, r);
+        waveRead = readTables(waveTable, at, r);
+        pulseValue = sawValue - readTables(sawTable, pulseAt, q);
 
-        const Vec4 noise = xorAddNoise(noiseA, noiseB) * noiseScale;
+        const Vec4 noise = noiseGen.next() * noiseScale;
         counter = counter + loFiStep;
         const Mask4 take = counter >= one;
         counter = select(take, counter - one, counter);
         held = select(take, noise, held);
 
         mixed = (held * noiseGain + sawValue * sawGain) + (pulseValue * pulseGain + (waveRead * tableGain + input));
-        busSums(mixed, gain1, gain2, bus1[s], bus2[s]);
+        toBus1[s] = mixed * gain1;
+        toBus2[s] = mixed * gain2;
 
         // Phases: the virtual master first, then the oscillators.
         masterOscPhase += masterOscIncrement;
@@ -282,19 +285,19 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
             if (masterOscPhase >= 1.0f) // more than a cycle per step at the highest pitches
                 masterOscPhase -= std::floor(masterOscPhase);
         }
-        masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
 
         ph = ph + inc;
         Mask4 wrapped = ph >= one;
         ph = select(wrapped, ph - one, ph);
         if (any(ph >= one))
             ph = ph - floor(ph);
-        Vec4 since = ph * inverseInc;
-        wrapped.storeInts(wrapFlag);
-        since.store(timeSinceWrap);
+        since = ph * inverseInc;
 
         if (numSynced > 0)
         {
+            masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
+            wrapped.storeInts(wrapFlag);
+            since.store(timeSinceWrap);
             // A synced oscillator restarts at the sub-sample instant its master wrapped.
             // Masters never sync themselves, so the order of the restarts does not matter.
             const int wrapBits = bits(wrapped) | (masterOscWrap != 0 ? 1 << virtualMaster : 0);
@@ -316,9 +319,23 @@ void Oscillators::process(const float* mod, float masterPitch, float inputLeft, 
                 timeSinceWrap[i] = masterSince;
             }
             if (restarted)
+            {
                 ph = Vec4::load(phase);
+                since = Vec4::load(timeSinceWrap);
+            }
+            lastWrapped = Mask4::fromInts(wrapFlag);
+        }
+        else
+        {
+            lastWrapped = wrapped;
         }
     }
+    masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
+    since.store(timeSinceWrap);
+    lastWrapped.storeInts(wrapFlag);
+    noiseGen.store(noiseA, noiseB);
+    laneSums(toBus1[0], toBus1[1], toBus1[2], toBus1[3]).store(bus1);
+    laneSums(toBus2[0], toBus2[1], toBus2[2], toBus2[3]).store(bus2);
     ph.store(phase);
 
     counter.store(loFiCounter);

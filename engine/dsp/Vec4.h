@@ -86,6 +86,37 @@ inline Vec4 xorAddNoise(uint32_t* a, uint32_t* b)
     _mm_store_si128(reinterpret_cast<__m128i*>(b), vb);
     return Vec4(_mm_cvtepi32_ps(vb));
 }
+
+// The noise generator held in registers over a run of steps: a ^= b; b += a; each step
+// returns b as signed integers converted to float.
+struct Noise4
+{
+    __m128i a, b;
+    Noise4(const uint32_t* pa, const uint32_t* pb)
+        : a(_mm_load_si128(reinterpret_cast<const __m128i*>(pa))), b(_mm_load_si128(reinterpret_cast<const __m128i*>(pb)))
+    {
+    }
+    Vec4 next()
+    {
+        a = _mm_xor_si128(a, b);
+        b = _mm_add_epi32(b, a);
+        return Vec4(_mm_cvtepi32_ps(b));
+    }
+    void store(uint32_t* pa, uint32_t* pb) const
+    {
+        _mm_store_si128(reinterpret_cast<__m128i*>(pa), a);
+        _mm_store_si128(reinterpret_cast<__m128i*>(pb), b);
+    }
+};
+
+// Lane sums of four vectors, as one vector (lane k = sum of r[k]); each sum is formed as
+// (x0 + x2) + (x1 + x3).
+inline Vec4 laneSums(Vec4 r0, Vec4 r1, Vec4 r2, Vec4 r3)
+{
+    __m128 c0 = r0.v, c1 = r1.v, c2 = r2.v, c3 = r3.v;
+    _MM_TRANSPOSE4_PS(c0, c1, c2, c3);
+    return Vec4(_mm_add_ps(_mm_add_ps(c0, c2), _mm_add_ps(c1, c3)));
+}
 #else
 struct Vec4
 {
@@ -167,6 +198,31 @@ inline Vec4 xorAddNoise(uint32_t* a, uint32_t* b)
         r.v[i] = static_cast<float>(static_cast<int32_t>(b[i]));
     }
     return r;
+}
+
+struct Noise4
+{
+    uint32_t a[4], b[4];
+    Noise4(const uint32_t* pa, const uint32_t* pb)
+    {
+        std::memcpy(a, pa, sizeof(a));
+        std::memcpy(b, pb, sizeof(b));
+    }
+    Vec4 next() { return xorAddNoise(a, b); }
+    void store(uint32_t* pa, uint32_t* pb) const
+    {
+        std::memcpy(pa, a, sizeof(a));
+        std::memcpy(pb, b, sizeof(b));
+    }
+};
+
+inline Vec4 laneSums(Vec4 r0, Vec4 r1, Vec4 r2, Vec4 r3)
+{
+    Vec4 out;
+    const Vec4* r[4] = { &r0, &r1, &r2, &r3 };
+    for (int k = 0; k < 4; ++k)
+        out.v[k] = (r[k]->v[0] + r[k]->v[2]) + (r[k]->v[1] + r[k]->v[3]);
+    return out;
 }
 #endif
 
