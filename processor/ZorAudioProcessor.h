@@ -180,6 +180,9 @@ public:
     // settings, user presets, the bank (not forced), then program 0. Call once, after
     // setupParameters and with the instrument settings open.
     void initialisePrograms();
+    // The bank's program count as last seen on the message thread, for hosts that ask
+    // for getNumPrograms on their audio thread while the bank may be replaced.
+    std::atomic<int32_t> bankProgramCount { 0 };
     // End of the program declarations.
 
     //==== Program bank and instrument settings: begin (ProgramBankProcessor.cpp,

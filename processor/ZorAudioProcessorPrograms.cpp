@@ -134,8 +134,13 @@ void ZorAudioProcessor::bypassEffect (const juce::String& effectName)
 
 int ZorAudioProcessor::getNumPrograms()
 {
+    // Hosts also ask on their audio thread, where the bank must not be touched.
+    if (! isMessageThread())
+        return juce::jmax (1, bankProgramCount.load());
+
     // The framework expects at least one program, also before a bank exists.
     const int count = programBank != nullptr ? programBank->getNumChildElements() : getSnapshotProgramCount();
+    bankProgramCount.store (count);
     return juce::jmax (1, count);
 }
 
@@ -328,6 +333,7 @@ void ZorAudioProcessor::rebuildProgramSnapshot()
     }
 
     publishProgramSnapshot (std::move (snap));
+    bankProgramCount.store (programBank != nullptr ? programBank->getNumChildElements() : 0);
 }
 
 //==============================================================================
