@@ -19,7 +19,7 @@ void Filter3::reset()
     output = 0.0f;
 }
 
-float Filter3::process(const float* mod, float x)
+ZOR_DSP_MULTIVERSION float Filter3::process(const float* mod, float x)
 {
     const int n = std::min(std::max(static_cast<int>(stages), 2), maxStages);
     const float tap = t[n];

@@ -140,7 +140,7 @@ void Oscillators::reset()
         bus1[s] = bus2[s] = 0.0f;
 }
 
-void Oscillators::process(const float* mod, float masterPitch, float inputLeft, float inputRight)
+ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPitch, float inputLeft, float inputRight)
 {
     const int os = oversampling;
     const float osScale = 1.0f / static_cast<float>(os);

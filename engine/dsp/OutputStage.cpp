@@ -1,5 +1,7 @@
 #include "engine/dsp/OutputStage.h"
 
+#include "engine/dsp/Vec4.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -93,7 +95,7 @@ void OutputStage::reset()
         dcPreviousIn[c] = dcPreviousOut[c] = 0.0f;
 }
 
-void OutputStage::process(const float* mod, float path1, float path2, const VoiceControls& controls, float& left,
+ZOR_DSP_MULTIVERSION void OutputStage::process(const float* mod, float path1, float path2, const VoiceControls& controls, float& left,
                           float& right)
 {
     // Amplifiers and the mono mix.

@@ -9,6 +9,15 @@
 #define ZOR_DSP_SSE2 1
 #endif
 
+// The per-sample work of the signal blocks is also built for processors with the AVX2
+// generation of the instruction set (three-operand forms, no register copies), picked at
+// load time. That build may fuse multiplies and adds, so the two differ only in rounding.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+#define ZOR_DSP_MULTIVERSION __attribute__((target_clones("arch=x86-64-v3", "default")))
+#else
+#define ZOR_DSP_MULTIVERSION
+#endif
+
 // Four float lanes and four 32-bit integer lanes: SSE2 on x86-64, plain arrays elsewhere.
 // Only what the oscillators need; every operation is lane-wise.
 namespace zor::dsp

@@ -186,7 +186,7 @@ float VoiceFilters::stageOutput(int filter, int stage) const { return ladder->y[
 float VoiceFilters::saturatedStage(int filter, int stage) const { return ladder->u[stage][filter]; }
 float VoiceFilters::previousY4(int filter) const { return ladder->previous[filter]; }
 
-void VoiceFilters::process(const float* mod, const float* bus1, const float* bus2, const VoiceControls& controls)
+ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* bus1, const float* bus2, const VoiceControls& controls)
 {
     const int os = oversampling;
     LadderBlock& b = *ladder;
