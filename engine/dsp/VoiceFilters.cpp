@@ -30,6 +30,16 @@ constexpr VoiceFilters::TypeSettings typeTable[4] = {
     { 0.2f, 4.268017f, 1.4f, true },   // BPF12
 };
 
+inline void connectionWeights(int c, float& weight1, float& weight2)
+{
+    switch (c)
+    {
+    case VoiceFilters::serial: weight1 = 0.0f; weight2 = 1.0f; break;
+    case VoiceFilters::parallel1: weight1 = 1.0f; weight2 = 1.0f; break;
+    default: weight1 = 1.0f; weight2 = 0.0f; break;
+    }
+}
+
 struct CutoffLookup
 {
     int j;
@@ -126,15 +136,7 @@ float VoiceFilters::cutoffCurve(float knob)
     return points.p[i] + (points.p[i + 1] - points.p[i]) * w;
 }
 
-void VoiceFilters::pathWeights(int c, float& weight1, float& weight2)
-{
-    switch (c)
-    {
-    case serial: weight1 = 0.0f; weight2 = 1.0f; break;
-    case parallel1: weight1 = 1.0f; weight2 = 1.0f; break;
-    default: weight1 = 1.0f; weight2 = 0.0f; break;
-    }
-}
+void VoiceFilters::pathWeights(int c, float& weight1, float& weight2) { connectionWeights(c, weight1, weight2); }
 
 VoiceFilters::VoiceFilters() : ladder(std::make_unique<LadderBlock>())
 {
@@ -227,7 +229,7 @@ ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* b
     }
 
     float weight1, weight2;
-    pathWeights(connection, weight1, weight2);
+    connectionWeights(connection, weight1, weight2);
     const bool serialInput = connection == serial;
     const bool secondPath = connection == parallel2;
 
