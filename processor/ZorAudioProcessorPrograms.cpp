@@ -54,8 +54,9 @@ std::unique_ptr<juce::XmlElement> ZorAudioProcessor::createCurrentProgramXml() c
 void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool updateHost)
 {
     // The engine's message-thread rings and the host parameters have one writer: a load
-    // asked for elsewhere (a host's thread) is done on the message thread.
-    if (! isMessageThread())
+    // asked for elsewhere (a host's thread) is done on the message thread. While the
+    // constructor runs, its thread is the only one that can reach the processor.
+    if (! isMessageThread() && constructed.load())
     {
         auto copy = std::make_shared<juce::XmlElement> (tree);
         juce::WeakReference<ZorAudioProcessor> weak (this);
@@ -157,8 +158,10 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     // From the audio thread (MIDI) or a host's thread: the audio thread applies the
     // program's values from the snapshot at its next block, and the message thread then
     // finishes the selection (completeProgramChange), so every caller ends in the same
-    // state with the same listener calls.
-    if (! isMessageThread())
+    // state with the same listener calls. The constructor selects at once, on whatever
+    // thread a host builds the processor: a selection left pending would otherwise land
+    // after the host has restored its project.
+    if (! isMessageThread() && constructed.load())
     {
         requestProgramChange (index);
         return;
@@ -239,7 +242,7 @@ const juce::String ZorAudioProcessor::getProgramName (int index)
 void ZorAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
     // The bank and the engine's texts belong to the message thread.
-    if (! isMessageThread())
+    if (! isMessageThread() && constructed.load())
     {
         juce::WeakReference<ZorAudioProcessor> weak (this);
         juce::MessageManager::callAsync ([weak, index, newName]
