@@ -1,5 +1,7 @@
 #include "engine/fx/Q7fxCore.h"
 
+#include "engine/ZorRing.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -109,7 +111,15 @@ bool parseDecimalPrefix(const std::string& text, double& result)
 Q7fxCore::Q7fxCore()
 {
     for (auto& v : values)
-        v.store(0.0f, std::memory_order_relaxed);
+        v.store(0, std::memory_order_relaxed);
+}
+
+float Q7fxCore::valueOf(uint64_t packed) noexcept
+{
+    const auto bits = static_cast<uint32_t>(packed);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
 }
 
 Q7fxCore::~Q7fxCore() = default;
@@ -118,7 +128,7 @@ float Q7fxCore::getParameterValue(unsigned index) const
 {
     if (index >= getNumberOfParameters() || index >= maxParameters)
         return 0.0f;
-    return values[index].load(std::memory_order_relaxed);
+    return valueOf(values[index].load(std::memory_order_relaxed));
 }
 
 float Q7fxCore::getParameterValue(const char* id) const
@@ -138,7 +148,7 @@ int Q7fxCore::findParameterIndex(const char* id) const
     return -1;
 }
 
-void Q7fxCore::setParameterValue(unsigned index, float value, unsigned sampleTime)
+void Q7fxCore::setParameterValue(unsigned index, float value, unsigned sampleTime, Writer writer)
 {
     const ParameterInfo* info = getParameterInfo(index);
     if (info == nullptr || index >= maxParameters || !std::isfinite(value))
@@ -147,24 +157,38 @@ void Q7fxCore::setParameterValue(unsigned index, float value, unsigned sampleTim
     // Programs and hosts may hand in anything; the DSP relies on table ranges
     // (feedback below 1, LFO increments below a cycle per sample).
     value = std::clamp(value, std::min(info->min, info->max), std::max(info->min, info->max));
-    values[index].store(value, std::memory_order_relaxed);
+
+    // Value and change number are swapped in together, so the stored value is always
+    // the one with the newest number, whichever writer came last.
+    uint32_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    uint64_t previous = values[index].load(std::memory_order_relaxed);
+    uint64_t next = 0;
+    do
+        next = (static_cast<uint64_t>(static_cast<uint32_t>(previous >> 32) + 1u) << 32) | bits;
+    while (!values[index].compare_exchange_weak(previous, next, std::memory_order_acq_rel, std::memory_order_relaxed));
+    const auto sequence = static_cast<uint32_t>(next >> 32);
 
     ParameterChange entries[maxChangesPerParameter];
     const unsigned count = std::min(makeChanges(index, value, entries), maxChangesPerParameter);
     for (unsigned i = 0; i < count; ++i)
+    {
         entries[i].sampleTime = sampleTime;
-    if (!pushChanges(entries, count))
+        entries[i].sequence = sequence;
+        entries[i].parameter = index;
+    }
+    if (!ring(writer).push(entries, count))
         resyncNeeded.store(true, std::memory_order_release);
 }
 
-void Q7fxCore::setParameterValue(const char* id, float value, unsigned sampleTime)
+void Q7fxCore::setParameterValue(const char* id, float value, unsigned sampleTime, Writer writer)
 {
     if (id == nullptr)
         return;
     const unsigned count = getNumberOfParameters();
     for (unsigned i = 0; i < count; ++i)
         if (const ParameterInfo* info = getParameterInfo(i); info != nullptr && identifierEquals(info->id, id))
-            setParameterValue(i, value, sampleTime);
+            setParameterValue(i, value, sampleTime, writer);
 }
 
 float Q7fxCore::getParameterValueStep(unsigned) const
@@ -282,16 +306,21 @@ void Q7fxCore::setSampleRate(double rate)
 
 unsigned Q7fxCore::getNumPendingChanges() const
 {
-    return (writeIndex.load(std::memory_order_acquire) - readIndex.load(std::memory_order_acquire)) & mask;
+    return messageRing.pending() + audioRing.pending();
 }
 
-bool Q7fxCore::pushChanges(const ParameterChange* entries, unsigned count)
+unsigned Q7fxCore::getNumPendingChanges(Writer writer) const
+{
+    return ring(writer).pending();
+}
+
+bool Q7fxCore::ChangeRing::push(const ParameterChange* changes, unsigned count) noexcept
 {
     if (count == 0)
         return true;
 
-    // A second thread writing at the same moment would corrupt the ring; its entries
-    // are dropped instead. Never waits.
+    // Two threads passing the same writer would corrupt the ring; the second one's
+    // entries are dropped instead. Never waits.
     if (pushing.exchange(true, std::memory_order_acquire))
         return false;
 
@@ -301,10 +330,8 @@ bool Q7fxCore::pushChanges(const ParameterChange* entries, unsigned count)
     bool pushed = false;
     if (count <= freeSlots)
     {
-        // All entries of one change become visible together, so the consumer never
-        // applies half a set of filter coefficients.
         for (unsigned i = 0; i < count; ++i)
-            changes[(w + i) & mask] = entries[i];
+            entries[(w + i) & mask] = changes[i];
         writeIndex.store((w + count) & mask, std::memory_order_release);
         pushed = true;
     }
@@ -313,23 +340,41 @@ bool Q7fxCore::pushChanges(const ParameterChange* entries, unsigned count)
     return pushed;
 }
 
+const Q7fxCore::ParameterChange* Q7fxCore::ChangeRing::peekDue(uint32_t upTo) const noexcept
+{
+    const uint32_t r = readIndex.load(std::memory_order_relaxed);
+    if (r == writeIndex.load(std::memory_order_acquire))
+        return nullptr;
+    const ParameterChange* entry = &entries[r];
+    return entry->sampleTime <= upTo ? entry : nullptr;
+}
+
+void Q7fxCore::ChangeRing::pop() noexcept
+{
+    const uint32_t r = readIndex.load(std::memory_order_relaxed);
+    readIndex.store((r + 1) & mask, std::memory_order_release);
+}
+
+unsigned Q7fxCore::ChangeRing::pending() const noexcept
+{
+    return (writeIndex.load(std::memory_order_acquire) - readIndex.load(std::memory_order_acquire)) & mask;
+}
+
 unsigned Q7fxCore::drainChanges(uint32_t lastSample)
 {
-    uint32_t r = readIndex.load(std::memory_order_relaxed);
-    const uint32_t w = writeIndex.load(std::memory_order_acquire);
     unsigned applied = 0;
-    while (r != w)
-    {
-        const ParameterChange& entry = changes[r];
-        if (entry.sampleTime > lastSample)
-            break;
+    zorTakeDueInTimeOrder(messageRing, audioRing, lastSample, false, [this, &applied](const ParameterChange& entry) {
+        if (entry.parameter >= maxParameters)
+            return;
+        // Numbers wrap; a newer change is less than half the range ahead.
+        uint32_t& last = appliedSequence[entry.parameter];
+        if (static_cast<int32_t>(entry.sequence - last) < 0)
+            return; // the other writer's newer change is already in place
+        last = entry.sequence;
         if (entry.target != nullptr)
             *entry.target = entry.value;
-        r = (r + 1) & mask;
         ++applied;
-    }
-    if (applied != 0)
-        readIndex.store(r, std::memory_order_release);
+    });
     return applied;
 }
 
@@ -355,9 +400,10 @@ void Q7fxCore::applyStoredValues()
     const unsigned count = std::min(getNumberOfParameters(), maxParameters);
     for (unsigned i = 0; i < count; ++i)
     {
+        const uint64_t packed = values[i].load(std::memory_order_acquire);
+        appliedSequence[i] = static_cast<uint32_t>(packed >> 32);
         ParameterChange entries[maxChangesPerParameter];
-        const unsigned n = std::min(makeChanges(i, values[i].load(std::memory_order_relaxed), entries),
-                                    maxChangesPerParameter);
+        const unsigned n = std::min(makeChanges(i, valueOf(packed), entries), maxChangesPerParameter);
         for (unsigned k = 0; k < n; ++k)
             if (entries[k].target != nullptr)
                 *entries[k].target = entries[k].value;

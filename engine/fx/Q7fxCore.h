@@ -10,40 +10,59 @@
 
 // Base of the insert effects (phaser, chorus, delay, reverb).
 //
-// Threads and ownership of the parameter ring:
-// - Producer: the ONE thread that sets parameters (the message thread, or a host's
-//   parameter thread in a plug-in build). setParameterValue, setParameterValueString
-//   and the by-identifier setters all push onto the ring. Calls from two threads must
-//   not overlap; should they ever do, the second writer's entries are dropped instead
-//   of corrupting the ring (a never-waiting guard, not a lock). Dropped entries, like
-//   those a full ring refuses, are made up for at the end of the next block from the
-//   stored values.
-// - Consumer: the audio thread, inside process(). It applies the queued entries at
-//   every 64-sample boundary (entries stamped up to the end of that stretch) and
-//   everything still queued after the block's last sample, so no entry survives the
-//   block it was seen in, whatever its stamp.
-// - setSampleRate and reset rebuild state and apply the queue on the calling thread;
+// Threads and the parameter rings:
+// - Writers: two threads set parameters, and each has its own lock-free ring, chosen
+//   by the `Writer` argument of the setters: the message thread (program loads, host
+//   parameters, views; the default) and the audio thread (a program change started by
+//   MIDI, host automation forwarded at the start of a block). A caller passes the
+//   writer of the thread it runs on, so no ring ever has two writers. Should two
+//   threads still pass the same writer at the same moment, the second one's entries
+//   are dropped (a never-waiting guard, not a lock) and made up for as below.
+// - Reader: the audio thread, inside process(). At every 64-sample boundary it takes
+//   the entries of both rings stamped up to the end of that stretch, in time order
+//   (the message thread's first on equal times), and after the block's last sample
+//   everything still queued, so no entry survives the block it was seen in, whatever
+//   its stamp. Within one ring an entry stamped later holds back the ones behind it.
+// - The newest change of a parameter wins: every change is numbered per parameter
+//   when its value is stored, and an entry older than the change already applied to
+//   its parameter is skipped. Two writers changing one parameter therefore leave the
+//   sound on the value that was stored last, whatever their stamps. For this a
+//   parameter's entries derive from its own value only (makeChanges), and no two
+//   parameters share a target.
+// - A change a full ring (or an overlapping writer) could not take still stores its
+//   value; the end of the next block applies the stored values themselves.
+// - setSampleRate and reset rebuild state and apply the queues on the calling thread;
 //   the owner calls them only while process() is not running and no parameter is
 //   being set (device preparation).
-// - The audio thread never writes the ring: the owner forces an effect off for a
-//   block through setForcedBypass, which leaves the stored Bypass value (the one that
-//   programs save) untouched.
+// - The owner forces an effect off for a block through setForcedBypass, which leaves
+//   the stored Bypass value (the one that programs save) untouched.
 //
 // Values are held in display units (0..10, Hz, seconds) and are always kept within
-// the parameter's table range; non-finite values are ignored.
+// the parameter's table range; non-finite values are ignored. Stored values are
+// atomics that any thread may read.
 class Q7fxCore
 {
 public:
+    // The thread a setter is called on; each has its own ring.
+    enum class Writer : int32_t
+    {
+        messageThread = 0,
+        audioThread = 1
+    };
+
     // One ring entry: store `value` into the effect-internal `target` once the block
-    // reaches `sampleTime`.
+    // reaches `sampleTime`. makeChanges fills target and value; the setter adds the
+    // rest.
     struct ParameterChange
     {
         float* target = nullptr;
         float value = 0.0f;
         uint32_t sampleTime = 0;
+        uint32_t sequence = 0;  // number of the parameter's change
+        uint32_t parameter = 0; // index of the parameter
     };
 
-    static constexpr uint32_t ringSize = 1024; // 1023 usable entries
+    static constexpr uint32_t ringSize = 1024; // 1023 usable entries per writer
     static constexpr unsigned drainInterval = 64;
     static constexpr unsigned maxParameters = 8;
     // Most entries one parameter change derives (a filter's five coefficients).
@@ -74,19 +93,21 @@ public:
     }
 
     // Stores the value (limited to the table range; non-finite values and unknown
-    // indices are ignored) and queues what the sound needs from it, stamped with the
-    // sample offset within the next processed block. When the ring is full the entry
-    // is dropped; the stored value still changes and reaches the sound at the end of
-    // the next block.
-    void setParameterValue(unsigned index, float value, unsigned sampleTime = 0);
+    // indices are ignored) and queues what the sound needs from it on the writer's
+    // ring, stamped with the sample offset within the next processed block. When the
+    // ring is full the entries are dropped; the stored value still changes and reaches
+    // the sound at the end of the next block. Allocates nothing, never waits.
+    void setParameterValue(unsigned index, float value, unsigned sampleTime = 0,
+                           Writer writer = Writer::messageThread);
     template <typename Index, typename = std::enable_if_t<std::is_integral_v<Index>>>
-    void setParameterValue(Index index, float value, unsigned sampleTime = 0)
+    void setParameterValue(Index index, float value, unsigned sampleTime = 0, Writer writer = Writer::messageThread)
     {
         if (isIndexInRange(index))
-            setParameterValue(static_cast<unsigned>(index), value, sampleTime);
+            setParameterValue(static_cast<unsigned>(index), value, sampleTime, writer);
     }
     // Sets every parameter whose identifier matches (case-sensitive).
-    void setParameterValue(const char* id, float value, unsigned sampleTime = 0);
+    void setParameterValue(const char* id, float value, unsigned sampleTime = 0,
+                           Writer writer = Writer::messageThread);
 
     // Index of the parameter with this identifier, or -1.
     int findParameterIndex(const char* id) const;
@@ -101,7 +122,7 @@ public:
     // name, numbers the longest numeric prefix after leading blanks (0 when there is
     // none). Unknown switch and list texts give the default. Texts spelling a
     // non-finite number ("nan", "inf", "1e999") are rejected. Returns whether a value
-    // was set.
+    // was set. Parses, so it is for the message thread.
     bool setParameterValueString(unsigned index, const std::string& text);
 
     // The value-name table of a List parameter; null (count 0) when there is none.
@@ -126,8 +147,10 @@ public:
     void setForcedBypass(bool forced) { forcedBypass.store(forced, std::memory_order_relaxed); }
     bool isBypassForced() const { return forcedBypass.load(std::memory_order_relaxed); }
 
-    // Entries waiting in the ring (a snapshot; exact on the producer's thread).
+    // Entries waiting in both rings, or in one writer's (a snapshot; exact while no
+    // other thread writes or processes).
     unsigned getNumPendingChanges() const;
+    unsigned getNumPendingChanges(Writer writer) const;
 
 protected:
     template <typename Index>
@@ -141,7 +164,10 @@ protected:
 
     // Fills `changes` with the entries (target and value, no time) that a stored value
     // derives and returns how many (at most maxChangesPerParameter). Called with the
-    // index checked and the value already stored and limited.
+    // index checked and the value already stored and limited, on either writer's
+    // thread and on the audio thread: it derives from `value` alone (never from other
+    // parameters' values, which another writer may be changing), touches no state and
+    // allocates nothing. Every target belongs to one parameter.
     virtual unsigned makeChanges(unsigned index, float value, ParameterChange* changes) = 0;
 
     // Sample-rate dependent storage and coefficients; reset() follows.
@@ -150,8 +176,10 @@ protected:
     // The work of process() once prepared.
     virtual void processBlock(const float* const* in, float* const* out, unsigned numSamples) = 0;
 
-    // Consumer side. Applies queued entries stamped at or before lastSample; stops at
-    // the first later one. Returns the number applied.
+    // Consumer side. Applies the entries of both rings stamped at or before lastSample
+    // in time order; each ring stops at its first later entry. Entries older than the
+    // change already applied to their parameter are skipped. Returns the number
+    // applied.
     unsigned drainChanges(uint32_t lastSample);
     // Applies everything queued.
     unsigned drainAllChanges();
@@ -161,8 +189,8 @@ protected:
     // show. Returns whether anything was applied.
     bool finishBlock();
 
-    // Applies every stored value straight to its targets, bypassing the ring; for
-    // reset() and preparation, when no other thread touches the effect.
+    // Applies every stored value straight to its targets, bypassing the rings; on the
+    // audio thread at the end of a block, and for reset() and preparation.
     void applyStoredValues();
 
     // One-pole smoothing step towards target. In float the plain step stalls a few
@@ -181,17 +209,44 @@ protected:
     double sampleRate = 44100.0;
 
 private:
-    bool pushChanges(const ParameterChange* entries, unsigned count);
+    // One writer's ring: single producer, the audio thread as consumer.
+    class ChangeRing
+    {
+    public:
+        // Producer. All entries become visible together, so the consumer never applies
+        // half a set of filter coefficients; when they do not all fit, none is queued.
+        bool push(const ParameterChange* entries, unsigned count) noexcept;
+        // Consumer: the oldest entry if stamped at or before upTo, else null.
+        const ParameterChange* peekDue(uint32_t upTo) const noexcept;
+        void pop() noexcept;
+        unsigned pending() const noexcept;
+
+    private:
+        static constexpr uint32_t mask = ringSize - 1;
+        std::array<ParameterChange, ringSize> entries {};
+        alignas(64) std::atomic<uint32_t> writeIndex { 0 };
+        alignas(64) std::atomic<uint32_t> readIndex { 0 };
+        std::atomic<bool> pushing { false };
+    };
+
+    ChangeRing& ring(Writer writer) noexcept { return writer == Writer::audioThread ? audioRing : messageRing; }
+    const ChangeRing& ring(Writer writer) const noexcept
+    {
+        return writer == Writer::audioThread ? audioRing : messageRing;
+    }
+    static float valueOf(uint64_t packed) noexcept;
 
     std::string name;
-    std::atomic<uint32_t> readIndex { 0 };
-    std::atomic<uint32_t> writeIndex { 0 };
-    static constexpr uint32_t mask = ringSize - 1;
-    std::array<ParameterChange, ringSize> changes {};
-    std::atomic<bool> pushing { false };
+    ChangeRing messageRing;
+    ChangeRing audioRing;
     std::atomic<bool> resyncNeeded { false };
 
-    std::array<std::atomic<float>, maxParameters> values {};
+    // Each parameter's stored value (low 32 bits) with the number of its latest change
+    // (high 32 bits), swapped in together.
+    std::array<std::atomic<uint64_t>, maxParameters> values {};
+    static_assert(std::atomic<uint64_t>::is_always_lock_free, "stored values must be lock-free");
+    // The number of the change last applied to each parameter; the consuming thread's.
+    std::array<uint32_t, maxParameters> appliedSequence {};
     std::atomic<bool> forcedBypass { false };
     bool prepared = false;
 };

@@ -61,15 +61,15 @@ unsigned ZorPhaser::makeChanges(unsigned index, float value, ParameterChange* ch
 {
     switch (index)
     {
+        // The gains depend on both values, so the audio thread derives them from the
+        // two targets: derived on a writer's thread they could pair one writer's
+        // Bypass with a Wet/Dry the other writer was replacing.
         case bypassIndex:
+            changes[0] = { &bypassTarget, value, 0 };
+            return 1;
         case wetDryIndex:
-        {
-            float dry = 1.0f, wet = 0.0f;
-            gainsFor(getParameterValue(bypassIndex), getParameterValue(wetDryIndex), dry, wet);
-            changes[0] = { &wetTarget, wet, 0 };
-            changes[1] = { &dryTarget, dry, 0 };
-            return 2;
-        }
+            changes[0] = { &wetDryTarget, value, 0 };
+            return 1;
         case stereoIndex:
             changes[0] = { &stereoTarget, value * 0.1f, 0 };
             return 1;
@@ -120,7 +120,9 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
         const unsigned end = std::min(numSamples, start + drainInterval);
 
         const float stereoGoal = stereoTarget, feedbackGoal = feedbackTarget, lowpassGoal = lowpassTarget;
-        const float dryGoal = forced ? 1.0f : dryTarget, wetGoal = forced ? 0.0f : wetTarget;
+        float dryGoal = 1.0f, wetGoal = 0.0f;
+        if (!forced)
+            gainsFor(bypassTarget, wetDryTarget, dryGoal, wetGoal);
         const float step = increment;
         float stereo = stereoCurrent, feedback = feedbackCurrent, lowpass = lowpassCurrent;
         float dry = dryCurrent, wet = wetCurrent, p = phase;

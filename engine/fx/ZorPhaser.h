@@ -37,6 +37,7 @@ private:
     float stereoTarget = 0.0f, stereoCurrent = 0.0f;
     float feedbackTarget = 0.0f, feedbackCurrent = 0.0f;
     float lowpassTarget = 0.0f, lowpassCurrent = 0.0f;
-    float dryTarget = 0.0f, wetTarget = 0.0f, dryCurrent = 0.0f, wetCurrent = 0.0f;
+    float bypassTarget = 0.0f, wetDryTarget = 0.0f; // display units
+    float dryCurrent = 0.0f, wetCurrent = 0.0f;
     float coefficient = 0.0f;
 };
