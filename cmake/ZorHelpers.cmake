@@ -36,11 +36,15 @@ function(zor_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    # Tests never write into a real home: data folders (wave cache, bank, settings,
+    # presets) go below the build folder.
+    set(props TIMEOUT ${ARG_TIMEOUT}
+        ENVIRONMENT "ZOR_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+    if(ARG_LABELS)
+        list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES TIMEOUT ${ARG_TIMEOUT} LABELS "${ARG_LABELS}"
-            # Tests never write into a real home: data folders (wave cache, bank,
-            # settings, presets) go below the build folder.
-            ENVIRONMENT "ZOR_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home"
+        PROPERTIES ${props}
         DISCOVERY_MODE PRE_TEST)
 endfunction()

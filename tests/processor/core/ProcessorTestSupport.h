@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include <unistd.h>
+
 namespace processor_test
 {
 
@@ -25,14 +27,27 @@ class JuceEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("processor-test-home");
+        // Every test process starts from a fresh home (no bank, settings or presets left
+        // by an earlier run or a parallel test); only the wave cache folder is shared, so
+        // the tables are generated once for the whole suite.
+        const juce::File shared = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("processor-test-home");
+        const juce::File sharedCache = shared.getChildFile("ZOR");
+        sharedCache.createDirectory();
+        home = shared.getChildFile("run-" + juce::String(static_cast<int>(::getpid())));
+        home.deleteRecursively();
         home.createDirectory();
+        sharedCache.createSymbolicLink(home.getChildFile("ZOR"), true);
         ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-    void TearDown() override { initialiser.reset(); }
+    void TearDown() override
+    {
+        initialiser.reset();
+        home.deleteRecursively(false);
+    }
 
 private:
+    juce::File home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 

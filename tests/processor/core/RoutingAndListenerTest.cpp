@@ -136,6 +136,8 @@ TEST_F(RoutingTest, HostThreadChangesAreForwardedAndReportedLater)
     processor->takeReferenceFromCurrentProgram();
     listener.calls.clear();
     const float before = processor->engine->program.values[3];
+    const float fxBefore = processor->effects[2]->getParameterValue(1u);
+    ASSERT_NE(fxBefore, 1.25f);
 
     std::thread host([this] {
         processor->setHostParameterValue(3, 1.5f);
@@ -145,7 +147,7 @@ TEST_F(RoutingTest, HostThreadChangesAreForwardedAndReportedLater)
 
     // Nothing was written from the host's thread and no listener was called there.
     EXPECT_FLOAT_EQ(processor->engine->program.values[3], before);
-    EXPECT_NEAR(processor->effects[2]->getParameterValue(1u), 0.25f, 1e-6f);
+    EXPECT_NEAR(processor->effects[2]->getParameterValue(1u), fxBefore, 1e-6f);
     EXPECT_TRUE(listener.calls.isEmpty());
 
     // The message thread reports the edited state.
