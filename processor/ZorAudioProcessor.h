@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,10 +41,10 @@ public:
 //   mark the parameter dirty; processBlock forwards the parameter's stored value at the start
 //   of the next block through the audio thread's rings. While no block has run for a quarter
 //   of a second (audio stopped, offline host), the message thread forwards them itself.
-// - The effects' rings have one producer at a time. Every effect write must be made while
-//   holding an EffectWriteScope: the message thread waits for it (the audio thread holds it
-//   for a few microseconds), the audio thread only tries it and leaves its effect writes
-//   pending for the next block when it is busy.
+// - The effects work the same way: each has one ring per writing thread. The message thread
+//   writes through Q7fxCore::Writer::messageThread, the audio thread (forwarded parameters,
+//   MIDI program changes) through Q7fxCore::Writer::audioThread; neither waits for the other.
+//   An effect keeps the value of the newer change when both change one parameter.
 //
 // MIDI program changes
 // - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
@@ -108,20 +109,6 @@ public:
     struct ProgramSnapshot
     {
         std::vector<ProgramValues> programs;
-    };
-
-    // Held around every write to the effects' parameters on a non-audio thread (program
-    // loads, parameter routing, state restore). Waits while the audio thread is writing.
-    class EffectWriteScope
-    {
-    public:
-        explicit EffectWriteScope(ZorAudioProcessor& p);
-        ~EffectWriteScope();
-        EffectWriteScope(const EffectWriteScope&) = delete;
-        EffectWriteScope& operator=(const EffectWriteScope&) = delete;
-
-    private:
-        ZorAudioProcessor& processor;
     };
 
     ZorAudioProcessor();
@@ -226,6 +213,12 @@ public:
     // Plug-in state (defined with the state-chunk code).
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
+
+    // A state a host handed over on its own thread waits here until the message thread
+    // has applied it; a save asked for meanwhile returns it, so a host that saves right
+    // after restoring never gets the old state back. Never touched by the audio thread.
+    std::mutex pendingStateLock;
+    std::shared_ptr<const juce::MemoryBlock> pendingState;
 
     //==============================================================================
     // Host parameters
@@ -375,8 +368,6 @@ private:
     void forwardDirtyParameters(bool onAudioThread);
     void applyPendingProgramChange();
     void handBlockToListeners(juce::AudioBuffer<float>& buffer);
-    bool tryClaimEffectsOnAudioThread();
-    void releaseEffectsClaim();
     static bool valuesDiffer(float a, float b) noexcept;
 
     std::vector<juce::RangedAudioParameter*> hostParameters;   // host order, not owned
@@ -396,11 +387,6 @@ private:
     std::atomic<int32_t> pendingProgramChange { -1 };  // requested, not yet applied
     std::atomic<int32_t> appliedProgramChange { -1 };  // applied, waiting for the message thread
 
-    std::atomic<bool> effectsClaimed { false };
-    // The thread holding the effects through EffectWriteScope (none for the audio thread's
-    // claim) and how deep its scopes are nested; the depth is touched by that thread only.
-    std::atomic<std::thread::id> effectsOwner {};
-    int effectsDepth = 0;
 
     std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
 

@@ -36,6 +36,16 @@ ProcessorStateChunk::Settings settingsOf (const ZorAudioProcessor& p)
 
 void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    {
+        const std::lock_guard<std::mutex> lock (pendingStateLock);
+
+        if (pendingState != nullptr)
+        {
+            destData = *pendingState;
+            return;
+        }
+    }
+
     // The backup while a browser auditions: an audition is never saved.
     std::unique_ptr<juce::XmlElement> tree;
 
@@ -56,13 +66,29 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // belong to the message thread, so the whole restore happens there.
     if (! isMessageThread())
     {
-        auto bytes = std::make_shared<juce::MemoryBlock> (data, (size_t) sizeInBytes);
+        auto bytes = std::make_shared<const juce::MemoryBlock> (data, (size_t) sizeInBytes);
+
+        {
+            const std::lock_guard<std::mutex> lock (pendingStateLock);
+            pendingState = bytes;
+        }
+
         juce::WeakReference<ZorAudioProcessor> weak (this);
 
         juce::MessageManager::callAsync ([weak, bytes]
         {
-            if (auto* p = weak.get())
-                p->setStateInformation (bytes->getData(), (int) bytes->getSize());
+            auto* p = weak.get();
+
+            if (p == nullptr)
+                return;
+
+            p->setStateInformation (bytes->getData(), (int) bytes->getSize());
+
+            // Only the newest handed-over state stays pending until it is applied.
+            const std::lock_guard<std::mutex> lock (p->pendingStateLock);
+
+            if (p->pendingState == bytes)
+                p->pendingState.reset();
         });
         return;
     }

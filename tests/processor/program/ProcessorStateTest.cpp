@@ -178,7 +178,13 @@ TEST (ProcessorState, AStateFromAHostThreadIsAppliedOnTheMessageThread)
     std::thread host ([&] { b->setStateInformation (saved.getData(), (int) saved.getSize()); });
     host.join();
     EXPECT_EQ (b->getCurrentProgram(), 0);
+
+    // A host that saves before the message thread got to the restore gets the restored
+    // state back, not the one it replaced.
+    EXPECT_EQ (stateOf (*b), saved);
+
     runMessageLoop();
     EXPECT_EQ (b->getCurrentProgram(), 5);
     EXPECT_EQ (b->getCurrentProgramName(), "Program 5");
+    EXPECT_EQ (stateOf (*b), saved);
 }
