@@ -80,15 +80,9 @@ public:
     static const ModSourceInfo modSourceInfo[numModSources];
     static const ModDestinationInfo modDestinationInfo[numModDestinations];
 
-    // Conversions shared with tests: the filter cutoff curve (knob 0..10 to semitones)
-    // and the shelving equalisers (gain in dB, corner 250 Hz / 5000 Hz).
-    struct ShelfCoefficients
-    {
-        float b0, b1, a;
-    };
+    // Conversion shared with tests: the filter cutoff curve (knob 0..10 to semitones).
+    // The shelving equalisers' coefficients come from zor::dsp::OutputStage.
     static float cutoffCurve(float knob);
-    static ShelfCoefficients lowShelf(double gainDb, double rate);
-    static ShelfCoefficients highShelf(double gainDb, double rate);
 
     // Text of a value as stored in programs ("10.00", "On", "LPF24", "-12"); empty for
     // an index of 200 or more.

@@ -333,7 +333,7 @@ void ZorCore::setOutputParameter(unsigned index, float x, Writer w)
         case 121:
         {
             // The stored gain is re-sent when the rate changes (reset re-applies every value).
-            const auto k = lowShelf(clampf(x, -18.0f, 18.0f), sampleRate);
+            const auto k = zor::dsp::OutputStage::lowShelf(clampf(x, -18.0f, 18.0f), sampleRate);
             queueValue(&out.lowB0, k.b0, w);
             queueValue(&out.lowB1, k.b1, w);
             queueValue(&out.lowA, k.a, w);
@@ -341,7 +341,7 @@ void ZorCore::setOutputParameter(unsigned index, float x, Writer w)
         }
         case 122:
         {
-            const auto k = highShelf(clampf(x, -18.0f, 18.0f), sampleRate);
+            const auto k = zor::dsp::OutputStage::highShelf(clampf(x, -18.0f, 18.0f), sampleRate);
             queueValue(&out.highB0, k.b0, w);
             queueValue(&out.highB1, k.b1, w);
             queueValue(&out.highA, k.a, w);
@@ -379,51 +379,3 @@ void ZorCore::setSmoothingParameter(unsigned index, float x)
     }
 }
 
-//==============================================================================
-// Shelving equalisers, computed in double precision.
-
-ZorCore::ShelfCoefficients ZorCore::lowShelf(double gainDb, double rate)
-{
-    const double g = std::pow(10.0, gainDb / 20.0);
-    const double t = std::tan(M_PI * 250.0 / rate);
-    double b0, b1, a;
-    if (g >= 1.0)
-    {
-        const double n = 1.0 / (1.0 + t);
-        b0 = n * (g * t + 1.0);
-        b1 = n * (g * t - 1.0);
-        a = n * (1.0 - t);
-    }
-    else
-    {
-        const double tp = t / g;
-        const double n = 1.0 / (1.0 + tp);
-        b0 = n * (t + 1.0);
-        b1 = n * (t - 1.0);
-        a = n * (1.0 - tp);
-    }
-    return { static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(a) };
-}
-
-ZorCore::ShelfCoefficients ZorCore::highShelf(double gainDb, double rate)
-{
-    const double g = std::pow(10.0, gainDb / 20.0);
-    const double t = std::tan(M_PI / 2.0 - M_PI * 5000.0 / rate);
-    double b0, b1, a;
-    if (g >= 1.0)
-    {
-        const double n = 1.0 / (t + 1.0);
-        b0 = n * (g * t + 1.0);
-        b1 = n * (1.0 - g * t);
-        a = n * (t - 1.0);
-    }
-    else
-    {
-        const double tp = t / g;
-        const double n = 1.0 / (tp + 1.0);
-        b0 = n * (t + 1.0);
-        b1 = n * (1.0 - t);
-        a = n * (tp - 1.0);
-    }
-    return { static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(a) };
-}
