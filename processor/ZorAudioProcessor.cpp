@@ -49,43 +49,6 @@ private:
 };
 
 //==============================================================================
-// The effects' rings take one producer at a time. The holder's thread may nest scopes (a
-// program load that routes host parameters while it holds one).
-ZorAudioProcessor::EffectWriteScope::EffectWriteScope(ZorAudioProcessor& p) : processor(p)
-{
-    const auto me = std::this_thread::get_id();
-    if (processor.effectsOwner.load(std::memory_order_relaxed) == me)
-    {
-        ++processor.effectsDepth;
-        return;
-    }
-    while (processor.effectsClaimed.exchange(true, std::memory_order_acquire))
-        std::this_thread::yield();
-    processor.effectsOwner.store(me, std::memory_order_relaxed);
-    processor.effectsDepth = 1;
-}
-
-ZorAudioProcessor::EffectWriteScope::~EffectWriteScope()
-{
-    if (--processor.effectsDepth == 0)
-    {
-        processor.effectsOwner.store(std::thread::id(), std::memory_order_relaxed);
-        processor.effectsClaimed.store(false, std::memory_order_release);
-    }
-}
-
-bool ZorAudioProcessor::tryClaimEffectsOnAudioThread()
-{
-    bool expected = false;
-    return effectsClaimed.compare_exchange_strong(expected, true, std::memory_order_acquire);
-}
-
-void ZorAudioProcessor::releaseEffectsClaim()
-{
-    effectsClaimed.store(false, std::memory_order_release);
-}
-
-//==============================================================================
 ZorAudioProcessor::ZorAudioProcessor()
     : juce::AudioProcessor(BusesProperties()
                                .withInput("Input", juce::AudioChannelSet::stereo(), true)
@@ -358,13 +321,14 @@ void ZorAudioProcessor::routeParameter(int index, float value, bool onAudioThrea
         engine->setParameterValue(static_cast<unsigned>(index), value, writer);
         return;
     }
+    const auto fxWriter = onAudioThread ? Q7fxCore::Writer::audioThread : Q7fxCore::Writer::messageThread;
     int base = numEngineParameters;
     for (auto* fx : effects)
     {
         const int n = static_cast<int>(fx->getNumberOfParameters());
         if (index - base < n)
         {
-            fx->setParameterValue(static_cast<unsigned>(index - base), value, 0u);
+            fx->setParameterValue(static_cast<unsigned>(index - base), value, 0u, fxWriter);
             return;
         }
         base += n;
@@ -394,15 +358,7 @@ void ZorAudioProcessor::parameterValueChanged(int parameterIndex, float)
     }
 
     const float value = getHostParameterValue(parameterIndex);
-    if (parameterIndex < numEngineParameters)
-    {
-        routeParameter(parameterIndex, value, false);
-    }
-    else
-    {
-        const EffectWriteScope scope(*this);
-        routeParameter(parameterIndex, value, false);
-    }
+    routeParameter(parameterIndex, value, false);
 
     editedFlags[parameterIndex].store(valuesDiffer(value, referenceValues[static_cast<size_t>(parameterIndex)]));
     bool any = false;
@@ -468,7 +424,6 @@ void ZorAudioProcessor::prepareToPlay(double sampleRate, int)
 {
     engine->setSampleRate(sampleRate);
     engine->reset();
-    const EffectWriteScope scope(*this);
     for (auto* fx : effects)
     {
         fx->setSampleRate(sampleRate);
@@ -486,9 +441,7 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
         if (!anyDirty)
             return;
 
-        // Message thread: it owns the engine's message-thread rings and may wait for the
-        // effects.
-        const EffectWriteScope scope(*this);
+        // Message thread: it owns the engine's and the effects' message-thread rings.
         for (int w = 0; w < dirtyWords; ++w)
         {
             uint32_t bits = dirtyParameters[static_cast<size_t>(w)].exchange(0, std::memory_order_acq_rel);
@@ -503,8 +456,6 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
         return;
     }
 
-    bool claimed = false;
-    bool claimFailed = false;
     for (int w = 0; w < dirtyWords; ++w)
     {
         uint32_t bits = dirtyParameters[static_cast<size_t>(w)].exchange(0, std::memory_order_acq_rel);
@@ -515,25 +466,14 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
             const int index = w * 32 + bit;
             if (index >= numHostParameters)
                 continue;
-            if (index >= numEngineParameters)
-            {
-                if (!claimed && !claimFailed)
-                {
-                    claimed = tryClaimEffectsOnAudioThread();
-                    claimFailed = !claimed;
-                }
-                if (!claimed)
-                {
-                    // The message thread is writing the effects: try again next block.
-                    markDirty(index);
-                    continue;
-                }
-            }
-            routeParameter(index, getHostParameterValue(index), true);
+            const float value = getHostParameterValue(index);
+            routeParameter(index, value, true);
+            // The message thread may have set and routed a newer value between the read and
+            // this write, which then replaced it: the next block forwards the newer one.
+            if (valuesDiffer(getHostParameterValue(index), value))
+                markDirty(index);
         }
     }
-    if (claimed)
-        releaseEffectsClaim();
 }
 
 void ZorAudioProcessor::applyPendingProgramChange()
@@ -549,9 +489,6 @@ void ZorAudioProcessor::applyPendingProgramChange()
         return;
     }
 
-    if (!tryClaimEffectsOnAudioThread())
-        return; // the effects are being written elsewhere: apply at the next block
-
     audioReadingSnapshot.store(true, std::memory_order_seq_cst);
     const ProgramSnapshot* snap = snapshot.load(std::memory_order_seq_cst);
     if (snap != nullptr && index < static_cast<int>(std::min<size_t>(snap->programs.size(), maxSnapshotPrograms)))
@@ -563,7 +500,8 @@ void ZorAudioProcessor::applyPendingProgramChange()
         {
             const unsigned n = fx->getNumberOfParameters();
             for (unsigned p = 0; p < n && base + static_cast<int>(p) < numEffectParameters; ++p)
-                fx->setParameterValue(p, values.effects[static_cast<size_t>(base) + p], 0u);
+                fx->setParameterValue(p, values.effects[static_cast<size_t>(base) + p], 0u,
+                                      Q7fxCore::Writer::audioThread);
             base += static_cast<int>(n);
         }
         appliedProgramChange.store(index, std::memory_order_release);
@@ -574,7 +512,6 @@ void ZorAudioProcessor::applyPendingProgramChange()
             word.store(0, std::memory_order_release);
     }
     audioReadingSnapshot.store(false, std::memory_order_seq_cst);
-    releaseEffectsClaim();
 
     // A newer request that arrived meanwhile stays pending for the next block.
     pendingProgramChange.compare_exchange_strong(index, -1);

@@ -80,7 +80,6 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
     {
         if (hasEffectSettings (tree))
         {
-            const EffectWriteScope scope (*this);
             ProgramXml::loadEffectPart (tree, mutableEffects (effects), {}, nullptr);
         }
         else
@@ -90,10 +89,7 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
             if (defaultEffectSettings[0] == nullptr)
                 defaultEffectSettings = ProgramXml::createDefaultEffectSettings();
 
-            {
-                const EffectWriteScope scope (*this);
-                ProgramXml::loadEffectPart (tree, mutableEffects (effects), defaultsOf (defaultEffectSettings), nullptr);
-            }
+            ProgramXml::loadEffectPart (tree, mutableEffects (effects), defaultsOf (defaultEffectSettings), nullptr);
 
             // Through the host parameters, so this happens during an audition too.
             for (auto* name : ProgramXml::effectInstanceNames)
@@ -118,7 +114,6 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
 
 void ZorAudioProcessor::loadEffectSettings (const juce::XmlElement& effectSettings)
 {
-    const EffectWriteScope scope (*this);
     ProgramXml::applyEffectSettings (effectSettings, mutableEffects (effects));
 }
 

@@ -306,31 +306,3 @@ TEST_F(RoutingTest, EveryRequestGetsANewEditorAndTheOpenOneIsReachable)
     ASSERT_NE(third, nullptr);
     EXPECT_NE(second.get(), third.get());
 }
-
-TEST(EffectWriteScopeTest, NestsOnOneThreadAcrossProcessorsAndExcludesOthers)
-{
-    ZorAudioProcessor a, b;
-    std::atomic<bool> entered { false };
-    std::thread waiting;
-    {
-        const ZorAudioProcessor::EffectWriteScope outer(a);
-        {
-            const ZorAudioProcessor::EffectWriteScope nested(a);
-            const ZorAudioProcessor::EffectWriteScope other(b);
-            a.setHostParameterValue(211, 1.5f); // routes under a third, nested scope
-        }
-        // b was released completely: another thread gets it at once.
-        std::thread([&] { const ZorAudioProcessor::EffectWriteScope s(b); }).join();
-
-        // a is still held: another thread waits for the outer scope.
-        waiting = std::thread([&] {
-            const ZorAudioProcessor::EffectWriteScope s(a);
-            entered = true;
-        });
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        EXPECT_FALSE(entered.load());
-    }
-    waiting.join();
-    EXPECT_TRUE(entered.load());
-    EXPECT_NEAR(a.effects[2]->getParameterValue(1u), 1.5f, 1e-6f);
-}
