@@ -1,6 +1,7 @@
 // Cost of the insert effects at 44.1 kHz: each effect alone and the whole chain in
 // chain order, processed in place in blocks as the processor does, with denormals
 // flushed as in its block callback.
+#include "engine/fx/EffectChain.h"
 #include "engine/fx/ZorChorus.h"
 #include "engine/fx/ZorDelay.h"
 #include "engine/fx/ZorPhaser.h"
@@ -71,12 +72,7 @@ void BM_Effect(benchmark::State& state)
 
 void BM_Chain(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<Q7fxCore>> chain;
-    chain.push_back(std::make_unique<ZorPhaser>());
-    chain.push_back(std::make_unique<ZorChorus>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorReverb>());
+    auto chain = zor::fx::createEffectChain();
     runChain(state, chain);
 }
 } // namespace

@@ -2,10 +2,7 @@
 
 #include "engine/ZorCore.h"
 #include "engine/fx/Q7fxCore.h"
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
 
@@ -69,13 +66,8 @@ ZorAudioProcessor::ZorAudioProcessor()
 
     scratchBuffer.assign(scratchBufferSize, 0.0f);
 
-    effects.add(new ZorPhaser());
-    effects.add(new ZorChorus());
-    auto* delay1 = effects.add(new ZorDelay());
-    delay1->setName(delay1->getName() + "1");
-    auto* delay2 = effects.add(new ZorDelay());
-    delay2->setName(delay2->getName() + "2");
-    effects.add(new ZorReverb());
+    for (auto& effect : zor::fx::createEffectChain())
+        effects.add(effect.release());
     for (auto& flag : fxBypass)
         flag.store(false);
 

@@ -1,10 +1,7 @@
 #include "FactoryAudition.h"
 
 #include "engine/ZorCore.h"
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 #include "engine/wavetable/WaveTableBank.h"
 #include "processor/ProgramXml.h"
 
@@ -96,13 +93,8 @@ AuditionResult auditionProgram (const juce::XmlElement& programTree, int firstNo
     core->setSampleRate (rate);
     WaveTableBank::getInstance().acquire (core->waveBankUser, rate);
 
-    ZorPhaser phaser;
-    ZorChorus chorus;
-    ZorDelay delay1, delay2;
-    ZorReverb reverb;
-    delay1.setName (delay1.getName() + "1");
-    delay2.setName (delay2.getName() + "2");
-    std::vector<Q7fxCore*> effects { &phaser, &chorus, &delay1, &delay2, &reverb };
+    const zor::fx::EffectChain chain;
+    const auto effects = chain.inOrder();
 
     ZorCore::Program program;
     if (ProgramXml::readEngineProgram (programTree, program))

@@ -1,10 +1,7 @@
 #include "FactorySounds.h"
 
 #include "engine/ZorCore.h"
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 
@@ -14,22 +11,7 @@
 
 namespace
 {
-// The instrument's five effects in chain order, at their initial values.
-struct EffectChain
-{
-    EffectChain()
-    {
-        delay1.setName (delay1.getName() + "1");
-        delay2.setName (delay2.getName() + "2");
-    }
-
-    std::vector<const Q7fxCore*> inOrder() const { return { &phaser, &chorus, &delay1, &delay2, &reverb }; }
-
-    ZorPhaser phaser;
-    ZorChorus chorus;
-    ZorDelay delay1, delay2;
-    ZorReverb reverb;
-};
+using zor::fx::EffectChain;
 
 // Sets parameters by identifier (and list parameters by value name) so that a typo stops
 // the tool instead of shipping silently.
@@ -161,13 +143,13 @@ void windBase (Voice& v, EffectChain& fx)
     v.set ("GlideMidiEnabled", 1.0f).list ("GlideMode", "Time").set ("GlideSpeed", 3.0f).set ("GlideMinimumSpeed", 0.5f);
     v.set ("PitchBendRange", 2.0f);
 
-    setEffect (fx.phaser, "Bypass", 1.0f);
-    setEffect (fx.chorus, "Bypass", 1.0f);
-    setEffect (fx.delay1, "Bypass", 1.0f);
-    setEffect (fx.delay2, "Bypass", 1.0f);
-    setEffect (fx.reverb, "Bypass", 0.0f);
-    setEffect (fx.reverb, "Size", 4.0f);
-    setEffect (fx.reverb, "WetDry", 1.5f);
+    setEffect (fx.phaser(), "Bypass", 1.0f);
+    setEffect (fx.chorus(), "Bypass", 1.0f);
+    setEffect (fx.delay1(), "Bypass", 1.0f);
+    setEffect (fx.delay2(), "Bypass", 1.0f);
+    setEffect (fx.reverb(), "Bypass", 0.0f);
+    setEffect (fx.reverb(), "Size", 4.0f);
+    setEffect (fx.reverb(), "WetDry", 1.5f);
 }
 
 // A small scoop into each note, as reed and brass players do.
@@ -192,33 +174,33 @@ void lfoVibrato (Voice& v, float hz, float depth)
 
 void echo (EffectChain& fx, float time, float feedback, float wet)
 {
-    setEffect (fx.delay2, "Bypass", 0.0f);
-    setEffect (fx.delay2, "Time", time);
-    setEffect (fx.delay2, "Depth", feedback);
-    setEffect (fx.delay2, "Lowpass", 4000.0f);
-    setEffect (fx.delay2, "WetDry", wet);
+    setEffect (fx.delay2(), "Bypass", 0.0f);
+    setEffect (fx.delay2(), "Time", time);
+    setEffect (fx.delay2(), "Depth", feedback);
+    setEffect (fx.delay2(), "Lowpass", 4000.0f);
+    setEffect (fx.delay2(), "WetDry", wet);
 }
 
 void room (EffectChain& fx, float size, float wet)
 {
-    setEffect (fx.reverb, "Size", size);
-    setEffect (fx.reverb, "WetDry", wet);
+    setEffect (fx.reverb(), "Size", size);
+    setEffect (fx.reverb(), "WetDry", wet);
 }
 
 void chorus (EffectChain& fx, float rate, float depth, float mix)
 {
-    setEffect (fx.chorus, "Bypass", 0.0f);
-    setEffect (fx.chorus, "Rate", rate);
-    setEffect (fx.chorus, "Depth", depth);
-    setEffect (fx.chorus, "Mix", mix);
+    setEffect (fx.chorus(), "Bypass", 0.0f);
+    setEffect (fx.chorus(), "Rate", rate);
+    setEffect (fx.chorus(), "Depth", depth);
+    setEffect (fx.chorus(), "Mix", mix);
 }
 
 void phaser (EffectChain& fx, float speed, float feedback, float wet)
 {
-    setEffect (fx.phaser, "Bypass", 0.0f);
-    setEffect (fx.phaser, "Speed", speed);
-    setEffect (fx.phaser, "Feedback", feedback);
-    setEffect (fx.phaser, "WetDry", wet);
+    setEffect (fx.phaser(), "Bypass", 0.0f);
+    setEffect (fx.phaser(), "Speed", speed);
+    setEffect (fx.phaser(), "Feedback", feedback);
+    setEffect (fx.phaser(), "WetDry", wet);
 }
 
 struct Sound
@@ -234,12 +216,12 @@ const Sound sounds[numFactorySounds] = {
           v.filter1 ("LPF24", 2.2f, 3.0f, 7.5f, 4.0f);
           scoop (v, 0.06f, 1.5f);
           // A short slap that widens the saws.
-          setEffect (fx.delay1, "Bypass", 0.0f);
-          setEffect (fx.delay1, "Time", 0.03f);
-          setEffect (fx.delay1, "Depth", 0.5f);
-          setEffect (fx.delay1, "Lowpass", 8000.0f);
-          setEffect (fx.delay1, "Highpass", 200.0f);
-          setEffect (fx.delay1, "WetDry", 2.0f);
+          setEffect (fx.delay1(), "Bypass", 0.0f);
+          setEffect (fx.delay1(), "Time", 0.03f);
+          setEffect (fx.delay1(), "Depth", 0.5f);
+          setEffect (fx.delay1(), "Lowpass", 8000.0f);
+          setEffect (fx.delay1(), "Highpass", 200.0f);
+          setEffect (fx.delay1(), "WetDry", 2.0f);
           chorus (fx, 0.6f, 5.0f, 4.0f);
           echo (fx, 0.32f, 2.5f, 1.5f);
           room (fx, 5.0f, 2.0f);
@@ -472,7 +454,7 @@ const Sound sounds[numFactorySounds] = {
           v.set ("Transpose", -12.0f);
           v.filter1 ("LPF24", 1.5f, 4.0f, 8.0f, 2.0f);
           v.set ("GlideMinimumSpeed", 1.0f);
-          setEffect (fx.reverb, "Bypass", 1.0f);
+          setEffect (fx.reverb(), "Bypass", 1.0f);
       } },
     { "Fretless Bass", [] (Voice& v, EffectChain& fx) {
           windBase (v, fx);
@@ -531,7 +513,7 @@ std::unique_ptr<juce::XmlElement> buildSound (int index)
     program.author = "VELMAR";
     program.comment = index == programWithoutComment ? "" : "Factory Preset";
 
-    auto tree = ProgramXml::createProgramTree (program, effects.inOrder());
+    auto tree = ProgramXml::createProgramTree (program, effects.constInOrder());
     refreshPatchMD5 (*tree);
     return tree;
 }

@@ -6,10 +6,7 @@
 // The wave tables are the real, process-wide bank (loaded from the wave cache or built).
 
 #include "engine/ZorCore.h"
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 #include "engine/wavetable/WaveTableBank.h"
 
 #include <algorithm>
@@ -164,11 +161,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<Q7fxCore>> chain;
     if (effects)
     {
-        chain.push_back(std::make_unique<ZorPhaser>());
-        chain.push_back(std::make_unique<ZorChorus>());
-        chain.push_back(std::make_unique<ZorDelay>());
-        chain.push_back(std::make_unique<ZorDelay>());
-        chain.push_back(std::make_unique<ZorReverb>());
+        chain = zor::fx::createEffectChain();
         for (auto& fx : chain)
             fx->setSampleRate(rate);
     }

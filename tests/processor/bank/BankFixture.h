@@ -1,9 +1,5 @@
 #pragma once
 
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
 #include "platform/AppGroupContainer.h"
 #include "platform/CredentialStore.h"
 #include "platform/IcloudContainer.h"
@@ -13,25 +9,14 @@
 #include "processor/ProgramBank.h"
 #include "processor/ProgramXml.h"
 
+#include "engine/fx/EffectChain.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
-// The five effects as the processor builds them (chain order, delay names numbered).
-struct TestEffects
-{
-    TestEffects()
-    {
-        delay1.setName (delay1.getName() + "1");
-        delay2.setName (delay2.getName() + "2");
-    }
-    std::vector<const Q7fxCore*> inOrder() const { return { &phaser, &chorus, &delay1, &delay2, &reverb }; }
-
-    ZorPhaser phaser;
-    ZorChorus chorus;
-    ZorDelay delay1, delay2;
-    ZorReverb reverb;
-};
+// The five effects as the processor builds them.
+using TestEffects = zor::fx::EffectChain;
 
 // A file with the bank's text (and its zero byte), as a release would have written it.
 inline void writeBankFileForTest (const juce::File& file, const juce::XmlElement& programs)
@@ -58,7 +43,7 @@ protected:
     void makeBank()
     {
         bank = std::make_unique<ProgramBank> (bankElement, settings, appGroup, icloud);
-        bank->setEffects (effects.inOrder());
+        bank->setEffects (effects.constInOrder());
         bank->setFactoryPrograms (factory.get());
         bank->beforeRenameForTests = [this] (const juce::File&) { ++numWrites; return ! interruptWrites; };
     }

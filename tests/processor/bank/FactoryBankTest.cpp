@@ -64,7 +64,7 @@ TEST (FactoryBank, IsCompleteSoNormalisingChangesNothing)
     for (int i = 0; i < numFactorySounds; ++i)
     {
         const auto& program = *factory->getChildElement (i);
-        EXPECT_EQ (ProgramBank::normaliseProgram (program, effects.inOrder()), nullptr) << i;
+        EXPECT_EQ (ProgramBank::normaliseProgram (program, effects.constInOrder()), nullptr) << i;
 
         auto* parameters = ProgramXml::findPath (program, { "CurrentProgram", "ZORProgram", "Parameters" });
         ASSERT_NE (parameters, nullptr);

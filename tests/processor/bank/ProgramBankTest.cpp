@@ -130,7 +130,7 @@ TEST_F (BankFixture, ProgramWithoutEffectSettingsGetsAllFiveAtTheirTableDefaults
     ASSERT_EQ (fxProgram->getNumChildElements(), 5);
 
     const char* names[] = { "ZOR Phaser", "ZOR Chorus", "ZOR Delay1", "ZOR Delay2", "ZOR Reverb" };
-    const auto chain = effects.inOrder();
+    const auto chain = effects.constInOrder();
     for (int e = 0; e < 5; ++e)
     {
         auto* fx = fxProgram->getChildElement (e);
