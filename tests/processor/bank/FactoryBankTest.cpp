@@ -113,11 +113,11 @@ TEST (FactoryBank, EmbeddedTextIsTheCommittedResourceAndTheToolsOutput)
     juce::MemoryBlock bytes;
     resource.loadFileAsData (bytes);
     ASSERT_EQ ((int) bytes.getSize(), zor::resources::factoryBankTextSize)
-        << "run `ninja zor_update_embedded_resources` after changing the factory bank";
+        << "the build embeds resources/factory/FactoryBank.xml as it stands";
     EXPECT_EQ (memcmp (bytes.getData(), zor::resources::factoryBankText, bytes.getSize()), 0);
 
     // The committed bank is what the tool builds from the sound designs today.
     auto built = buildFactoryBank();
     EXPECT_EQ (ProgramXml::toStandardText (*built), juce::String::fromUTF8 (zor::resources::factoryBankText, zor::resources::factoryBankTextSize))
-        << "run `ninja zor_update_embedded_resources` after changing a factory sound";
+        << "run `ninja zor_update_factory_bank` after changing a factory sound";
 }

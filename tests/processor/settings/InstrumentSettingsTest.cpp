@@ -315,6 +315,6 @@ TEST (TranslationTables, EmbeddedTablesAreTheCommittedResources)
         juce::MemoryBlock bytes;
         ASSERT_TRUE (resource.loadFileAsData (bytes)) << name;
         EXPECT_EQ (Translations::getTable (language), juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getSize()))
-            << "run `ninja zor_update_embedded_resources` after editing " << name;
+            << "the build embeds the translation file as it stands: " << name;
     }
 }
