@@ -188,3 +188,25 @@ TEST (ProcessorState, AStateFromAHostThreadIsAppliedOnTheMessageThread)
     EXPECT_EQ (b->getCurrentProgramName(), "Program 5");
     EXPECT_EQ (stateOf (*b), saved);
 }
+
+// The whole chunk of a fresh standalone instrument (factory program 0, default settings),
+// byte for byte. ZOR_WRITE_STATE_FIXTURE=1 rewrites the fixture on purpose, e.g. after a
+// change of factory program 0.
+TEST (ProcessorState, AFreshStandaloneChunkHasTheseExactBytes)
+{
+    initialiseEnvironment();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    auto p = std::make_unique<ZorAudioProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+    ASSERT_FALSE (p->midiProgramChangeFilter.load());
+    const auto chunk = stateOf (*p);
+    const juce::File fixture (juce::String (ZOR_TEST_DATA_DIR) + "/state/fresh_standalone.chunk");
+
+    if (juce::SystemStats::getEnvironmentVariable ("ZOR_WRITE_STATE_FIXTURE", {}) == "1")
+        ASSERT_TRUE (fixture.replaceWithData (chunk.getData(), chunk.getSize()));
+
+    juce::MemoryBlock expected;
+    ASSERT_TRUE (fixture.loadFileAsData (expected)) << fixture.getFullPathName();
+    EXPECT_EQ (chunk, expected) << juce::String::fromUTF8 ((const char*) chunk.getData() + 8, (int) chunk.getSize() - 9);
+}
