@@ -17,7 +17,9 @@
 //   MIDI, host automation forwarded at the start of a block). A caller passes the
 //   writer of the thread it runs on, so no ring ever has two writers. Should two
 //   threads still pass the same writer at the same moment, the second one's entries
-//   are dropped (a never-waiting guard, not a lock) and made up for as below.
+//   are dropped (a never-waiting guard, not a lock) and made up for as below. The
+//   audio thread's changes take a ring too rather than going straight to the targets,
+//   so that they keep their sample stamps and their place in the time order.
 // - Reader: the audio thread, inside process(). At every 64-sample boundary it takes
 //   the entries of both rings stamped up to the end of that stretch, in time order
 //   (the message thread's first on equal times), and after the block's last sample
@@ -26,7 +28,9 @@
 // - The newest change of a parameter wins: every change is numbered per parameter
 //   when its value is stored, and an entry older than the change already applied to
 //   its parameter is skipped. Two writers changing one parameter therefore leave the
-//   sound on the value that was stored last, whatever their stamps. For this a
+//   sound on the value that was stored last, whatever their stamps. Value and number
+//   are stored with one compare-and-swap, repeated only when the other writer stored
+//   in between; nothing waits. For this a
 //   parameter's entries derive from its own value only (makeChanges), and no two
 //   parameters share a target.
 // - A change a full ring (or an overlapping writer) could not take still stores its
