@@ -30,9 +30,9 @@
 //   its parameter is skipped. Two writers changing one parameter therefore leave the
 //   sound on the value that was stored last, whatever their stamps. Value and number
 //   are stored with one compare-and-swap, repeated only when the other writer stored
-//   in between; nothing waits. For this a
-//   parameter's entries derive from its own value only (makeChanges), and no two
-//   parameters share a target.
+//   in between; nothing waits. The numbering relies on a parameter's entries
+//   deriving from its own value only (makeChanges) and on no two parameters sharing
+//   a target.
 // - A change a full ring (or an overlapping writer) could not take still stores its
 //   value; the end of the next block applies the stored values themselves.
 // - setSampleRate and reset rebuild state and apply the queues on the calling thread;
