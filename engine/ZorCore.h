@@ -358,6 +358,7 @@ private:
     void restartEnvelope(Envelope& env);
     void stepLfos();
     void stepControl();
+    void collectActiveModSlots();
     void reportDroppedRewirings();
 
     // Setter groups, one per section of the voice.
@@ -380,6 +381,16 @@ private:
 
     RampSlot ramps[numRampSlots];
     float rampScratch = 0.0f;
+    // Bit i set while ramps[i] has samples left, so that a sample without a moving ramp
+    // costs one test.
+    uint32_t movingRamps = 0;
+
+    // The slots that can change an accumulator (a real destination, and a depth that is
+    // not 0 or is ramping), in slot order; collected at every control tick after the
+    // rings are drained, which is the only time wiring, depths and ramps start to change.
+    // A slot left out would add exactly zero, so the sums keep their bits.
+    ModSlot* activeModSlots[numModSlots] {};
+    int32_t numActiveModSlots = 0;
 
     // Activity: set by every note message (any writer), cleared by the audio thread.
     std::atomic<bool> activity { false };

@@ -139,6 +139,7 @@ void ZorCore::resetRenderState()
         slot.step = 0.0f;
         slot.remainingSamples = 0;
     }
+    movingRamps = 0;
 
     voice.reset();
     tailCountdown = 0;

@@ -13,6 +13,21 @@ uint32_t floatBits(float v)
     std::memcpy(&bits, &v, sizeof(bits));
     return bits;
 }
+
+int lowestSetBit(uint32_t x) // x != 0
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctz(x);
+#else
+    int i = 0;
+    while ((x & 1u) == 0)
+    {
+        x >>= 1;
+        ++i;
+    }
+    return i;
+#endif
+}
 } // namespace
 
 //==============================================================================
@@ -310,16 +325,19 @@ void ZorCore::startRamp(float* target, float value, float seconds)
     const double samplesD = static_cast<double>(seconds) * sampleRate;
     const int32_t samples = samplesD >= 1.0 ? (samplesD < 2.0e9 ? static_cast<int32_t>(samplesD) : 2000000000) : 0;
 
+    auto bit = [&](const RampSlot& slot) { return 1u << static_cast<uint32_t>(&slot - ramps); };
     auto setUp = [&](RampSlot& slot) {
         slot.target = target;
         slot.endValue = value;
         slot.step = (value - *target) / static_cast<float>(samples);
         slot.remainingSamples = samples;
+        movingRamps |= bit(slot);
     };
     auto makeIdle = [&](RampSlot& slot) {
         slot.target = &rampScratch;
         slot.step = 0.0f;
         slot.remainingSamples = 0;
+        movingRamps &= ~bit(slot);
     };
 
     for (auto& slot : ramps)
@@ -368,13 +386,16 @@ void ZorCore::startRamp(float* target, float value, float seconds)
 
 void ZorCore::advanceRamps()
 {
-    for (auto& slot : ramps)
+    // Slots in ascending order, as a scan of all sixteen would take them.
+    for (uint32_t pending = movingRamps; pending != 0; pending &= pending - 1)
     {
-        if (slot.remainingSamples > 0)
+        const int i = lowestSetBit(pending);
+        RampSlot& slot = ramps[i];
+        *slot.target += slot.step;
+        if (--slot.remainingSamples == 0)
         {
-            *slot.target += slot.step;
-            if (--slot.remainingSamples == 0)
-                slot.step = 0.0f;
+            slot.step = 0.0f;
+            movingRamps &= ~(1u << i);
         }
     }
 }

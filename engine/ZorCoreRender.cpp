@@ -71,10 +71,14 @@ void ZorCore::stepControl()
 
     c.masterPitch = c.bendRange * c.pitchBend + c.glidePitch + tickTuningOffset + c.transpose + c.masterTune;
 
-    // Modulation matrix.
-    std::fill(std::begin(modAccumulator), std::end(modAccumulator), 0.0f);
-    for (auto& slot : modSlots)
+    // Modulation matrix. Only the active slots' accumulators can hold anything but 0
+    // (see collectActiveModSlots), so only those are cleared.
+    const int active = numActiveModSlots;
+    for (int k = 0; k < active; ++k)
+        *activeModSlots[k]->destination = 0.0f;
+    for (int k = 0; k < active; ++k)
     {
+        const ModSlot& slot = *activeModSlots[k];
         const float s1 = slot.scale1 * *slot.source1 + slot.offset1;
         const float s2 = slot.scale2 * *slot.source2 + slot.offset2;
         *slot.destination += (s2 * s1 * slot.destinationScale + slot.destinationOffset) * slot.depth;
@@ -113,6 +117,29 @@ void ZorCore::stepControl()
     stepLfos();
 }
 
+void ZorCore::collectActiveModSlots()
+{
+    // A slot whose depth is 0 adds (finite value) x 0, which leaves every accumulator's
+    // bits as they were; nothing reads the scratch accumulator. A depth ramp can only start
+    // while the rings are drained, so one taken now keeps its slot until the next tick.
+    bool ramping[numModSlots] = {};
+    for (const auto& ramp : ramps)
+        if (ramp.remainingSamples > 0)
+            for (int k = 0; k < numModSlots; ++k)
+                if (ramp.target == &modSlots[k].depth)
+                    ramping[k] = true;
+
+    numActiveModSlots = 0;
+    for (int k = 0; k < numModSlots; ++k)
+    {
+        ModSlot& slot = modSlots[k];
+        if (slot.destination != &modAccumulator[0] && (slot.depth != 0.0f || ramping[k]))
+            activeModSlots[numActiveModSlots++] = &slot;
+    }
+    // Slots that just left the list must not leave their last sums behind.
+    std::fill(std::begin(modAccumulator), std::end(modAccumulator), 0.0f);
+}
+
 namespace
 {
 constexpr uint32_t lateEntries = 0xffffffffu;
@@ -146,7 +173,8 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
             stepLfos();
             for (int l = 0; l < numLfos; ++l)
                 sums[l] += lfos[l].output;
-            advanceRamps();
+            if (movingRamps != 0)
+                advanceRamps();
         }
         for (int l = 0; l < numLfos; ++l)
         {
@@ -182,6 +210,7 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
             const auto upTo = static_cast<uint32_t>(i) | static_cast<uint32_t>(controlTickSamples - 1);
             processEvents(upTo);
             processDataEntries(upTo);
+            collectActiveModSlots();
             tickTuningOffset = tuningOffset.load(std::memory_order_relaxed);
             filteredVibrato.store(control.filteredVibrato, std::memory_order_relaxed);
         }
@@ -207,7 +236,8 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
         if (outRight != nullptr)
             outRight[i] = right;
 
-        advanceRamps();
+        if (movingRamps != 0)
+            advanceRamps();
     }
     filteredVibrato.store(control.filteredVibrato, std::memory_order_relaxed);
     for (int l = 0; l < numLfos; ++l)
