@@ -98,15 +98,32 @@ void ZorCore::stepControl()
             case 3: setting = env.release; start = env.releaseStart; end = 0.0f; break;
             default: multiplier = 0.0f; break;
         }
-        const float* table = s == 0 ? tables->attackTime : tables->decayTime; // 101 points + guard
-        const float px = clampf((setting - modAccumulator[37 + e]) * 100.0f, 0.0f, 100.0f);
-        const int pj = static_cast<int>(px);
-        const float rate = table[pj] + (table[pj + 1] - table[pj]) * (px - static_cast<float>(pj));
-        env.countdown = std::max(0.0f, env.countdown - multiplier * rate);
+        if (multiplier != 0.0f)
+        {
+            const float* table = s == 0 ? tables->attackTime : tables->decayTime; // 101 points + guard
+            const float px = clampf((setting - modAccumulator[37 + e]) * 100.0f, 0.0f, 100.0f);
+            const int pj = static_cast<int>(px);
+            const float rate = table[pj] + (table[pj + 1] - table[pj]) * (px - static_cast<float>(pj));
+            env.countdown = std::max(0.0f, env.countdown - rate);
+        }
+        else
+        {
+            // Sustain and idle: the rate (finite, from the table) is scaled by 0, and
+            // subtracting +0 leaves every value as it was.
+            env.countdown = std::max(0.0f, env.countdown);
+        }
         const float u = env.countdown;
-        const float u2 = u * u;
-        const float shaped = u + shape * (u2 * u2 - u);
-        env.output = end + (start - end) * shaped;
+        if (u == 1.0f)
+        {
+            // The usual case while sustaining or idle: the shaping gives exactly 1.
+            env.output = end + (start - end);
+        }
+        else
+        {
+            const float u2 = u * u;
+            const float shaped = u + shape * (u2 * u2 - u);
+            env.output = end + (start - end) * shaped;
+        }
         if (env.countdown <= 0.0f)
         {
             env.stage = std::min(s + 1, 4);
