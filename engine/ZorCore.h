@@ -386,9 +386,10 @@ private:
     uint32_t movingRamps = 0;
 
     // The slots that can change an accumulator (a real destination, and a depth that is
-    // not 0 or is ramping), in slot order; collected at every control tick after the
-    // rings are drained, which is the only time wiring, depths and ramps start to change.
-    // A slot left out would add exactly zero, so the sums keep their bits.
+    // not 0 or is ramping), in slot order. Collected at every control tick after the rings
+    // are drained: wiring, depths and depth ramps change only in the drains, at a block's
+    // end and in a reset, all of which come before the next tick. A slot left out would
+    // add a finite value times 0, so the sums keep their bits.
     ModSlot* activeModSlots[numModSlots] {};
     int32_t numActiveModSlots = 0;
 
