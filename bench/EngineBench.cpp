@@ -75,10 +75,7 @@ std::unique_ptr<VoiceDsp> makeBusyVoice()
     auto& out = v->output;
     out.ampLevel[0] = out.ampLevel[1] = 1.0f;
     out.ampBreathAmount[0] = out.ampBreathAmount[1] = 1.0f;
-    const auto low = OutputStage::lowShelf(4.0, benchRate);
-    const auto high = OutputStage::highShelf(-3.0, benchRate);
-    out.lowB0 = low.b0, out.lowB1 = low.b1, out.lowA = low.a;
-    out.highB0 = high.b0, out.highB1 = high.b1, out.highA = high.a;
+    out.setShelves(4.0, -3.0, benchRate);
     out.exciterFrequency = 0.9f;
     out.exciterMix = 0.5f;
     out.enhancerDelayLeft = 0.01f;

@@ -74,6 +74,14 @@ OutputStage::ShelfCoefficients OutputStage::highShelf(double gainDb, double rate
     return { static_cast<float>(b0), static_cast<float>(b1), static_cast<float>(a) };
 }
 
+void OutputStage::setShelves(double lowGainDb, double highGainDb, double sampleRate)
+{
+    const auto low = lowShelf(lowGainDb, sampleRate);
+    const auto high = highShelf(highGainDb, sampleRate);
+    lowB0 = low.b0, lowB1 = low.b1, lowA = low.a;
+    highB0 = high.b0, highB1 = high.b1, highA = high.a;
+}
+
 void OutputStage::setSampleRate(double rate)
 {
     sampleRate = rate;

@@ -48,6 +48,9 @@ public:
     // Gain in dB (clamped to -18..18), computed in double precision.
     static ShelfCoefficients lowShelf(double gainDb, double sampleRate);  // corner 250 Hz
     static ShelfCoefficients highShelf(double gainDb, double sampleRate); // corner 5000 Hz
+    // Both shelves at once, straight into the state (tests and benchmarks; the engine's
+    // setters queue the coefficients for the audio thread instead).
+    void setShelves(double lowGainDb, double highGainDb, double sampleRate);
 
     // ---- life cycle --------------------------------------------------------------------
     void setSampleRate(double rate);

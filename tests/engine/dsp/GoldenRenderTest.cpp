@@ -50,14 +50,6 @@ void bindGoldenTables(Oscillators& o)
     o.markTablesBound(true);
 }
 
-void setShelves(OutputStage& out, double lowDb, double highDb, double rate)
-{
-    const auto low = OutputStage::lowShelf(lowDb, rate);
-    const auto high = OutputStage::highShelf(highDb, rate);
-    out.lowB0 = low.b0, out.lowB1 = low.b1, out.lowA = low.a;
-    out.highB0 = high.b0, out.highB1 = high.b1, out.highA = high.a;
-}
-
 struct Frame
 {
     float mod[numModDestinations] = {};
@@ -113,7 +105,7 @@ void busyProgram(VoiceDsp& v)
     auto& out = v.output;
     out.ampLevel[0] = out.ampLevel[1] = 1.0f;
     out.ampBreathAmount[0] = out.ampBreathAmount[1] = 1.0f;
-    setShelves(out, 4.0, -3.0, v.output.sampleRate);
+    out.setShelves(4.0, -3.0, v.output.sampleRate);
     out.exciterFrequency = 0.9f;
     out.exciterMix = 0.5f;
     out.enhancerDelayLeft = 0.001f;
@@ -168,7 +160,7 @@ void serialProgram(VoiceDsp& v)
     out.ampLevel[1] = 0.0f;
     out.ampBreathAmount[0] = 1.0f;
     out.ampBreathSource[0] = 1;
-    setShelves(out, -6.0, 9.0, v.output.sampleRate);
+    out.setShelves(-6.0, 9.0, v.output.sampleRate);
     out.exciterFrequency = 0.2f;
     out.exciterMix = -0.7f;
     out.enhancerDelayLeft = 0.0f;

@@ -87,14 +87,9 @@ public:
             out.ampBreathAmount[a] = pick(0, 1);
             out.ampBreathSource[a] = pickInt(0, 4);
         }
-        const auto low = OutputStage::lowShelf(pick(-18, 18), rate);
-        const auto high = OutputStage::highShelf(pick(-18, 18), rate);
-        out.lowB0 = low.b0;
-        out.lowB1 = low.b1;
-        out.lowA = low.a;
-        out.highB0 = high.b0;
-        out.highB1 = high.b1;
-        out.highA = high.a;
+        const double lowDb = pick(-18, 18);
+        const double highDb = pick(-18, 18);
+        out.setShelves(lowDb, highDb, rate);
         out.exciterFrequency = pick(0, 1);
         out.exciterMix = pick(-1, 1);
         out.enhancerDelayLeft = pick(0, 0.05f);
