@@ -33,11 +33,7 @@ public:
     static constexpr uint32_t queueSize = 8192;
     static constexpr int controlTickSamples = 64;
 
-    enum class Writer : int32_t
-    {
-        messageThread = 0,
-        audioThread = 1
-    };
+    using Writer = RingWriter;
 
     //==============================================================================
     // Vocabulary

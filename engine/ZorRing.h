@@ -4,6 +4,14 @@
 #include <cstdint>
 #include <memory>
 
+// The threads that write into the engine's and the effects' rings; each owns its own
+// rings, so no ring ever has two writers.
+enum class RingWriter : int32_t
+{
+    messageThread = 0, // parameter edits, program loads, on-screen keyboards
+    audioThread = 1    // incoming MIDI, program changes and host automation forwarded there
+};
+
 // A fixed-size lock-free ring with exactly one writer thread and one reader thread.
 // The engine gives every writing thread its own ring, so a push never races another
 // push; the audio thread is the only reader. Entries carry a `sampleTime` and are

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ParameterInfo.h"
+#include "engine/ZorRing.h"
 
 #include <array>
 #include <atomic>
@@ -48,11 +49,7 @@ class Q7fxCore
 {
 public:
     // The thread a setter is called on; each has its own ring.
-    enum class Writer : int32_t
-    {
-        messageThread = 0,
-        audioThread = 1
-    };
+    using Writer = RingWriter;
 
     // One ring entry: store `value` into the effect-internal `target` once the block
     // reaches `sampleTime`. makeChanges fills target and value; the setter adds the
