@@ -83,13 +83,7 @@ void ZorChorus::reset()
 
 void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned numSamples)
 {
-    if (line.empty())
-    {
-        std::fill(out[0], out[0] + numSamples, 0.0f);
-        std::fill(out[1], out[1] + numSamples, 0.0f);
-        return;
-    }
-
+    // Only called once prepared (the base outputs zeros before): the line exists.
     const int wrap = length - 1;
     float* const channels[2] = { line.data(), line.data() + length };
     const float k = coefficient;
