@@ -28,7 +28,7 @@ namespace
 
     bool isEffectSlotTag (const juce::String& tag)
     {
-        for (int e = 0; e < 5; ++e)
+        for (int e = 0; e < ProgramXml::numEffects; ++e)
             if (tag.equalsIgnoreCase ("Fx" + juce::String (e)))
                 return true;
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fx/Q7fxCore.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
@@ -25,7 +27,7 @@
 // never touches a processor. Applying what it read is the processor's business.
 namespace ProcessorStateChunk
 {
-    constexpr int numEffects = 5;
+    constexpr int numEffects = zor::fx::numChainEffects;
 
     // Editor sizes outside this range are taken as "none saved" (-1).
     constexpr int minEditorSize = 100;

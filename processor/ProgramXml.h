@@ -23,7 +23,7 @@
 // exact tags, everything else (effects, bank, state) matches tags ignoring case.
 namespace ProgramXml
 {
-    constexpr int numEffects = 5;
+    constexpr int numEffects = zor::fx::numChainEffects;
 
     // Chain order: Phaser, Chorus, Delay 1, Delay 2, Reverb.
     extern const char* const effectInstanceNames[numEffects];

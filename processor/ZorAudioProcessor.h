@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/fx/Q7fxCore.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -61,7 +63,7 @@ class ZorAudioProcessor : public juce::AudioProcessor,
 {
 public:
     static constexpr int numEngineParameters = 200;
-    static constexpr int numEffects = 5;
+    static constexpr int numEffects = zor::fx::numChainEffects;
     static constexpr int numEffectParameters = 27;
     static constexpr int totalHostParameters = numEngineParameters + numEffectParameters; // 227
     static constexpr int firstEffectParameter = numEngineParameters;

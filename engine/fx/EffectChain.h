@@ -11,8 +11,6 @@
 
 namespace zor::fx
 {
-constexpr int numChainEffects = 5;
-
 // The instrument's five insert effects in chain order — Phaser, Chorus, Delay 1, Delay 2,
 // Reverb — each named as programs store it ("ZOR Delay1", "ZOR Delay2").
 std::vector<std::unique_ptr<Q7fxCore>> createEffectChain();

@@ -9,6 +9,13 @@
 #include <string>
 #include <type_traits>
 
+namespace zor::fx
+{
+// The instrument runs five insert effects in a fixed chain: Phaser, Chorus, Delay 1,
+// Delay 2, Reverb.
+constexpr int numChainEffects = 5;
+} // namespace zor::fx
+
 // Base of the insert effects (phaser, chorus, delay, reverb).
 //
 // Threads and the parameter rings:
