@@ -25,6 +25,8 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros}
+# Paths below the checkout are hashed relative to it, so other checkouts share the cache.
+export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 jobs=$(nproc)
 
 cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
