@@ -1,6 +1,7 @@
 #include "support/HeadlessUi.h"
 
 #include "engine/ZorCore.h"
+#include "ui/FallbackTypeface.h"
 #include "ui/ZorLookAndFeel.h"
 
 #include <memory>
@@ -25,6 +26,30 @@ TEST_F (LookAndFeelTest, TheEmbeddedFontIsTheDefaultTypeface)
     const juce::Font plain (15.0f);
     EXPECT_EQ (plain.getTypefacePtr()->getName(), "Alata");
     EXPECT_EQ (plain.getTypefacePtr()->getStyle(), "Regular");
+}
+
+TEST_F (LookAndFeelTest, JapaneseTextFallsBackToTheSystemsCjkFont)
+{
+    auto* typeface = dynamic_cast<FallbackTypeface*> (lookAndFeel.getEmbeddedTypeface().get());
+    ASSERT_NE (typeface, nullptr);
+    EXPECT_TRUE (typeface->primaryHas ('A'));
+    EXPECT_FALSE (typeface->primaryHas (0x30d7)); // katakana PU
+
+    // Latin text keeps the embedded font's own spacing and kerning.
+    EXPECT_FLOAT_EQ (typeface->getStringWidth ("AVATAR Wave"), typeface->getPrimary()->getStringWidth ("AVATAR Wave"));
+
+    if (! juce::File ("/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc").existsAsFile())
+        GTEST_SKIP() << "fonts-noto-cjk is not installed";
+
+    juce::Path box, katakana;
+    typeface->getPrimary()->getOutlineForGlyph (0x30d7, box); // the embedded font's empty box
+    ASSERT_TRUE (typeface->getOutlineForGlyph (0x30d7, katakana));
+    EXPECT_FALSE (katakana.isEmpty());
+    EXPECT_NE (katakana.getBounds(), box.getBounds());
+
+    // Mixed text is measured run by run: the Japanese part adds its own width.
+    const auto latin = typeface->getStringWidth ("Save ");
+    EXPECT_GT (typeface->getStringWidth (juce::String::fromUTF8 ("Save \xe4\xbf\x9d\xe5\xad\x98")), latin + 1.0f);
 }
 
 TEST_F (LookAndFeelTest, FontsAndSizes)
