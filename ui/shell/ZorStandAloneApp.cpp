@@ -122,8 +122,11 @@ void ZorStandAloneApp::shutdown()
         mainWindow.reset();
     }
 
+    // The common file is only saved when it has changes of its own (asking for it with
+    // "user file if read-only" would write it to test it; on Linux both names lead to the
+    // same file, so that test write would empty the user file).
     if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())
-        if (auto* common = appProperties.getCommonSettings (true))
+        if (auto* common = appProperties.getCommonSettings (false))
             common->saveIfNeeded();
 }
 
