@@ -112,6 +112,20 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     ASSERT_NE (holder->options, nullptr);
     EXPECT_EQ (holder->options->bufferSize, 64);
 
+    // Settings of the application's own file are saved at once.
+    setStandaloneAppSetting ("PluginDownloadWarning", false);
+    auto onDisk = juce::parseXML (settingsFile);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_NE (onDisk->toString().indexOf ("PluginDownloadWarning"), -1);
+
+    // Full screen is the window in kiosk mode, and back.
+    editor->setFullScreen (true);
+    EXPECT_TRUE (editor->isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), window);
+    editor->setFullScreen (false);
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    pumpUntil ([] { return false; }, 100);
+
     // What the player sees.
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
     EXPECT_EQ (shot.getWidth(), window->getWidth());
