@@ -4,6 +4,7 @@
 #include "NullAudioDevice.h"
 
 #include "processor/core/ProcessorTestSupport.h"
+#include "ui/shell/ShellTestSupport.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/shell/StandaloneWindow.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
@@ -14,21 +15,9 @@
 
 namespace
 {
-const juce::File fixtureProgram = juce::File (ZOR_TEST_DATA_DIR).getChildFile ("program/fixed_program.zorprog");
-const juce::String fixtureName = "Fixture <Lead> & \"Co\"";
-
-// Runs the message loop until `done` or the time is up.
-bool pumpUntil (std::function<bool()> done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
+using shell_test::fixtureName;
+using shell_test::fixtureProgram;
+using shell_test::pumpUntil;
 
 // The application with the null device in place of whatever the system offers.
 class TestApp : public ZorStandAloneApp
