@@ -127,6 +127,47 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     stop (app);
 }
 
+TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
+{
+    ZorStandAloneApp app; // the system's device types only: none of them finds a device here
+    app.initialise ({});
+    ASSERT_NE (app.getMainWindow(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return app.getMainWindow()->isShowing(); }, 5000));
+    auto& devices = app.getMainWindow()->getDeviceManager();
+    if (auto* type = devices.getCurrentDeviceTypeObject(); type != nullptr && ! type->getDeviceNames().isEmpty())
+    {
+        app.shutdown();
+        GTEST_SKIP() << "this machine has a sound device";
+    }
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_NE (app.getProcessor()->getActiveEditor(), nullptr);
+
+    // The framework's audio settings say that no device is open.
+    showAudioSettings();
+    juce::ComboBox* outputBox = nullptr;
+    pumpUntil ([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                for (auto* box : dialog->getChildren()) // the dialog's content and its boxes, depth first
+                {
+                    std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
+                        if (auto* combo = dynamic_cast<juce::ComboBox*> (&c); combo != nullptr && outputBox == nullptr
+                            && combo->getText() == "<< none >>")
+                            outputBox = combo;
+                        for (auto* child : c.getChildren())
+                            find (*child);
+                    };
+                    find (*box);
+                }
+        return outputBox != nullptr;
+    }, 3000);
+    EXPECT_NE (outputBox, nullptr);
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpUntil ([] { return false; }, 50);
+    app.shutdown();
+}
+
 TEST_F (AppWindow, TheStateSurvivesARestart)
 {
     auto app = start();
@@ -193,6 +234,12 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
 
     app->anotherInstanceStarted ("  \"" + fixtureProgram.getFullPathName() + "\"  ");
     EXPECT_EQ (processor->getCurrentProgramName(), fixtureName);
+
+    // A URL's content arrives in the background and loads as well.
+    processor->setCurrentProgram (2);
+    ASSERT_NE (processor->getCurrentProgramName(), fixtureName);
+    EXPECT_FALSE (app->openUrl (juce::URL (fixtureProgram)));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }, 5000));
     stop (app);
 
     // On the first launch the document comes on the command line.
