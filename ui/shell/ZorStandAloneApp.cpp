@@ -101,8 +101,10 @@ void ZorStandAloneApp::initialise (const juce::String& commandLine)
 
     mainWindow.reset (createWindow());
 
-    // Centred at every start: a saved window position is not used.
-    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    // Centred on the main display at every start: a saved window position is not used.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    mainWindow->setTopLeftPosition (area.getCentreX() - mainWindow->getWidth() / 2,
+                                    area.getCentreY() - mainWindow->getHeight() / 2);
     mainWindow->setVisible (true);
 
     // Linux hands a document opened with the program to its first instance on the command

@@ -177,6 +177,7 @@ TEST_F (AppWindow, TheStateSurvivesARestart)
     processor->setHostParameterValue (30, 3.5f);
     processor->setMobileEditor (true);
     const auto name = processor->getCurrentProgramName();
+    app->getMainWindow()->setTopLeftPosition (10, 10); // saved as windowX/windowY, not used
     stop (app);
 
     // Saved under "filterState" when the application shut down.
@@ -195,6 +196,11 @@ TEST_F (AppWindow, TheStateSurvivesARestart)
     auto* editor = dynamic_cast<ZorAudioProcessorEditor*> (processor->getActiveEditor());
     ASSERT_NE (editor, nullptr);
     EXPECT_TRUE (pumpUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }, 2000));
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (app->getProperties().getUserSettings()->getIntValue ("windowX"), 10);
+    EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreX(), area.getCentreX(), 2);
+    EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreY(), area.getCentreY(), 2);
+
     // A second start does not ask for first-run audio defaults again.
     EXPECT_EQ (app->getMainWindow()->getPluginHolder()->options, nullptr);
     EXPECT_FALSE (app->getProperties().getUserSettings()->getBoolValue ("shouldMuteInput", true));
