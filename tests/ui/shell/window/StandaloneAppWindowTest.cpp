@@ -19,6 +19,17 @@ using shell_test::fixtureName;
 using shell_test::fixtureProgram;
 using shell_test::pumpUntil;
 
+// The first combo box below `root` (depth first) whose text is `text`.
+juce::ComboBox* findComboBoxShowing (juce::Component& root, const juce::String& text)
+{
+    if (auto* combo = dynamic_cast<juce::ComboBox*> (&root); combo != nullptr && combo->getText() == text)
+        return combo;
+    for (auto* child : root.getChildren())
+        if (auto* found = findComboBoxShowing (*child, text))
+            return found;
+    return nullptr;
+}
+
 // The application with the null device in place of whatever the system offers.
 class TestApp : public ZorStandAloneApp
 {
@@ -146,19 +157,9 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
     showAudioSettings();
     juce::ComboBox* outputBox = nullptr;
     pumpUntil ([&] {
-        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && outputBox == nullptr; ++i)
             if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
-                for (auto* box : dialog->getChildren()) // the dialog's content and its boxes, depth first
-                {
-                    std::function<void (juce::Component&)> find = [&] (juce::Component& c) {
-                        if (auto* combo = dynamic_cast<juce::ComboBox*> (&c); combo != nullptr && outputBox == nullptr
-                            && combo->getText() == "<< none >>")
-                            outputBox = combo;
-                        for (auto* child : c.getChildren())
-                            find (*child);
-                    };
-                    find (*box);
-                }
+                outputBox = findComboBoxShowing (*dialog, "<< none >>");
         return outputBox != nullptr;
     }, 3000);
     EXPECT_NE (outputBox, nullptr);
