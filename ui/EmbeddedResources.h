@@ -12,4 +12,8 @@ extern const char unipolarIndicatorStrip[];
 extern const int unipolarIndicatorStripSize;
 extern const char bipolarIndicatorStrip[];
 extern const int bipolarIndicatorStripSize;
+
+// resources/images: the routing picture (3 frames of 704 x 224).
+extern const char routingStrip[];
+extern const int routingStripSize;
 } // namespace zor::resources
