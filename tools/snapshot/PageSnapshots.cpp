@@ -11,6 +11,7 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
+#include "ui/pages/IphoneRoutingEditor.h"
 
 namespace
 {
@@ -45,6 +46,18 @@ Registration pitchPage = page<IphonePitchGlideEditor>("IphonePitchGlideEditor");
 Registration filterPage = indexedPage<IphoneFilterEditor>("IphoneFilterEditor", 0, 1);
 Registration filter2Page = indexedPage<IphoneFilterEditor>("IphoneFilterEditor:filter2", 1, 1);
 Registration ampPage = page<IphoneAmpEditor>("IphoneAmpEditor");
+Registration routingPage = page<IphoneRoutingEditor>("IphoneRoutingEditor");
+// The routing page for each connection ("Serial", "Parallel 1", "Parallel 2").
+Registration routingVariant(const juce::String& name, float connection)
+{
+    return Registration(name, [connection](Context& c) -> std::unique_ptr<juce::Component> {
+        c.processor().setHostParameterValue(IphoneRoutingEditor::connectionParameter, connection);
+        return std::make_unique<IphoneRoutingEditor>(&c.processor(), nullptr);
+    });
+}
+Registration routingSerial = routingVariant("IphoneRoutingEditor:serial", 0.0f);
+Registration routingParallel1 = routingVariant("IphoneRoutingEditor:parallel1", 1.0f);
+Registration routingParallel2 = routingVariant("IphoneRoutingEditor:parallel2", 2.0f);
 Registration egPage = indexedPage<IphoneEgEditor>("IphoneEgEditor", 0, 3);
 
 //==============================================================================
@@ -79,6 +92,7 @@ Registration filterFrame("IphoneFilterEditorFrame", [](Context& c) -> std::uniqu
     for (int i = 0; i < 2; ++i)
         frame->pages.add(new IphoneFilterEditor(&c.processor(), frame.get(), i));
     frame->pages.add(new IphoneFilter3Editor(&c.processor(), frame.get()));
+    frame->pages.add(new IphoneRoutingEditor(&c.processor(), frame.get()));
     return showFrame(c, std::move(frame));
 });
 

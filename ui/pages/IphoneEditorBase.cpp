@@ -1,5 +1,7 @@
 #include "ui/pages/IphoneEditorBase.h"
 
+#include "widgets/Q7Led.h"
+
 IphoneEditorBase::IphoneEditorBase(ZorAudioProcessor* p, FlickListener* listener)
     : processor(p), flickListener(listener)
 {
@@ -172,6 +174,16 @@ void IphoneEditorBase::refreshBinding(ParameterBinding& binding)
         slider->setValue(static_cast<double>(v), juce::dontSendNotification);
     else if (auto* combo = dynamic_cast<juce::ComboBox*>(binding.control))
         combo->setSelectedItemIndex(static_cast<int>(v), juce::dontSendNotification);
+    else if (auto* led = dynamic_cast<q7juce::Q7Led*>(binding.control))
+    {
+        // A list value picks one of the strip's frames.
+        const float level = led->numFrames == 1 ? 0.0f : v / static_cast<float>(led->numFrames - 1);
+        if (level != led->value)
+        {
+            led->value = level;
+            led->repaint();
+        }
+    }
 }
 
 //==============================================================================

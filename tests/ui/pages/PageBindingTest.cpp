@@ -6,6 +6,8 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
+#include "ui/pages/IphoneRoutingEditor.h"
+#include "widgets/Q7Led.h"
 
 #include <functional>
 #include <thread>
@@ -42,6 +44,7 @@ const std::vector<PageCase>& pageCases()
         { "amp", maker<IphoneAmpEditor>(), { 52, 53, 54, 55, 148, 149 } },
         { "eg 1", maker<IphoneEgEditor>(0), { 60, 56, 57, 58, 59 } },
         { "eg 4", maker<IphoneEgEditor>(3), { 75, 71, 72, 73, 74 } },
+        { "routing", maker<IphoneRoutingEditor>(), { 46, 46 } },
     };
     return cases;
 }
@@ -50,6 +53,8 @@ const std::vector<PageCase>& pageCases()
 // away from its current value (wrapping within its range).
 float otherValue(juce::Component& control, int step = 1)
 {
+    if (auto* led = dynamic_cast<q7juce::Q7Led*>(&control))
+        return static_cast<float>((juce::roundToInt(led->value * (led->numFrames - 1)) + step) % led->numFrames);
     if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&control))
         return toggle->getToggleState() ? 0.0f : 1.0f;
     if (auto* combo = dynamic_cast<juce::ComboBox*>(&control))
@@ -72,6 +77,8 @@ void moveControl(juce::Component& control, float value)
 
 float shownValue(juce::Component& control)
 {
+    if (auto* led = dynamic_cast<q7juce::Q7Led*>(&control)) // a picture: the frame it shows
+        return led->value * static_cast<float>(led->numFrames - 1);
     if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&control))
         return toggle->getToggleState() ? 1.0f : 0.0f;
     if (auto* combo = dynamic_cast<juce::ComboBox*>(&control))
@@ -110,6 +117,8 @@ TEST_F(PageBindingTest, MovingAControlMovesItsHostParameterAndTellsTheHost)
         settle(*page);
         for (auto& b : page->getBindings())
         {
+            if (dynamic_cast<q7juce::Q7Led*>(b->control) != nullptr)
+                continue; // a picture only shows
             SCOPED_TRACE(juce::String(c.name) + ", parameter " + juce::String(b->parameterIndex));
             const float value = otherValue(*b->control);
             host.calls.clear();
@@ -277,5 +286,39 @@ TEST_F(PageBindingTest, KnobsFollowTheKnobMode)
         for (auto& b : page.getBindings())
             if (auto* knob = dynamic_cast<juce::Slider*>(b->control))
                 EXPECT_EQ(knob->getSliderStyle(), style);
+    }
+}
+
+TEST_F(PageBindingTest, TheRoutingPictureFollowsTheConnectionWithItsComboBox)
+{
+    setParameter(46, 0.0f);
+    IphoneRoutingEditor page(&proc(), nullptr);
+    settle(page);
+    auto& combo = dynamic_cast<juce::ComboBox&>(*page.getBindings()[0]->control);
+    auto& picture = dynamic_cast<q7juce::Q7Led&>(*page.getBindings()[1]->control);
+    EXPECT_EQ(picture.numFrames, 3);
+    EXPECT_EQ(picture.getBounds(), juce::Rectangle<int>(200, 16, 352, 112));
+    EXPECT_EQ(combo.getBounds(), juce::Rectangle<int>(32, 64, 168, 24));
+
+    host.calls.clear();
+    combo.setSelectedItemIndex(2, juce::sendNotificationSync); // "Parallel 2"
+    EXPECT_EQ(combo.getText(), "Parallel 2");
+    EXPECT_FLOAT_EQ(proc().getHostParameter(46)->getValue(), 1.0f);
+    EXPECT_EQ(host.sequence(46), "v");
+    EXPECT_TRUE(page.getBindings()[0]->dirty.load() && page.getBindings()[1]->dirty.load());
+    settle(page);
+    EXPECT_FLOAT_EQ(picture.value, 1.0f);
+    EXPECT_EQ(q7juce::Q7Led::frameIndex(picture.numFrames, picture.value), 2);
+
+    // From elsewhere (a program change, a host): both follow, nothing goes back.
+    for (auto [connection, frame] : { std::pair { 1.0f, 1 }, std::pair { 0.0f, 0 } })
+    {
+        std::thread hostThread([connection = connection] { setParameter(46, connection); });
+        hostThread.join();
+        host.calls.clear();
+        settle(page);
+        EXPECT_EQ(combo.getSelectedItemIndex(), frame);
+        EXPECT_EQ(q7juce::Q7Led::frameIndex(picture.numFrames, picture.value), frame);
+        EXPECT_TRUE(host.calls.empty());
     }
 }

@@ -7,6 +7,7 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
+#include "ui/pages/IphoneRoutingEditor.h"
 
 #include <functional>
 
@@ -216,4 +217,21 @@ TEST_F(PagePaintTest, TheOscillatorPageDrawsItsBarBetweenPulseAndWidth)
     }
     for (auto [x, y] : { std::pair { 429, 60 }, std::pair { 454, 60 }, std::pair { 440, 58 }, std::pair { 440, 61 } })
         EXPECT_EQ(image.getPixelAt(x, y).getARGB(), 0xff323e44u) << x << "," << y;
+}
+
+TEST_F(PagePaintTest, TheRoutingPageShowsTheFrameOfItsConnection)
+{
+    // The AMP 2 box's top edge in the half-size picture: lit only in "Parallel 2".
+    const Rect amp2TopEdge { 485, 97, 36, 3 };
+    for (auto [connection, lit] : { std::pair { 0.0f, false }, std::pair { 1.0f, false }, std::pair { 2.0f, true } })
+    {
+        setParameter(IphoneRoutingEditor::connectionParameter, connection);
+        IphoneRoutingEditor page(&proc(), nullptr);
+        settle(page);
+        const auto image = page.createComponentSnapshot(page.getLocalBounds());
+        EXPECT_EQ(image.getPixelAt(2, 140).getARGB(), 0xff323e44u);
+        EXPECT_EQ(countBrighterThan(image, amp2TopEdge, 150) > 10, lit) << connection;
+        EXPECT_GT(countBrighterThan(image, amp2TopEdge, 70), 10) << connection; // drawn, at least dimmed
+        EXPECT_GT(countBrighterThan(image, { 8, 8, 128, 24 }, 180), 40);      // "ROUTING"
+    }
 }
