@@ -111,6 +111,15 @@ protected:
     // Sets the page size (568 x 143) and runs initialize: the last step of every page.
     void finishPage();
 
+    // A look-and-feel for some of the page's controls (value texts in Hz, seconds, beats),
+    // kept until every control has gone.
+    template <typename LookAndFeelType>
+    LookAndFeelType& ownLookAndFeel()
+    {
+        lookAndFeels.push_back(std::make_unique<LookAndFeelType>());
+        return static_cast<LookAndFeelType&>(*lookAndFeels.back());
+    }
+
     template <typename ControlType>
     ControlType& control(int index) const
     {
@@ -122,6 +131,7 @@ protected:
 private:
     int addRow(const pages::Row& row, std::unique_ptr<juce::Component> control);
 
+    std::vector<std::unique_ptr<juce::LookAndFeel>> lookAndFeels; // outlive the controls
     std::vector<pages::Row> rows;
     std::vector<std::unique_ptr<juce::Component>> controls;
 };
