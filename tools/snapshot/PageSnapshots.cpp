@@ -63,49 +63,45 @@ Registration egPage = indexedPage<IphoneEgEditor>("IphoneEgEditor", 0, 3);
 //==============================================================================
 // Pagers, filled with the pages the mobile view gives them (those built so far).
 
+// A pager filled by `fill` (page makers given the processor and the pager), showing the
+// page and flick the states ask for.
 template <typename Frame>
-std::unique_ptr<juce::Component> showFrame(Context& c, std::unique_ptr<Frame> frame)
+Registration frame(const juce::String& name,
+                   std::function<void(ZorAudioProcessor*, IphoneEditorFrameBase&)> fill)
 {
-    frame->goToPage(0, false);
-    const int target = c.state("page", "1").getIntValue() - 1;
-    if (target > 0)
-        frame->goToPage(target, false);
-    const int dx = c.state("flick", "0").getIntValue();
-    if (dx != 0)
-    {
-        frame->flickStarted();
-        frame->flickMoved(dx);
-    }
-    return frame;
+    return Registration(name, [fill](Context& c) -> std::unique_ptr<juce::Component> {
+        auto pager = std::make_unique<Frame>(&c.processor());
+        fill(&c.processor(), *pager);
+        pager->goToPage(0, false);
+        const int target = c.state("page", "1").getIntValue() - 1;
+        if (target > 0)
+            pager->goToPage(target, false);
+        if (const int dx = c.state("flick", "0").getIntValue(); dx != 0)
+        {
+            pager->flickStarted();
+            pager->flickMoved(dx);
+        }
+        return pager;
+    });
 }
 
-Registration oscFrame("IphoneOscEditorFrame", [](Context& c) -> std::unique_ptr<juce::Component> {
-    auto frame = std::make_unique<IphoneOscEditorFrame>(&c.processor());
+Registration oscFrame = frame<IphoneOscEditorFrame>("IphoneOscEditorFrame", [](auto* p, auto& f) {
     for (int i = 0; i < 4; ++i)
-        frame->pages.add(new IphoneOscEditor(&c.processor(), frame.get(), i));
-    frame->pages.add(new IphonePitchGlideEditor(&c.processor(), frame.get()));
-    return showFrame(c, std::move(frame));
+        f.pages.add(new IphoneOscEditor(p, &f, i));
+    f.pages.add(new IphonePitchGlideEditor(p, &f));
 });
-
-Registration filterFrame("IphoneFilterEditorFrame", [](Context& c) -> std::unique_ptr<juce::Component> {
-    auto frame = std::make_unique<IphoneFilterEditorFrame>(&c.processor());
+Registration filterFrame = frame<IphoneFilterEditorFrame>("IphoneFilterEditorFrame", [](auto* p, auto& f) {
     for (int i = 0; i < 2; ++i)
-        frame->pages.add(new IphoneFilterEditor(&c.processor(), frame.get(), i));
-    frame->pages.add(new IphoneFilter3Editor(&c.processor(), frame.get()));
-    frame->pages.add(new IphoneRoutingEditor(&c.processor(), frame.get()));
-    return showFrame(c, std::move(frame));
+        f.pages.add(new IphoneFilterEditor(p, &f, i));
+    f.pages.add(new IphoneFilter3Editor(p, &f));
+    f.pages.add(new IphoneRoutingEditor(p, &f));
 });
-
-Registration ampFrame("IphoneAmpEditorFrame", [](Context& c) -> std::unique_ptr<juce::Component> {
-    auto frame = std::make_unique<IphoneAmpEditorFrame>(&c.processor());
-    frame->pages.add(new IphoneAmpEditor(&c.processor(), frame.get()));
-    return showFrame(c, std::move(frame));
+Registration ampFrame = frame<IphoneAmpEditorFrame>("IphoneAmpEditorFrame", [](auto* p, auto& f) {
+    f.pages.add(new IphoneAmpEditor(p, &f));
 });
-
-Registration egFrame("IphoneEgLfoEditorFrame", [](Context& c) -> std::unique_ptr<juce::Component> {
-    auto frame = std::make_unique<IphoneEgLfoEditorFrame>(&c.processor());
+// The envelope pages; the LFO page that follows them is not built yet.
+Registration egFrame = frame<IphoneEgLfoEditorFrame>("IphoneEgLfoEditorFrame", [](auto* p, auto& f) {
     for (int i = 0; i < 4; ++i)
-        frame->pages.add(new IphoneEgEditor(&c.processor(), frame.get(), i));
-    return showFrame(c, std::move(frame));
+        f.pages.add(new IphoneEgEditor(p, &f, i));
 });
 } // namespace
