@@ -138,6 +138,17 @@ TEST_F(PageBaseTest, LabelsLetPressesThroughToThePage)
             EXPECT_FALSE(children);
         }
     EXPECT_EQ(labels, 6);
+
+    page.setVisible(true);
+    // Where a press lands: on a label or the ground it is the page's (a flick), on a knob,
+    // toggle or combo box it is the control's own.
+    EXPECT_EQ(page.getComponentAt(juce::Point<int>(84, 60)), &page);  // "SEMI"
+    EXPECT_EQ(page.getComponentAt(juce::Point<int>(30, 120)), &page); // ground
+    for (auto& b : page.getBindings())
+    {
+        auto* hit = page.getComponentAt(b->control->getBounds().getCentre());
+        EXPECT_TRUE(hit == b->control || b->control->isParentOf(hit)) << b->parameterIndex;
+    }
 }
 
 TEST_F(PageBaseTest, APageLeavesNoListenerBehind)
