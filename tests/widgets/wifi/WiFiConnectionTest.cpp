@@ -96,6 +96,23 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
     EXPECT_FALSE(selector->getStatusText().contains("s3cr"));
 }
 
+TEST_F(WiFiFixture, ReturnInThePasswordFieldOnlyGivesTheFocusAway)
+{
+    tool.play("list", listing);
+    auto selector = makeSelector();
+    click(*selector, rowOf(*selector, "Home"));
+    selector->getConnectButton().triggerClick();
+    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    auto& field = selector->getPasswordOverlay()->getPasswordEditor();
+    field.setText("pw");
+
+    EXPECT_TRUE(field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    zor::test::runMessageLoop(50);
+    ASSERT_NE(selector->getPasswordOverlay(), nullptr);
+    EXPECT_FALSE(selector->isConnectionUnderWay());
+    EXPECT_EQ(tool.count("join"), 0);
+}
+
 TEST_F(WiFiFixture, NamesWithSpacesQuotesAndDashesReachTheToolUnchanged)
 {
     tool.play("list", listing);
