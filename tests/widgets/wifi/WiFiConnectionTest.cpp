@@ -23,9 +23,7 @@ TEST_F(WiFiFixture, AnOpenNetworkJoinsAtOnceWithoutPassword)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Cafe"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->isConnectionUnderWay(); }, 1000);
+    pressConnect(*selector, "Cafe");
 
     ASSERT_NE(selector->getConnectingOverlay(), nullptr);
     EXPECT_EQ(selector->getPasswordOverlay(), nullptr);
@@ -50,9 +48,7 @@ TEST_F(WiFiFixture, ASecuredNetworkAsksForThePasswordAndCancelRunsNothing)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
 
     auto* overlay = selector->getPasswordOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -74,9 +70,7 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
     auto* overlay = selector->getPasswordOverlay();
     ASSERT_NE(overlay, nullptr);
 
@@ -100,9 +94,7 @@ TEST_F(WiFiFixture, ReturnInThePasswordFieldOnlyGivesTheFocusAway)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
     auto& field = selector->getPasswordOverlay()->getPasswordEditor();
     field.setText("pw");
 
@@ -305,9 +297,7 @@ TEST_F(WiFiFixture, OverlaysPaintOverTheSelector)
     tool.play("list", listing);
     tool.hook("join", "sleep 30");
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
     ASSERT_NE(selector->getPasswordOverlay(), nullptr);
 
     // 0xc0000000 over 0xff323e44.
