@@ -46,6 +46,14 @@ void ZOR3_WrapperAudioProcessor::AUParameterObserver::parameterGestureChanged(in
     owner.AUParameterGestureChanged(parameterIndex, gestureIsStarting);
 }
 
+void ZOR3_WrapperAudioProcessor::InstrumentListener::audioProcessorChanged(juce::AudioProcessor*,
+                                                                           const ChangeDetails& details)
+{
+    // Any thread: the poll tells the host.
+    if (details.programChanged)
+        owner.programChangePending.store(true);
+}
+
 //==============================================================================
 ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor()
     : ZOR3_WrapperAudioProcessor(std::make_unique<zor::platform::AudioUnitPluginFormat>())
@@ -99,10 +107,12 @@ void ZOR3_WrapperAudioProcessor::takeDownInstrument()
     auto observed = std::move(observedParameters);
     updatePending.store(false);
     editorSizeRestored.store(false);
+    programChangePending.store(false);
     if (instance == nullptr)
         return;
 
     callOnMessageThread([&] {
+        instance->removeListener(&instrumentListener);
         for (auto* parameter : observed)
             parameter->removeListener(&auObserver);
         instance.reset();
@@ -210,7 +220,12 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
         observedParameters.push_back(parameter);
     }
 
+    hostedInstance->addListener(&instrumentListener);
     loadState.store(ready, std::memory_order_release);
+
+    // The held program or state may have chosen another program than the one the host
+    // last heard of.
+    updateHostDisplay(ChangeDetails().withProgramChanged(true));
 }
 
 //==============================================================================
@@ -360,6 +375,7 @@ void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock&
         }
     }
     callOnMessageThread([&] { hostedInstance->setStateInformation(state.getData(), (int) state.getSize()); });
+    updateHostDisplay(ChangeDetails().withProgramChanged(true));
 }
 
 juce::MemoryBlock ZOR3_WrapperAudioProcessor::getPendingState() const
@@ -452,6 +468,8 @@ void ZOR3_WrapperAudioProcessor::timerCallback()
         restoreEditorSize();
     if (updatePending.exchange(false))
         handleAsyncUpdate();
+    if (programChangePending.exchange(false) && isReady())
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
 }
 
 void ZOR3_WrapperAudioProcessor::restoreEditorSize()

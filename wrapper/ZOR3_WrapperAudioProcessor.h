@@ -73,6 +73,19 @@ public:
         ZOR3_WrapperAudioProcessor& owner;
     };
 
+    // Hears the instrument change its program by itself (a restored state, a program
+    // change it received as MIDI) and lets the poll tell the host.
+    class InstrumentListener : public juce::AudioProcessorListener
+    {
+    public:
+        explicit InstrumentListener(ZOR3_WrapperAudioProcessor& o) : owner(o) {}
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    private:
+        ZOR3_WrapperAudioProcessor& owner;
+    };
+
     // The instrument is found through the system's Audio Unit hosting.
     ZOR3_WrapperAudioProcessor();
     // For tests: the instrument is found through this format (it must be named
@@ -161,6 +174,7 @@ private:
     std::unique_ptr<juce::AudioPluginInstance> hostedInstance;
     std::atomic<int32_t> loadState { loading };
     AUParameterObserver auObserver { *this };
+    InstrumentListener instrumentListener { *this };
     std::vector<std::unique_ptr<Q7fxCore>> effects;
     std::vector<juce::RangedAudioParameter*> wrapperParameters; // owned by the base
     std::vector<juce::AudioProcessorParameter*> observedParameters; // the instrument's, observed
@@ -174,6 +188,7 @@ private:
     std::unique_ptr<std::atomic<bool>[]> touchedWhileLoading;
     std::atomic<bool> updatePending { false };
     std::atomic<bool> editorSizeRestored { false };
+    std::atomic<bool> programChangePending { false };
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
 
