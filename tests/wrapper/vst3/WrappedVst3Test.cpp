@@ -96,8 +96,8 @@ protected:
         start.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
         render(instance, buffer, start);
         // Breath travels to the hosted instrument as a parameter, the note as an event:
-        // the breath given with the note-on already shapes that very block.
-        EXPECT_GT(buffer.getMagnitude(0, 0, blockSize), 0.0f);
+        // the breath given with the note-on already sounds at the start of that very block.
+        EXPECT_GT(buffer.getMagnitude(0, 0, 128), 5e-4f); // about 1e-5 without breath
         double sum = 0.0;
         for (int b = 0; b < 40; ++b)
         {
