@@ -154,3 +154,44 @@ TEST_F(WrapperTest, DestroyingTheWrapperDuringCreationDropsTheLateInstance)
     EXPECT_TRUE(log->snapshot().empty());
 }
 
+
+TEST_F(WrapperTest, HostCallsOnAnotherThreadDuringCreationAreNotLost)
+{
+    // A host thread keeps changing the program and the preparation while the message
+    // thread sets the instrument up: whatever the interleaving, the instrument ends on
+    // the host's last program and last preparation.
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE(round);
+        log = std::make_shared<Log>();
+        makeLoading();
+        std::atomic<int> progress { 0 };
+        std::atomic<bool> done { false };
+        std::thread hostThread([&] {
+            for (int k = 0; k < 400; ++k)
+            {
+                wrapper->setCurrentProgram(k % 128);
+                wrapper->prepareToPlay(40000.0 + k, 64 + k % 64);
+                progress.store(k);
+            }
+            done.store(true);
+        });
+        while (progress.load() < round * 10)
+            std::this_thread::yield();
+        format->deliver();
+        // Once ready, preparations are handed to the message thread: keep it running.
+        ASSERT_TRUE(pumpUntil([&] { return done.load(); }, 20000));
+        hostThread.join();
+
+        ASSERT_EQ(wrapper->getLoadState(), ZOR3_WrapperAudioProcessor::ready);
+        EXPECT_EQ(instrument().program, 399 % 128);
+        const auto calls = log->snapshot();
+        std::string lastPrepare;
+        for (const auto& call : calls)
+            if (call.rfind("prepare", 0) == 0)
+                lastPrepare = call;
+        EXPECT_EQ(lastPrepare, "prepare 40399 79");
+        wrapper->removeListener(&host);
+        wrapper.reset();
+    }
+}
