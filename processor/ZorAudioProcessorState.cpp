@@ -135,6 +135,10 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     loadProgramFromXml (*state.root, true);
     updateEditedState();
 
+    // A host keeps the program it last heard of: tell it which one the state selected.
+    if (state.programIndex)
+        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+
     const bool editorSizeSaved = editorWidth >= 1 && editorHeight >= 1;
 
     if (! (state.knobMode || state.mobileEditor || state.mobileEditorSize || state.desktopEditorSize

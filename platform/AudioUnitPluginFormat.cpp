@@ -1,0 +1,155 @@
+#include "platform/AudioUnitPluginFormat.h"
+
+#include <cstdlib>
+
+namespace zor::platform
+{
+
+namespace
+{
+    uint32_t fourCharCode (const juce::String& code)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value = (value << 8) | (uint32_t) (juce::uint8) code[i];
+        return value;
+    }
+
+    // The .vst3 bundle that holds a file, or an empty file.
+    juce::File enclosingBundle (juce::File file)
+    {
+        for (; file.getFullPathName().isNotEmpty() && ! file.isRoot(); file = file.getParentDirectory())
+            if (file.hasFileExtension (".vst3"))
+                return file;
+        return {};
+    }
+
+    // The bundle of the running module: the wrapper when it runs inside a host.
+    juce::File ownBundle()
+    {
+        return enclosingBundle (juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+    }
+}
+
+std::optional<AudioUnitPluginFormat::ComponentCodes> AudioUnitPluginFormat::parseIdentifier (const juce::String& identifier)
+{
+    if (! identifier.startsWith (identifierPrefix))
+        return std::nullopt;
+
+    const auto description = identifier.fromFirstOccurrenceOf (identifierPrefix, false, false)
+                                       .fromLastOccurrenceOf ("/", false, false);
+    const auto codes = juce::StringArray::fromTokens (description, ",", "");
+    if (codes.size() != 3)
+        return std::nullopt;
+
+    for (const auto& code : codes)
+        if (code.length() != 4 || code.getNumBytesAsUTF8() != 4)
+            return std::nullopt;
+
+    return ComponentCodes { codes[0], codes[1], codes[2] };
+}
+
+int AudioUnitPluginFormat::vst3UniqueIdFor (const ComponentCodes& codes)
+{
+    // The framework's VST3 component class: two fixed words, then the manufacturer and
+    // plug-in codes. Hosting hashes the four words into the description's unique id.
+    const uint32_t words[] { 0xABCDEF01u, 0x9182FAEBu, fourCharCode (codes.manufacturer), fourCharCode (codes.subtype) };
+    uint32_t hash = 0;
+    for (auto word : words)
+        hash = hash * 31u + word;
+    return (int) hash;
+}
+
+juce::StringArray AudioUnitPluginFormat::searchFolders()
+{
+    juce::StringArray folders;
+    if (const char* value = std::getenv (searchPathVariable); value != nullptr)
+        folders.addTokens (value, ":", "");
+
+    folders.add (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".vst3").getFullPathName());
+    folders.add ("/usr/local/lib/vst3");
+    folders.add ("/usr/lib/vst3");
+    folders.removeEmptyStrings();
+    return folders;
+}
+
+std::optional<juce::PluginDescription> AudioUnitPluginFormat::findVst3Description (const juce::String& identifier)
+{
+    const auto codes = parseIdentifier (identifier);
+    if (! codes)
+        return std::nullopt;
+
+    const int wantedId = vst3UniqueIdFor (*codes);
+    const auto self = ownBundle();
+
+    for (const auto& folderPath : searchFolders())
+    {
+        if (! juce::File::isAbsolutePath (folderPath))
+            continue;
+
+        const juce::File folder (folderPath);
+        if (! folder.isDirectory())
+            continue;
+
+        auto bundles = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*.vst3");
+        bundles.sort();
+
+        for (const auto& bundle : bundles)
+        {
+            if (self != juce::File() && bundle.getLinkedTarget() == self.getLinkedTarget())
+                continue;
+
+            juce::OwnedArray<juce::PluginDescription> found;
+            vst3.findAllTypesForFile (found, bundle.getFullPathName());
+            for (auto* description : found)
+                if (description->uniqueId == wantedId)
+                    return *description;
+        }
+    }
+    return std::nullopt;
+}
+
+void AudioUnitPluginFormat::findAllTypesForFile (juce::OwnedArray<juce::PluginDescription>& results,
+                                                 const juce::String& identifier)
+{
+    if (auto description = findVst3Description (identifier))
+    {
+        description->pluginFormatName = formatName;
+        description->fileOrIdentifier = identifier;
+        results.add (new juce::PluginDescription (*description));
+    }
+}
+
+bool AudioUnitPluginFormat::fileMightContainThisPluginType (const juce::String& fileOrIdentifier)
+{
+    return fileOrIdentifier.startsWith (identifierPrefix);
+}
+
+juce::String AudioUnitPluginFormat::getNameOfPluginFromIdentifier (const juce::String& fileOrIdentifier)
+{
+    if (auto description = findVst3Description (fileOrIdentifier))
+        return description->name;
+    return fileOrIdentifier;
+}
+
+bool AudioUnitPluginFormat::doesPluginStillExist (const juce::PluginDescription& description)
+{
+    return findVst3Description (description.fileOrIdentifier).has_value();
+}
+
+void AudioUnitPluginFormat::createPluginInstance (const juce::PluginDescription& description, double initialSampleRate,
+                                                  int initialBufferSize, PluginCreationCallback callback)
+{
+    const auto vst3Description = findVst3Description (description.fileOrIdentifier);
+    if (! vst3Description)
+    {
+        callback (nullptr, "No installed instrument matches " + description.fileOrIdentifier);
+        return;
+    }
+
+    juce::String error;
+    auto instance = vst3.createInstanceFromDescription (*vst3Description, initialSampleRate, initialBufferSize, error);
+    callback (std::move (instance), error);
+}
+
+} // namespace zor::platform

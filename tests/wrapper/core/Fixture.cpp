@@ -1,0 +1,3 @@
+#include "WrapperFixture.h"
+
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> wrappertest::WrapperTest::initialiser;

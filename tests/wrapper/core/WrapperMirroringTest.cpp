@@ -1,0 +1,206 @@
+#include "WrapperFixture.h"
+
+#include <thread>
+
+using namespace wrappertest;
+
+namespace
+{
+std::vector<std::pair<int, float>> writesOf(Log& log)
+{
+    std::lock_guard<std::mutex> g(log.lock);
+    return log.writes;
+}
+} // namespace
+
+TEST_F(WrapperTest, AHostChangeReachesTheInstrumentAtTheNextBlockWithoutComingBack)
+{
+    makeReady();
+    wrapper->getWrapperParameter(0)->setValueNotifyingHost(1.0f);
+    EXPECT_TRUE(writesOf(*log).empty()) << "written only by the block";
+
+    processBlock();
+    EXPECT_EQ(writesOf(*log), (std::vector<std::pair<int, float>> { { 0, 1.0f } }));
+    EXPECT_EQ(instrument().getParameters()[0]->getValue(), 1.0f);
+
+    // The instrument reported the write; that echo never reaches the host.
+    pumpFor(60);
+    EXPECT_EQ(host.edits, (std::vector<std::pair<int, float>> { { 0, 1.0f } }));
+}
+
+TEST_F(WrapperTest, AnInstrumentEditReachesTheHostOnceAndGoesBackOnce)
+{
+    makeReady();
+    edit(120, 0.75f); // from the instrument's own editor
+    EXPECT_TRUE(host.edits.empty()) << "only the message thread's poll tells the host";
+
+    ASSERT_TRUE(pumpUntil([this] { return ! host.edits.empty(); }));
+    EXPECT_EQ(host.edits, (std::vector<std::pair<int, float>> { { 120, 0.75f } }));
+    EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(120)->getValue(), 0.75f);
+
+    // The host's copy goes back into the instrument once; its notification is swallowed.
+    processBlock();
+    processBlock();
+    pumpFor(60);
+    EXPECT_EQ(writesOf(*log), (std::vector<std::pair<int, float>> { { 120, 0.75f } }));
+    EXPECT_EQ(host.edits.size(), 1u);
+}
+
+TEST_F(WrapperTest, AnInstrumentThatDoesNotEchoStillMirrorsItsOwnEdits)
+{
+    // A hosted VST3 does not report values its host wrote. A flag per write would stay
+    // set and swallow the instrument's next real edit.
+    Script script;
+    script.notifyOnSetValue = false;
+    makeReady(script);
+
+    wrapper->getWrapperParameter(5)->setValueNotifyingHost(0.5f);
+    processBlock();
+    edit(5, 0.2f);
+    ASSERT_TRUE(pumpUntil([this] { return host.edits.size() == 2; }));
+    EXPECT_EQ(host.edits[1], std::make_pair(5, 0.2f));
+}
+
+TEST_F(WrapperTest, TwoThousandHostChangesBetweenBlocksApplyTheFirst1023InOrder)
+{
+    makeReady();
+    std::vector<std::pair<int, float>> sent;
+    for (int k = 0; k < 2000; ++k)
+    {
+        const int index = (k * 7) % 227;
+        const float value = (float) (k % 1000) / 1000.0f + 0.0001f;
+        wrapper->getWrapperParameter(index)->setValueNotifyingHost(value);
+        sent.emplace_back(index, value); // the normalised value travels as the host gave it
+    }
+
+    processBlock();
+    const auto written = writesOf(*log);
+    ASSERT_EQ(written.size(), 1023u);
+    const std::vector<std::pair<int, float>> first(sent.begin(), sent.begin() + 1023);
+    EXPECT_EQ(written, first);
+
+    processBlock();
+    EXPECT_EQ(writesOf(*log).size(), 1023u) << "the rest were dropped, not delayed";
+}
+
+TEST_F(WrapperTest, HostChangesDuringBlocksOnTheAudioThreadKeepTheirOrder)
+{
+    makeReady();
+    // Automation arrives on the audio thread (the thread that runs the blocks).
+    std::thread audio([this] {
+        processBlock();
+        for (int k = 0; k < 10; ++k)
+            wrapper->getWrapperParameter(k)->setValueNotifyingHost(0.5f);
+        processBlock();
+    });
+    audio.join();
+    const auto written = writesOf(*log);
+    ASSERT_EQ(written.size(), 10u);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(written[(size_t) k].first, k);
+}
+
+TEST_F(WrapperTest, ValuesTouchedWhileLoadingReachTheInstrumentAfterItsPendingState)
+{
+    makeLoading();
+    wrapper->getWrapperParameter(3)->setValueNotifyingHost(0.4f);
+    wrapper->getWrapperParameter(226)->setValueNotifyingHost(0.9f);
+    deliver();
+
+    const auto calls = log->snapshot();
+    ASSERT_GE(calls.size(), 4u);
+    EXPECT_EQ(calls[2], "param 3 0.4");
+    EXPECT_EQ(calls[3], "param 226 0.9");
+    EXPECT_EQ(calls.size(), 4u) << "untouched parameters keep the instrument's values";
+}
+
+TEST_F(WrapperTest, AnInstrumentWithFewerParametersIgnoresTheMissingPositions)
+{
+    Script script;
+    script.numParameters = 100;
+    makeLoading(script);
+    wrapper->getWrapperParameter(150)->setValueNotifyingHost(0.3f); // touched while loading
+    deliver();
+
+    wrapper->getWrapperParameter(99)->setValueNotifyingHost(0.6f);
+    wrapper->getWrapperParameter(100)->setValueNotifyingHost(0.6f);
+    wrapper->getWrapperParameter(226)->setValueNotifyingHost(0.6f);
+    processBlock();
+    EXPECT_EQ(writesOf(*log), (std::vector<std::pair<int, float>> { { 99, 0.6f } }));
+}
+
+TEST_F(WrapperTest, InstrumentNotificationsBeyondTheWrappersListAreIgnored)
+{
+    Script script;
+    script.numParameters = 230; // like a hosted VST3 with bypass and program after the 227
+    makeReady(script);
+    edit(228, 0.5f);
+    edit(226, 0.5f);
+    ASSERT_TRUE(pumpUntil([this] { return ! host.edits.empty(); }));
+    pumpFor(30);
+    EXPECT_EQ(host.edits, (std::vector<std::pair<int, float>> { { 226, 0.5f } }));
+}
+
+TEST_F(WrapperTest, InstrumentEditsFromAForeignThreadReachTheHostOnTheMessageThread)
+{
+    makeReady();
+    struct ThreadCheck : juce::AudioProcessorListener
+    {
+        bool allOnMessageThread = true;
+        int count = 0;
+        std::vector<std::pair<int, float>> edits;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+        {
+            ++count;
+            edits.emplace_back(index, value);
+            allOnMessageThread &= juce::MessageManager::getInstance()->isThisTheMessageThread();
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+    } check;
+    wrapper->addListener(&check);
+
+    std::thread foreign([&] {
+        for (int k = 0; k < 50; ++k)
+            edit(k, 0.01f * (float) (k + 1));
+    });
+    foreign.join();
+    ASSERT_TRUE(pumpUntil([&] { return check.count == 50; }));
+    EXPECT_TRUE(check.allOnMessageThread);
+    for (int k = 0; k < 50; ++k)
+        EXPECT_EQ(check.edits[(size_t) k], std::make_pair(k, 0.01f * (float) (k + 1)));
+    wrapper->removeListener(&check);
+}
+
+TEST_F(WrapperTest, InstrumentGesturesBecomeHostGesturesOnTheMessageThread)
+{
+    makeReady();
+    auto* parameter = instrument().getParameters()[42];
+
+    std::thread foreign([&] {
+        parameter->beginChangeGesture();
+        parameter->endChangeGesture();
+    });
+    foreign.join();
+    EXPECT_TRUE(host.gestures.empty()) << "a foreign thread's gesture waits for the message thread";
+    ASSERT_TRUE(pumpUntil([this] { return host.gestures.size() == 2; }));
+    EXPECT_EQ(host.gestures, (std::vector<std::pair<int, bool>> { { 42, true }, { 42, false } }));
+
+    // On the message thread the gesture goes through at once; one outside the list is ignored.
+    parameter->beginChangeGesture();
+    EXPECT_EQ(host.gestures.size(), 3u);
+    wrapper->AUParameterGestureChanged(300, true);
+    wrapper->AUParameterGestureChanged(-1, false);
+    pumpFor(30);
+    EXPECT_EQ(host.gestures.size(), 3u);
+}
+
+TEST_F(WrapperTest, NoMirroringBeforeTheInstrumentIsReady)
+{
+    makeLoading();
+    wrapper->getWrapperParameter(9)->setValueNotifyingHost(0.3f);
+    processBlock();
+    wrapper->AUParameterGestureChanged(9, true);
+    pumpFor(30);
+    EXPECT_TRUE(host.gestures.empty());
+    EXPECT_TRUE(writesOf(*log).empty());
+}

@@ -1,0 +1,184 @@
+#include "WrapperFixture.h"
+
+#include "wrapper/WrapperStateChunk.h"
+
+using namespace wrappertest;
+using zor::wrapper::WrapperStateChunk;
+
+namespace
+{
+juce::MemoryBlock containerOf(const juce::String& xmlText)
+{
+    juce::MemoryBlock block;
+    juce::MemoryOutputStream out(block, false);
+    out.write("VC2!", 4);
+    out.writeInt((int) xmlText.getNumBytesAsUTF8());
+    out << xmlText;
+    out.writeByte(0);
+    return block;
+}
+
+juce::MemoryBlock chunkWith(const juce::String& inner)
+{
+    return containerOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <WrapperState>" + inner + "</WrapperState>");
+}
+
+juce::String textOf(const juce::MemoryBlock& block)
+{
+    return juce::String::fromUTF8(static_cast<const char*>(block.getData()) + 8, (int) block.getSize() - 9);
+}
+} // namespace
+
+TEST(WrapperStateChunk, BytesOfAChunkWithEditorSizeAndInstrumentState)
+{
+    WrapperStateChunk chunk;
+    chunk.editorWidth = 1752;
+    chunk.editorHeight = 960;
+    const char state[] = { 1, 2, 3 };
+    chunk.instrumentState = juce::MemoryBlock(state, 3);
+
+    const auto block = chunk.write();
+    const juce::String expectedText =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <WrapperState><WrapperSettings savedWrapperEditorWidth=\"1752\" "
+        "savedWrapperEditorHeight=\"960\"/><InternalPluginData>AQID</InternalPluginData></WrapperState>";
+    ASSERT_EQ(block.getSize(), (size_t) expectedText.getNumBytesAsUTF8() + 9);
+    EXPECT_EQ(std::memcmp(block.getData(), "VC2!", 4), 0);
+    const auto* bytes = static_cast<const uint8_t*>(block.getData());
+    EXPECT_EQ((uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16) | ((uint32_t) bytes[7] << 24),
+              (uint32_t) block.getSize() - 9);
+    EXPECT_EQ(textOf(block), expectedText);
+    EXPECT_EQ(bytes[block.getSize() - 1], 0);
+}
+
+TEST(WrapperStateChunk, Base64IsStandardAndStrict)
+{
+    using zor::wrapper::fromBase64;
+    using zor::wrapper::toBase64;
+    const uint8_t all[] = { 0xfb, 0xff, 0x00, 0x10, 0x83 };
+    EXPECT_EQ(toBase64(all, 5), "+/8AEIM=");
+    EXPECT_EQ(toBase64(all, 4), "+/8AEA==");
+    EXPECT_EQ(toBase64(all, 0), "");
+    ASSERT_TRUE(fromBase64("+/8AEIM="));
+    EXPECT_EQ(*fromBase64("+/8AEIM="), juce::MemoryBlock(all, 5));
+    EXPECT_EQ(fromBase64("")->getSize(), 0u);
+
+    for (const char* bad : { "AQI", "AQ ID", "AQID\n", "A=ID", "=QID", "AQ=D", "AQ==AQID", "AQI-", "AQ\tD" })
+        EXPECT_FALSE(fromBase64(bad).has_value()) << bad;
+}
+
+TEST_F(WrapperTest, WhileLoadingAChunkComesBackAsItWent)
+{
+    makeLoading();
+    const auto chunk = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"1460\" savedWrapperEditorHeight=\"800\"/>"
+                                 "<InternalPluginData>AQID</InternalPluginData>");
+    wrapper->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_EQ(wrapper->savedWrapperEditorWidth.load(), 1460);
+    EXPECT_EQ(wrapper->savedWrapperEditorHeight.load(), 800);
+
+    juce::MemoryBlock saved;
+    wrapper->getStateInformation(saved);
+    EXPECT_EQ(saved, chunk);
+
+    deliver();
+    const char expected[] = { 1, 2, 3 };
+    EXPECT_EQ(instrument().state, juce::MemoryBlock(expected, 3));
+}
+
+TEST_F(WrapperTest, ReadyStateRoundTripsThroughTheInstrument)
+{
+    makeReady();
+    const char bytes[] = { 'z', 'o', 'r', 0, 3 };
+    instrument().state = juce::MemoryBlock(bytes, 5);
+    juce::MemoryBlock saved;
+    wrapper->getStateInformation(saved);
+    EXPECT_TRUE(textOf(saved).contains("<InternalPluginData>em9yAAM=</InternalPluginData>")) << textOf(saved);
+
+    instrument().state.reset();
+    wrapper->setStateInformation(saved.getData(), (int) saved.getSize());
+    EXPECT_EQ(instrument().state, juce::MemoryBlock(bytes, 5));
+
+    // An instrument with nothing to save: no instrument element, and reading that chunk
+    // leaves the instrument alone.
+    instrument().state.reset();
+    wrapper->getStateInformation(saved);
+    EXPECT_FALSE(textOf(saved).contains("InternalPluginData"));
+    const auto callsBefore = log->snapshot().size();
+    wrapper->setStateInformation(saved.getData(), (int) saved.getSize());
+    EXPECT_EQ(log->snapshot().size(), callsBefore);
+}
+
+// What a state block is, and where it goes: the instrument when ready, held otherwise.
+struct StateCase
+{
+    const char* name;
+    juce::MemoryBlock block;
+    bool isInstrumentState; // handed over whole
+    int expectedWidth;      // -1: the stored size is untouched (starts at -1)
+    std::optional<juce::MemoryBlock> handedOn;
+};
+
+TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
+{
+    const char five[] = { 'V', 'C', '2', '!', 0 };
+    juce::MemoryBlock lengthZero;
+    {
+        juce::MemoryOutputStream out(lengthZero, false);
+        out.write("VC2!", 4);
+        out.writeInt(0);
+        out << "<WrapperState/>";
+        out.writeByte(0);
+    }
+    const auto ownState = containerOf("<?xml version=\"1.0\"?> <ZORState><Name>x</Name></ZORState>");
+    const auto notXml = containerOf("<WrapperState><unclosed>");
+    const auto lowerCase = containerOf("<wrapperstate><wrappersettings savedWrapperEditorWidth=\"600\" "
+                                       "savedWrapperEditorHeight=\"329\"/><internalplugindata>AQID</internalplugindata></wrapperstate>");
+    const auto empty = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"0\"/><InternalPluginData></InternalPluginData>");
+    const auto damaged = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"900\" savedWrapperEditorHeight=\"493\"/>"
+                                   "<InternalPluginData>AQ ID</InternalPluginData>");
+    const auto sizeOnly = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"700\"/>");
+    const char three[] = { 1, 2, 3 };
+
+    const std::vector<StateCase> cases {
+        { "five bytes", juce::MemoryBlock(five, 5), true, -1, juce::MemoryBlock(five, 5) },
+        { "length field 0", lengthZero, true, -1, lengthZero },
+        { "the instrument's own chunk", ownState, true, -1, ownState },
+        { "text that is not XML", notXml, true, -1, notXml },
+        { "lower-case root", lowerCase, false, 600, juce::MemoryBlock(three, 3) },
+        { "empty instrument data", empty, false, 0, juce::MemoryBlock() },
+        { "damaged Base64 changes nothing", damaged, false, -1, std::nullopt },
+        { "size only", sizeOnly, false, 700, std::nullopt },
+    };
+
+    for (bool ready : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.name) + (ready ? " (ready)" : " (loading)"));
+            log = std::make_shared<Log>();
+            if (ready)
+                makeReady();
+            else
+                makeLoading();
+            const auto callsBefore = log->snapshot().size();
+
+            wrapper->setStateInformation(c.block.getData(), (int) c.block.getSize());
+            EXPECT_EQ(wrapper->savedWrapperEditorWidth.load(), c.expectedWidth);
+
+            if (ready)
+            {
+                const auto calls = log->snapshot();
+                if (c.handedOn)
+                {
+                    ASSERT_EQ(calls.size(), callsBefore + 1);
+                    EXPECT_EQ(calls.back(), "state " + std::to_string(c.handedOn->getSize()));
+                    EXPECT_EQ(instrument().state, *c.handedOn);
+                }
+                else
+                    EXPECT_EQ(calls.size(), callsBefore);
+            }
+            else
+                EXPECT_EQ(wrapper->getPendingState(), c.handedOn.value_or(juce::MemoryBlock()));
+
+            wrapper->removeListener(&host);
+            wrapper.reset();
+        }
+}

@@ -1,0 +1,150 @@
+#include "wrapper/WrapperStateChunk.h"
+
+#include <cstring>
+
+namespace zor::wrapper
+{
+namespace
+{
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr uint8_t stateMagic[4] = { 'V', 'C', '2', '!' };
+
+int base64Value(juce::juce_wchar c)
+{
+    if (c >= 'A' && c <= 'Z')
+        return (int) (c - 'A');
+    if (c >= 'a' && c <= 'z')
+        return (int) (c - 'a') + 26;
+    if (c >= '0' && c <= '9')
+        return (int) (c - '0') + 52;
+    if (c == '+')
+        return 62;
+    if (c == '/')
+        return 63;
+    return -1;
+}
+} // namespace
+
+juce::String toBase64(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    juce::MemoryOutputStream text;
+    text.preallocate((size + 2) / 3 * 4 + 1);
+    for (size_t i = 0; i < size; i += 3)
+    {
+        const uint32_t b0 = bytes[i];
+        const uint32_t b1 = i + 1 < size ? bytes[i + 1] : 0u;
+        const uint32_t b2 = i + 2 < size ? bytes[i + 2] : 0u;
+        const uint32_t group = (b0 << 16) | (b1 << 8) | b2;
+        text.writeByte(base64Alphabet[(group >> 18) & 63]);
+        text.writeByte(base64Alphabet[(group >> 12) & 63]);
+        text.writeByte(i + 1 < size ? base64Alphabet[(group >> 6) & 63] : '=');
+        text.writeByte(i + 2 < size ? base64Alphabet[group & 63] : '=');
+    }
+    return text.toString();
+}
+
+std::optional<juce::MemoryBlock> fromBase64(const juce::String& text)
+{
+    const int length = text.length();
+    if (length % 4 != 0)
+        return std::nullopt;
+
+    juce::MemoryOutputStream out;
+    auto p = text.getCharPointer();
+    for (int group = 0; group < length / 4; ++group)
+    {
+        int values[4];
+        int padding = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const auto c = p.getAndAdvance();
+            if (c == '=')
+            {
+                // Padding only in the third and fourth place of the last group.
+                if (k < 2 || group != length / 4 - 1)
+                    return std::nullopt;
+                ++padding;
+                values[k] = 0;
+                continue;
+            }
+            if (padding > 0) // "=" followed by a data character
+                return std::nullopt;
+            values[k] = base64Value(c);
+            if (values[k] < 0)
+                return std::nullopt;
+        }
+        const uint32_t bits = ((uint32_t) values[0] << 18) | ((uint32_t) values[1] << 12)
+                              | ((uint32_t) values[2] << 6) | (uint32_t) values[3];
+        out.writeByte((char) ((bits >> 16) & 0xff));
+        if (padding < 2)
+            out.writeByte((char) ((bits >> 8) & 0xff));
+        if (padding < 1)
+            out.writeByte((char) (bits & 0xff));
+    }
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock WrapperStateChunk::write() const
+{
+    juce::XmlElement root("WrapperState");
+    auto* settings = root.createNewChildElement("WrapperSettings");
+    settings->setAttribute("savedWrapperEditorWidth", editorWidth);
+    settings->setAttribute("savedWrapperEditorHeight", editorHeight);
+    if (instrumentState.has_value() && instrumentState->getSize() > 0)
+        root.createNewChildElement("InternalPluginData")
+            ->addTextElement(toBase64(instrumentState->getData(), instrumentState->getSize()));
+
+    juce::MemoryBlock block;
+    {
+        juce::MemoryOutputStream out(block, false);
+        out.write(stateMagic, 4);
+        out.writeInt(0); // the length, set below
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?> ";
+        root.writeTo(out, juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        out.writeByte(0);
+    }
+    const auto textLength = (uint32_t) (block.getSize() - 9);
+    const uint8_t le[4] = { (uint8_t) textLength, (uint8_t) (textLength >> 8), (uint8_t) (textLength >> 16),
+                            (uint8_t) (textLength >> 24) };
+    block.copyFrom(le, 4, 4);
+    return block;
+}
+
+std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int sizeInBytes)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (bytes == nullptr || sizeInBytes < 9 || std::memcmp(bytes, stateMagic, 4) != 0)
+        return std::nullopt;
+
+    const auto length = (int32_t) ((uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16)
+                                   | ((uint32_t) bytes[7] << 24));
+    if (length < 1)
+        return std::nullopt;
+
+    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8),
+                                             juce::jmin(length, sizeInBytes - 8));
+    const auto root = juce::parseXML(text);
+    if (root == nullptr || ! root->getTagName().equalsIgnoreCase("WrapperState"))
+        return std::nullopt;
+
+    WrapperStateChunk chunk;
+    for (auto* child : root->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase("WrapperSettings"))
+        {
+            chunk.hasSettings = true;
+            chunk.editorWidth = child->getIntAttribute("savedWrapperEditorWidth", -1);
+            chunk.editorHeight = child->getIntAttribute("savedWrapperEditorHeight", -1);
+            break;
+        }
+
+    for (auto* child : root->getChildIterator())
+        if (child->getTagName().equalsIgnoreCase("InternalPluginData"))
+        {
+            chunk.instrumentState = fromBase64(child->getAllSubText());
+            chunk.damaged = ! chunk.instrumentState.has_value();
+            break;
+        }
+    return chunk;
+}
+} // namespace zor::wrapper

@@ -1,0 +1,484 @@
+#include "wrapper/ZOR3_WrapperAudioProcessor.h"
+
+#include "wrapper/WrapperParameters.h"
+#include "wrapper/WrapperStateChunk.h"
+#include "wrapper/ZOR3_WrapperAudioProcessorEditor.h"
+
+#include "engine/ZorCore.h"
+#include "engine/fx/EffectChain.h"
+
+#include "platform/AudioUnitPluginFormat.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Runs fn on the message thread and waits for it. A caller that is the message thread,
+// or already holds the message-manager lock, runs it itself: the message thread is
+// blocked by that lock, so handing the call over would never return.
+template <typename Fn>
+void callOnMessageThread(Fn&& fn)
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm == nullptr || mm->isThisTheMessageThread() || mm->currentThreadHasLockedMessageManager())
+    {
+        fn();
+        return;
+    }
+    mm->callFunctionOnMessageThread(
+        [](void* context) -> void* {
+            (*static_cast<std::remove_reference_t<Fn>*>(context))();
+            return nullptr;
+        },
+        &fn);
+}
+} // namespace
+
+//==============================================================================
+void ZOR3_WrapperAudioProcessor::AUParameterObserver::parameterValueChanged(int parameterIndex, float newValue)
+{
+    owner.instrumentValueChanged(parameterIndex, newValue);
+}
+
+void ZOR3_WrapperAudioProcessor::AUParameterObserver::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
+{
+    owner.AUParameterGestureChanged(parameterIndex, gestureIsStarting);
+}
+
+void ZOR3_WrapperAudioProcessor::InstrumentListener::audioProcessorChanged(juce::AudioProcessor*,
+                                                                           const ChangeDetails& details)
+{
+    // Any thread: the poll tells the host.
+    if (details.programChanged)
+        owner.programChangePending.store(true);
+}
+
+//==============================================================================
+ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor()
+    : ZOR3_WrapperAudioProcessor(std::make_unique<zor::platform::AudioUnitPluginFormat>())
+{
+}
+
+ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::AudioPluginFormat> instrumentFormat)
+    : juce::AudioProcessor(BusesProperties()
+                               .withInput("Input", juce::AudioChannelSet::stereo(), false)
+                               .withOutput("Output", juce::AudioChannelSet::stereo(), false)),
+      anchor(std::make_shared<Anchor>())
+{
+    anchor->owner = this;
+    registerParameters();
+
+    const auto count = (size_t) wrapperParameters.size();
+    echoValues = std::make_unique<std::atomic<float>[]>(count);
+    touchedWhileLoading = std::make_unique<std::atomic<bool>[]>(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        echoValues[i].store(std::numeric_limits<float>::quiet_NaN());
+        touchedWhileLoading[i].store(false);
+    }
+
+    if (instrumentFormat != nullptr)
+        formatManager.addFormat(instrumentFormat.release());
+
+    // The first tick, on the message thread, asks for the instrument; when the message
+    // loop never runs, the wrapper stays loading.
+    startTimer(pollIntervalMs);
+}
+
+ZOR3_WrapperAudioProcessor::~ZOR3_WrapperAudioProcessor()
+{
+    {
+        // Waits for a creation callback under way; a later one finds no owner and drops
+        // its instance.
+        const juce::ScopedLock sl(anchor->lock);
+        anchor->owner = nullptr;
+    }
+    stopTimer();
+    takeDownInstrument();
+}
+
+void ZOR3_WrapperAudioProcessor::takeDownInstrument()
+{
+    // Not ready first, so that no thread starts on the instrument any more; then the
+    // observer goes, pending updates are dropped, and the instance goes last.
+    loadState.store(failed, std::memory_order_release);
+    auto instance = std::move(hostedInstance);
+    auto observed = std::move(observedParameters);
+    updatePending.store(false);
+    editorSizeRestored.store(false);
+    programChangePending.store(false);
+    if (instance == nullptr)
+        return;
+
+    callOnMessageThread([&] {
+        instance->removeListener(&instrumentListener);
+        for (auto* parameter : observed)
+            parameter->removeListener(&auObserver);
+        instance.reset();
+    });
+}
+
+//==============================================================================
+void ZOR3_WrapperAudioProcessor::registerParameters()
+{
+    auto add = [this](std::unique_ptr<juce::RangedAudioParameter> parameter) {
+        auto* raw = parameter.get();
+        addParameter(parameter.release());
+        raw->addListener(this);
+        wrapperParameters.push_back(raw);
+    };
+
+    for (int i = 0; i < ZorCore::numParameters; ++i)
+    {
+        unsigned count = 0;
+        const auto* names = ZorCore::getParameterValueStringArray((unsigned) i, &count);
+        add(zor::wrapper::makeMirrorParameter(juce::String(i), ZorCore::parameterInfo[i], names, count));
+    }
+
+    // The effects only describe their parameters here: they never run.
+    effects = zor::fx::createEffectChain();
+    for (size_t e = 0; e < effects.size(); ++e)
+    {
+        auto& fx = *effects[e];
+        for (unsigned p = 0; p < fx.getNumberOfParameters(); ++p)
+        {
+            const auto* info = fx.getParameterInfo(p);
+            if (info == nullptr)
+                continue;
+            unsigned count = 0;
+            const auto* names = fx.getParameterValueStringArray(p, &count);
+            add(zor::wrapper::makeMirrorParameter("Fx" + juce::String((int) e) + "," + juce::String(p), *info, names,
+                                                  count));
+        }
+    }
+}
+
+juce::RangedAudioParameter* ZOR3_WrapperAudioProcessor::getWrapperParameter(int index) const noexcept
+{
+    return index >= 0 && index < (int) wrapperParameters.size() ? wrapperParameters[(size_t) index] : nullptr;
+}
+
+//==============================================================================
+// Creation of the instrument
+
+void ZOR3_WrapperAudioProcessor::requestInstrument()
+{
+    juce::PluginDescription description;
+    description.pluginFormatName = instrumentFormatName;
+    description.fileOrIdentifier = instrumentIdentifier;
+
+    formatManager.createPluginInstanceAsync(
+        description, 44100.0, 512,
+        [a = anchor](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String&) {
+            {
+                const juce::ScopedLock sl(a->lock);
+                if (a->owner != nullptr)
+                {
+                    a->owner->instrumentCreated(std::move(instance));
+                    return;
+                }
+            }
+            // The wrapper has gone: so does the instance it would have taken.
+            instance.reset();
+        });
+}
+
+void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance)
+{
+    if (instance == nullptr)
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        loadState.store(failed, std::memory_order_release);
+        return;
+    }
+
+    hostedInstance = std::move(instance);
+    setBusesLayout(hostedInstance->getBusesLayout());
+
+    // Host calls wait here, so the instrument is set up from one snapshot of what the
+    // host gave, and whatever comes after goes straight to the ready instrument.
+    const juce::ScopedLock sl(hostStateLock);
+    hostedInstance->prepareToPlay(currentSampleRate, currentBlockSize);
+    hostedInstance->setCurrentProgram(pendingProgram);
+    if (pendingState.getSize() > 0)
+    {
+        hostedInstance->setStateInformation(pendingState.getData(), (int) pendingState.getSize());
+        pendingState.reset();
+    }
+
+    const auto parameters = hostedInstance->getParameters(); // a copy
+    const int mirrored = juce::jmin(parameters.size(), (int) wrapperParameters.size());
+    for (int i = 0; i < mirrored; ++i)
+    {
+        auto* parameter = parameters.getUnchecked(i);
+        if (touchedWhileLoading[(size_t) i].load())
+            parameter->setValue(wrapperParameters[(size_t) i]->getValue());
+        // Only the mirrored positions: a hosted VST3 lists its bypass, program and MIDI
+        // controller parameters after them.
+        parameter->addListener(&auObserver);
+        observedParameters.push_back(parameter);
+    }
+
+    hostedInstance->addListener(&instrumentListener);
+    loadState.store(ready, std::memory_order_release);
+
+    // The held program or state may have chosen another program than the one the host
+    // last heard of.
+    updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+//==============================================================================
+// Host calls
+
+void ZOR3_WrapperAudioProcessor::prepareToPlay(double sampleRate, int maximumBlockSize)
+{
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        currentSampleRate = sampleRate;
+        currentBlockSize = maximumBlockSize;
+        if (! isReady())
+            return;
+    }
+    callOnMessageThread([&] { hostedInstance->prepareToPlay(sampleRate, maximumBlockSize); });
+}
+
+void ZOR3_WrapperAudioProcessor::releaseResources()
+{
+    if (isReady())
+        callOnMessageThread([&] { hostedInstance->releaseResources(); });
+}
+
+void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const auto thread = juce::Thread::getCurrentThreadId();
+    toHostedFifo.setAudioThread(thread);
+    fromHostedFifo.setAudioThread(thread);
+    gestureFifo.setAudioThread(thread);
+
+    if (! isReady())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
+    const auto& parameters = hostedInstance->getParameters();
+    const int numWrapper = (int) wrapperParameters.size();
+    toHostedFifo.drain([&](const ParameterUpdate& update) {
+        const int i = update.parameterIndex;
+        if (i < 0 || i >= numWrapper)
+            return;
+        echoValues[(size_t) i].store(update.value);
+        if (i < parameters.size())
+            parameters.getUnchecked(i)->setValue(update.value);
+    });
+
+    hostedInstance->processBlock(buffer, midi);
+}
+
+int ZOR3_WrapperAudioProcessor::getCurrentProgram()
+{
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        if (! isReady())
+            return pendingProgram;
+    }
+    return hostedInstance->getCurrentProgram();
+}
+
+void ZOR3_WrapperAudioProcessor::setCurrentProgram(int index)
+{
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        if (! isReady())
+        {
+            pendingProgram = index;
+            return;
+        }
+    }
+    hostedInstance->setCurrentProgram(index);
+}
+
+const juce::String ZOR3_WrapperAudioProcessor::getProgramName(int index)
+{
+    if (isReady())
+        return hostedInstance->getProgramName(index);
+    return "Program " + juce::String(index);
+}
+
+void ZOR3_WrapperAudioProcessor::changeProgramName(int index, const juce::String& newName)
+{
+    if (isReady())
+        hostedInstance->changeProgramName(index, newName);
+}
+
+//==============================================================================
+// State
+
+void ZOR3_WrapperAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    zor::wrapper::WrapperStateChunk chunk;
+    chunk.editorWidth = savedWrapperEditorWidth.load();
+    chunk.editorHeight = savedWrapperEditorHeight.load();
+
+    juce::MemoryBlock instrumentState;
+    bool fromInstrument = false;
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        fromInstrument = isReady();
+        if (! fromInstrument)
+            instrumentState = pendingState;
+    }
+    if (fromInstrument)
+        callOnMessageThread([&] { hostedInstance->getStateInformation(instrumentState); });
+
+    chunk.instrumentState = std::move(instrumentState);
+    destData = chunk.write();
+}
+
+void ZOR3_WrapperAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < 0)
+        return;
+
+    const auto chunk = zor::wrapper::WrapperStateChunk::read(data, sizeInBytes);
+    if (! chunk)
+    {
+        // Not ours: the instrument's own state.
+        deliverInstrumentState(juce::MemoryBlock(data, (size_t) sizeInBytes));
+        return;
+    }
+    if (chunk->damaged)
+        return;
+
+    if (chunk->hasSettings)
+    {
+        savedWrapperEditorWidth.store(chunk->editorWidth);
+        savedWrapperEditorHeight.store(chunk->editorHeight);
+        // The message thread's poll applies the size to an open editor.
+        if (chunk->editorWidth >= 1 && chunk->editorHeight >= 1)
+            editorSizeRestored.store(true);
+    }
+    if (chunk->instrumentState)
+        deliverInstrumentState(*chunk->instrumentState);
+}
+
+void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock& state)
+{
+    {
+        const juce::ScopedLock sl(hostStateLock);
+        if (! isReady())
+        {
+            pendingState = state;
+            return;
+        }
+    }
+    callOnMessageThread([&] { hostedInstance->setStateInformation(state.getData(), (int) state.getSize()); });
+    updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+juce::MemoryBlock ZOR3_WrapperAudioProcessor::getPendingState() const
+{
+    const juce::ScopedLock sl(hostStateLock);
+    return pendingState;
+}
+
+//==============================================================================
+// Parameter mirroring
+
+void ZOR3_WrapperAudioProcessor::parameterValueChanged(int parameterIndex, float newValue)
+{
+    if (parameterIndex < 0 || parameterIndex >= (int) wrapperParameters.size())
+        return;
+
+    if (isReady())
+    {
+        toHostedFifo.push({ parameterIndex, newValue }); // dropped when full
+        return;
+    }
+
+    touchedWhileLoading[(size_t) parameterIndex].store(true);
+    // The instrument may have become ready between the test and the mark, after the
+    // creation callback read the marks: then the value goes the ready way as well.
+    if (isReady())
+        toHostedFifo.push({ parameterIndex, newValue });
+}
+
+void ZOR3_WrapperAudioProcessor::instrumentValueChanged(int parameterIndex, float newValue)
+{
+    if (! isReady() || parameterIndex < 0 || parameterIndex >= (int) wrapperParameters.size())
+        return;
+
+    // The instrument reporting the value the wrapper wrote last is the echo of that write.
+    if (echoValues[(size_t) parameterIndex].load() == newValue)
+        return;
+
+    if (fromHostedFifo.push({ parameterIndex, newValue }))
+        updatePending.store(true);
+}
+
+void ZOR3_WrapperAudioProcessor::AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting)
+{
+    if (! isReady())
+        return;
+
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        if (gestureFifo.push({ parameterIndex, gestureIsStarting }))
+            updatePending.store(true);
+        return;
+    }
+
+    if (auto* parameter = getWrapperParameter(parameterIndex))
+    {
+        if (gestureIsStarting)
+            parameter->beginChangeGesture();
+        else
+            parameter->endChangeGesture();
+    }
+}
+
+void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
+{
+    if (! isReady())
+        return;
+
+    const int values = fromHostedFifo.drain([this](const ParameterUpdate& update) {
+        if (auto* parameter = getWrapperParameter(update.parameterIndex))
+            parameter->setValueNotifyingHost(update.value);
+    });
+    const int gestures = gestureFifo.drain([this](const GestureUpdate& update) {
+        AUParameterGestureChanged(update.parameterIndex, update.starting);
+    });
+
+    // More waiting than one round takes: the next tick goes on.
+    if (values == queueCapacity || gestures == queueCapacity)
+        updatePending.store(true);
+}
+
+void ZOR3_WrapperAudioProcessor::timerCallback()
+{
+    if (! instrumentRequested)
+    {
+        instrumentRequested = true;
+        requestInstrument();
+    }
+    if (editorSizeRestored.exchange(false))
+        restoreEditorSize();
+    if (updatePending.exchange(false))
+        handleAsyncUpdate();
+    if (programChangePending.exchange(false) && isReady())
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+void ZOR3_WrapperAudioProcessor::restoreEditorSize()
+{
+    if (auto* editor = dynamic_cast<ZOR3_WrapperAudioProcessorEditor*>(getActiveEditor()))
+        editor->restoreSize(savedWrapperEditorWidth.load(), savedWrapperEditorHeight.load());
+}
+
+juce::AudioProcessorEditor* ZOR3_WrapperAudioProcessor::createEditor()
+{
+    return new ZOR3_WrapperAudioProcessorEditor(*this);
+}

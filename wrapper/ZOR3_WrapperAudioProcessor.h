@@ -1,0 +1,196 @@
+#pragma once
+
+#include "wrapper/UpdateQueue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class Q7fxCore;
+
+// ZOR3 (Wrapped): a VST3 instrument without synthesis of its own. It loads the
+// instrument's Audio Unit build in the background, passes audio, MIDI, programs, state
+// and the editor through to it, and mirrors the instrument's 227 host parameters to the
+// VST3 host both ways.
+//
+// Load states: loading until the creation callback has set the instrument up, then
+// ready for good, or failed for good when no instance came. Before the instrument is
+// ready the block is silent, programs and state are held, and host parameter changes
+// are marked and applied when it arrives.
+//
+// Threads:
+// - Message thread: the Audio Unit request, the creation callback, the poll timer
+//   (instrument-to-host values and gestures), editor work.
+// - Host threads: program, state and preparation calls. They and the creation callback
+//   meet under hostStateLock, so the callback sets the instrument up from one consistent
+//   snapshot of the held program, state, sample rate and block size; a call that arrives
+//   after the ready store goes straight to the instrument.
+// - Audio thread: processBlock, which takes no lock and allocates nothing.
+// - Instrument threads: the observer's notifications, which only write a queue and set a
+//   flag; the message thread polls the flag (nothing is posted from those threads).
+class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
+                                   public juce::AudioProcessorParameter::Listener,
+                                   private juce::Timer
+{
+public:
+    static constexpr const char* pluginName = "ZOR3 (Wrapped)";
+    static constexpr const char* instrumentFormatName = "AudioUnit";
+    static constexpr const char* instrumentIdentifier = "AudioUnit:Synths/aumu,Zor3,Mox9";
+    static constexpr int numPrograms = 128;
+    static constexpr int queueCapacity = 1024;
+    static constexpr int pollIntervalMs = 10;
+
+    enum LoadState : int32_t
+    {
+        loading = 0,
+        ready = 1,
+        failed = -1
+    };
+
+    struct ParameterUpdate
+    {
+        int32_t parameterIndex = 0;
+        float value = 0.0f;
+    };
+
+    struct GestureUpdate
+    {
+        int32_t parameterIndex = 0;
+        bool starting = false;
+    };
+
+    // The listener attached to every mirrored parameter of the instrument.
+    class AUParameterObserver : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit AUParameterObserver(ZOR3_WrapperAudioProcessor& o) : owner(o) {}
+        void parameterValueChanged(int parameterIndex, float newValue) override;
+        void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
+
+    private:
+        ZOR3_WrapperAudioProcessor& owner;
+    };
+
+    // Hears the instrument change its program by itself (a restored state, a program
+    // change it received as MIDI) and lets the poll tell the host.
+    class InstrumentListener : public juce::AudioProcessorListener
+    {
+    public:
+        explicit InstrumentListener(ZOR3_WrapperAudioProcessor& o) : owner(o) {}
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails& details) override;
+
+    private:
+        ZOR3_WrapperAudioProcessor& owner;
+    };
+
+    // The instrument is found through the system's Audio Unit hosting.
+    ZOR3_WrapperAudioProcessor();
+    // For tests: the instrument is found through this format (it must be named
+    // "AudioUnit").
+    explicit ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::AudioPluginFormat> instrumentFormat);
+    ~ZOR3_WrapperAudioProcessor() override;
+
+    const juce::String getName() const override { return pluginName; }
+    void prepareToPlay(double sampleRate, int maximumBlockSize) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    bool isBusesLayoutSupported(const BusesLayout&) const override { return true; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override { return numPrograms; }
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    void parameterValueChanged(int parameterIndex, float newValue) override;
+    void parameterGestureChanged(int, bool) override {}
+
+    // The message-thread half of the instrument-to-host path: queued values become host
+    // edits, queued gestures host gestures. Run by the poll timer.
+    void handleAsyncUpdate();
+    // An instrument gesture; on the message thread it reaches the host parameter at once,
+    // on any other thread it is queued for the poll timer.
+    void AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting);
+
+    LoadState getLoadState() const noexcept { return (LoadState) loadState.load(std::memory_order_acquire); }
+    // The loaded instrument; null unless ready. Message thread.
+    juce::AudioPluginInstance* getHostedInstance() const noexcept
+    {
+        return getLoadState() == ready ? hostedInstance.get() : nullptr;
+    }
+    int getNumWrapperParameters() const noexcept { return (int) wrapperParameters.size(); }
+    juce::RangedAudioParameter* getWrapperParameter(int index) const noexcept;
+
+    // The last settled editor size; -1 when none. Written by the editor's settle step
+    // and by a restored state, read by new editors and by the state chunk.
+    std::atomic<int> savedWrapperEditorWidth { -1 };
+    std::atomic<int> savedWrapperEditorHeight { -1 };
+
+    // Held instrument state, for tests and the editor: a copy.
+    juce::MemoryBlock getPendingState() const;
+
+private:
+    void registerParameters();
+    void requestInstrument();
+    void instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance);
+    void timerCallback() override;
+    void takeDownInstrument();
+    void restoreEditorSize();
+    void instrumentValueChanged(int parameterIndex, float newValue);
+    void deliverInstrumentState(const juce::MemoryBlock& state);
+    bool isReady() const noexcept { return loadState.load(std::memory_order_acquire) == ready; }
+
+    // Lets a late creation callback find out that the wrapper has gone.
+    struct Anchor
+    {
+        juce::CriticalSection lock;
+        ZOR3_WrapperAudioProcessor* owner = nullptr;
+    };
+
+    zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
+    zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> fromHostedFifo;
+    zor::wrapper::UpdateQueue<GestureUpdate, queueCapacity> gestureFifo;
+    // The last value the wrapper wrote into each instrument parameter. An instrument
+    // notification of exactly that value is the echo of the write and does not go back
+    // to the host. (A flag set per write would never clear with an instrument that does
+    // not report values its host set.)
+    std::unique_ptr<std::atomic<float>[]> echoValues;
+    juce::AudioPluginFormatManager formatManager;
+    std::unique_ptr<juce::AudioPluginInstance> hostedInstance;
+    std::atomic<int32_t> loadState { loading };
+    AUParameterObserver auObserver { *this };
+    InstrumentListener instrumentListener { *this };
+    std::vector<std::unique_ptr<Q7fxCore>> effects;
+    std::vector<juce::RangedAudioParameter*> wrapperParameters; // owned by the base
+    std::vector<juce::AudioProcessorParameter*> observedParameters; // the instrument's, observed
+
+    juce::CriticalSection hostStateLock; // host calls against the creation callback
+    int pendingProgram = 0;
+    double currentSampleRate = 44100.0;
+    int currentBlockSize = 512;
+    juce::MemoryBlock pendingState;
+
+    std::unique_ptr<std::atomic<bool>[]> touchedWhileLoading;
+    std::atomic<bool> updatePending { false };
+    std::atomic<bool> editorSizeRestored { false };
+    std::atomic<bool> programChangePending { false };
+    bool instrumentRequested = false;
+    std::shared_ptr<Anchor> anchor;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZOR3_WrapperAudioProcessor)
+};
