@@ -1,6 +1,5 @@
 #include "wrapper/ZOR3_WrapperAudioProcessor.h"
 
-#include "wrapper/WrapperParameters.h"
 #include "wrapper/WrapperStateChunk.h"
 #include "wrapper/ZOR3_WrapperAudioProcessorEditor.h"
 
@@ -8,6 +7,7 @@
 #include "engine/fx/EffectChain.h"
 
 #include "platform/AudioUnitPluginFormat.h"
+#include "processor/parameters/HostParameterFactory.h"
 
 #include <cmath>
 #include <limits>
@@ -83,18 +83,25 @@ ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::Aud
 
     // The first tick, on the message thread, asks for the instrument; when the message
     // loop never runs, the wrapper stays loading.
-    startTimer(pollIntervalMs);
+    pollTimer = std::make_unique<PollTimer>(anchor);
+    pollTimer->startTimer(pollIntervalMs);
 }
 
 ZOR3_WrapperAudioProcessor::~ZOR3_WrapperAudioProcessor()
 {
     {
-        // Waits for a creation callback under way; a later one finds no owner and drops
-        // its instance.
+        // Waits for a creation callback or a poll under way; later ones find no owner
+        // (a late instance is dropped).
         const juce::ScopedLock sl(anchor->lock);
         anchor->owner = nullptr;
     }
-    stopTimer();
+    pollTimer->stopTimer();
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // A tick may already be on its way on the message thread: the timer goes there.
+        juce::MessageManager::callAsync([timer = std::shared_ptr<PollTimer>(std::move(pollTimer))] {});
+    }
+    pollTimer.reset();
     takeDownInstrument();
 }
 
@@ -133,7 +140,8 @@ void ZOR3_WrapperAudioProcessor::registerParameters()
     {
         unsigned count = 0;
         const auto* names = ZorCore::getParameterValueStringArray((unsigned) i, &count);
-        add(zor::wrapper::makeMirrorParameter(juce::String(i), ZorCore::parameterInfo[i], names, count));
+        add(zor::makeHostParameter(juce::String(i), ZorCore::parameterInfo[i], names, count,
+                                   zor::HostParameterLabel::unit));
     }
 
     // The effects only describe their parameters here: they never run.
@@ -148,8 +156,8 @@ void ZOR3_WrapperAudioProcessor::registerParameters()
                 continue;
             unsigned count = 0;
             const auto* names = fx.getParameterValueStringArray(p, &count);
-            add(zor::wrapper::makeMirrorParameter("Fx" + juce::String((int) e) + "," + juce::String(p), *info, names,
-                                                  count));
+            add(zor::makeHostParameter("Fx" + juce::String((int) e) + "," + juce::String(p), *info, names, count,
+                                       zor::HostParameterLabel::unit));
         }
     }
 }
@@ -457,7 +465,14 @@ void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
         updatePending.store(true);
 }
 
-void ZOR3_WrapperAudioProcessor::timerCallback()
+void ZOR3_WrapperAudioProcessor::PollTimer::timerCallback()
+{
+    const juce::ScopedLock sl(anchor->lock);
+    if (anchor->owner != nullptr)
+        anchor->owner->poll();
+}
+
+void ZOR3_WrapperAudioProcessor::poll()
 {
     if (! instrumentRequested)
     {

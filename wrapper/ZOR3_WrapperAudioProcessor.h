@@ -31,8 +31,7 @@ class Q7fxCore;
 // - Instrument threads: the observer's notifications, which only write a queue and set a
 //   flag; the message thread polls the flag (nothing is posted from those threads).
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
-                                   public juce::AudioProcessorParameter::Listener,
-                                   private juce::Timer
+                                   public juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr const char* pluginName = "ZOR3 (Wrapped)";
@@ -148,18 +147,33 @@ private:
     void registerParameters();
     void requestInstrument();
     void instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance);
-    void timerCallback() override;
+    void poll();
     void takeDownInstrument();
     void restoreEditorSize();
     void instrumentValueChanged(int parameterIndex, float newValue);
     void deliverInstrumentState(const juce::MemoryBlock& state);
     bool isReady() const noexcept { return loadState.load(std::memory_order_acquire) == ready; }
 
-    // Lets a late creation callback find out that the wrapper has gone.
+    // Lets a late creation callback, or a poll already under way on the message thread,
+    // find out that the wrapper has gone.
     struct Anchor
     {
         juce::CriticalSection lock;
         ZOR3_WrapperAudioProcessor* owner = nullptr;
+    };
+
+    // The message thread's poll. It outlives the wrapper when the wrapper is destroyed on
+    // another thread, so that a tick already on its way finds no owner instead of freed
+    // memory.
+    class PollTimer : public juce::Timer
+    {
+    public:
+        explicit PollTimer(std::shared_ptr<Anchor> a) : anchor(std::move(a)) {}
+        void timerCallback() override;
+
+    private:
+        std::shared_ptr<Anchor> anchor;
+    std::unique_ptr<PollTimer> pollTimer;
     };
 
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
@@ -191,6 +205,7 @@ private:
     std::atomic<bool> programChangePending { false };
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
+    std::unique_ptr<PollTimer> pollTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZOR3_WrapperAudioProcessor)
 };
