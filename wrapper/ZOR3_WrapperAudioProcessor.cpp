@@ -262,7 +262,6 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     const auto thread = juce::Thread::getCurrentThreadId();
     toHostedFifo.setAudioThread(thread);
     fromHostedFifo.setAudioThread(thread);
-    gestureFifo.setAudioThread(thread);
 
     if (! isReady())
     {
@@ -422,29 +421,19 @@ void ZOR3_WrapperAudioProcessor::instrumentValueChanged(int parameterIndex, floa
     if (echoValues[(size_t) parameterIndex].load() == newValue)
         return;
 
-    if (fromHostedFifo.push({ parameterIndex, newValue }))
+    if (fromHostedFifo.push({ parameterIndex, newValue, InstrumentUpdate::valueChange }))
         updatePending.store(true);
 }
 
 void ZOR3_WrapperAudioProcessor::AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting)
 {
-    if (! isReady())
+    if (! isReady() || getWrapperParameter(parameterIndex) == nullptr)
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (gestureFifo.push({ parameterIndex, gestureIsStarting }))
-            updatePending.store(true);
-        return;
-    }
-
-    if (auto* parameter = getWrapperParameter(parameterIndex))
-    {
-        if (gestureIsStarting)
-            parameter->beginChangeGesture();
-        else
-            parameter->endChangeGesture();
-    }
+    // Queued even on the message thread: the values it brackets may still be waiting.
+    const auto kind = gestureIsStarting ? InstrumentUpdate::gestureStart : InstrumentUpdate::gestureEnd;
+    if (fromHostedFifo.push({ parameterIndex, 0.0f, kind }))
+        updatePending.store(true);
 }
 
 void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
@@ -452,16 +441,20 @@ void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
     if (! isReady())
         return;
 
-    const int values = fromHostedFifo.drain([this](const ParameterUpdate& update) {
-        if (auto* parameter = getWrapperParameter(update.parameterIndex))
-            parameter->setValueNotifyingHost(update.value);
-    });
-    const int gestures = gestureFifo.drain([this](const GestureUpdate& update) {
-        AUParameterGestureChanged(update.parameterIndex, update.starting);
+    const int handled = fromHostedFifo.drain([this](const InstrumentUpdate& update) {
+        auto* parameter = getWrapperParameter(update.parameterIndex);
+        if (parameter == nullptr)
+            return;
+        switch (update.kind)
+        {
+            case InstrumentUpdate::valueChange: parameter->setValueNotifyingHost(update.value); break;
+            case InstrumentUpdate::gestureStart: parameter->beginChangeGesture(); break;
+            case InstrumentUpdate::gestureEnd: parameter->endChangeGesture(); break;
+        }
     });
 
     // More waiting than one round takes: the next tick goes on.
-    if (values == queueCapacity || gestures == queueCapacity)
+    if (handled == queueCapacity)
         updatePending.store(true);
 }
 

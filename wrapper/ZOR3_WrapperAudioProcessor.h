@@ -54,10 +54,19 @@ public:
         float value = 0.0f;
     };
 
-    struct GestureUpdate
+    // What the instrument reports, in the order it reported it: a value, or the start
+    // or end of a gesture.
+    struct InstrumentUpdate
     {
+        enum Kind : int32_t
+        {
+            valueChange,
+            gestureStart,
+            gestureEnd
+        };
         int32_t parameterIndex = 0;
-        bool starting = false;
+        float value = 0.0f;
+        Kind kind = valueChange;
     };
 
     // The listener attached to every mirrored parameter of the instrument.
@@ -120,10 +129,10 @@ public:
     void parameterGestureChanged(int, bool) override {}
 
     // The message-thread half of the instrument-to-host path: queued values become host
-    // edits, queued gestures host gestures. Run by the poll timer.
+    // edits and queued gestures host gestures, in order. Run by the poll timer.
     void handleAsyncUpdate();
-    // An instrument gesture; on the message thread it reaches the host parameter at once,
-    // on any other thread it is queued for the poll timer.
+    // An instrument gesture. It waits in the instrument's queue behind the values
+    // reported before it, whatever the thread, and reaches the host with the next poll.
     void AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting);
 
     LoadState getLoadState() const noexcept { return (LoadState) loadState.load(std::memory_order_acquire); }
@@ -177,8 +186,9 @@ private:
     };
 
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
-    zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> fromHostedFifo;
-    zor::wrapper::UpdateQueue<GestureUpdate, queueCapacity> gestureFifo;
+    // Values and gestures share one queue, so that a host sees an instrument's drag as
+    // start, values, end, in that order.
+    zor::wrapper::UpdateQueue<InstrumentUpdate, queueCapacity> fromHostedFifo;
     // The last value the wrapper wrote into each instrument parameter. An instrument
     // notification of exactly that value is the echo of the write and does not go back
     // to the host. (A flag set per write would never clear with an instrument that does
