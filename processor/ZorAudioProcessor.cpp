@@ -8,31 +8,11 @@
 
 #include "processor/EditorControl.h"
 #include "processor/InstrumentSettings.h"
+#include "processor/parameters/HostParameterFactory.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <thread>
-
-namespace
-{
-// "%g" with six significant digits, independent of the C locale.
-juce::String formatGeneral(float value)
-{
-    if (value == 0.0f)
-        value = 0.0f; // no "-0"
-    char text[48];
-    const auto result = std::to_chars(text, text + sizeof(text) - 1, static_cast<double>(value),
-                                      std::chars_format::general, 6);
-    *result.ptr = '\0';
-    return juce::String(text);
-}
-
-juce::String textOrEmpty(const char* text)
-{
-    return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
-}
-} // namespace
 
 //==============================================================================
 // Polls the work that other threads hand to the message thread.
@@ -190,44 +170,8 @@ void ZorAudioProcessor::setupParameters()
     };
 
     auto makeParameter = [](const juce::String& id, const ParameterInfo& info, const char* const* names,
-                            unsigned numNames) -> std::unique_ptr<juce::RangedAudioParameter> {
-        const juce::ParameterID parameterId { id, 1 };
-        const auto name = textOrEmpty(info.name);
-        switch (info.kind)
-        {
-            case ParameterKind::Switch:
-                return std::make_unique<juce::AudioParameterBool>(
-                    parameterId, name, info.defaultValue >= 0.5f,
-                    juce::AudioParameterBoolAttributes().withStringFromValueFunction(
-                        [](bool v, int) { return juce::String(v ? "On" : "Off"); }));
-
-            case ParameterKind::Integer:
-                return std::make_unique<juce::AudioParameterInt>(
-                    parameterId, name, static_cast<int>(info.min), static_cast<int>(info.max),
-                    static_cast<int>(info.defaultValue),
-                    juce::AudioParameterIntAttributes().withStringFromValueFunction(
-                        [](int v, int) { return juce::String(v); }));
-
-            case ParameterKind::List:
-                if (names != nullptr && numNames > 1)
-                {
-                    juce::StringArray choices;
-                    for (unsigned i = 0; i < numNames; ++i)
-                        choices.add(textOrEmpty(names[i]));
-                    const int defaultIndex = juce::jlimit(0, choices.size() - 1, static_cast<int>(info.defaultValue));
-                    return std::make_unique<juce::AudioParameterChoice>(parameterId, name, choices, defaultIndex);
-                }
-                break; // a list without names is shown as a number
-
-            case ParameterKind::Continuous:
-            case ParameterKind::Cents:
-            default:
-                break;
-        }
-        return std::make_unique<juce::AudioParameterFloat>(
-            parameterId, name, juce::NormalisableRange<float>(info.min, info.max), info.defaultValue,
-            juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-                [](float v, int) { return formatGeneral(v); }));
+                            unsigned numNames) {
+        return zor::makeHostParameter(id, info, names, numNames, zor::HostParameterLabel::none);
     };
 
     for (int i = 0; i < numEngineParameters; ++i)

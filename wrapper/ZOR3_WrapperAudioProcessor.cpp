@@ -1,6 +1,5 @@
 #include "wrapper/ZOR3_WrapperAudioProcessor.h"
 
-#include "wrapper/WrapperParameters.h"
 #include "wrapper/WrapperStateChunk.h"
 #include "wrapper/ZOR3_WrapperAudioProcessorEditor.h"
 
@@ -8,6 +7,7 @@
 #include "engine/fx/EffectChain.h"
 
 #include "platform/AudioUnitPluginFormat.h"
+#include "processor/parameters/HostParameterFactory.h"
 
 #include <cmath>
 #include <limits>
@@ -83,18 +83,25 @@ ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::Aud
 
     // The first tick, on the message thread, asks for the instrument; when the message
     // loop never runs, the wrapper stays loading.
-    startTimer(pollIntervalMs);
+    pollTimer = std::make_unique<PollTimer>(anchor);
+    pollTimer->startTimer(pollIntervalMs);
 }
 
 ZOR3_WrapperAudioProcessor::~ZOR3_WrapperAudioProcessor()
 {
     {
-        // Waits for a creation callback under way; a later one finds no owner and drops
-        // its instance.
+        // Waits for a creation callback or a poll under way; later ones find no owner
+        // (a late instance is dropped).
         const juce::ScopedLock sl(anchor->lock);
         anchor->owner = nullptr;
     }
-    stopTimer();
+    pollTimer->stopTimer();
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // A tick may already be on its way on the message thread: the timer goes there.
+        juce::MessageManager::callAsync([timer = std::shared_ptr<PollTimer>(std::move(pollTimer))] {});
+    }
+    pollTimer.reset();
     takeDownInstrument();
 }
 
@@ -133,7 +140,8 @@ void ZOR3_WrapperAudioProcessor::registerParameters()
     {
         unsigned count = 0;
         const auto* names = ZorCore::getParameterValueStringArray((unsigned) i, &count);
-        add(zor::wrapper::makeMirrorParameter(juce::String(i), ZorCore::parameterInfo[i], names, count));
+        add(zor::makeHostParameter(juce::String(i), ZorCore::parameterInfo[i], names, count,
+                                   zor::HostParameterLabel::unit));
     }
 
     // The effects only describe their parameters here: they never run.
@@ -148,8 +156,8 @@ void ZOR3_WrapperAudioProcessor::registerParameters()
                 continue;
             unsigned count = 0;
             const auto* names = fx.getParameterValueStringArray(p, &count);
-            add(zor::wrapper::makeMirrorParameter("Fx" + juce::String((int) e) + "," + juce::String(p), *info, names,
-                                                  count));
+            add(zor::makeHostParameter("Fx" + juce::String((int) e) + "," + juce::String(p), *info, names, count,
+                                       zor::HostParameterLabel::unit));
         }
     }
 }
@@ -254,7 +262,6 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     const auto thread = juce::Thread::getCurrentThreadId();
     toHostedFifo.setAudioThread(thread);
     fromHostedFifo.setAudioThread(thread);
-    gestureFifo.setAudioThread(thread);
 
     if (! isReady())
     {
@@ -414,29 +421,19 @@ void ZOR3_WrapperAudioProcessor::instrumentValueChanged(int parameterIndex, floa
     if (echoValues[(size_t) parameterIndex].load() == newValue)
         return;
 
-    if (fromHostedFifo.push({ parameterIndex, newValue }))
+    if (fromHostedFifo.push({ parameterIndex, newValue, InstrumentUpdate::valueChange }))
         updatePending.store(true);
 }
 
 void ZOR3_WrapperAudioProcessor::AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting)
 {
-    if (! isReady())
+    if (! isReady() || getWrapperParameter(parameterIndex) == nullptr)
         return;
 
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        if (gestureFifo.push({ parameterIndex, gestureIsStarting }))
-            updatePending.store(true);
-        return;
-    }
-
-    if (auto* parameter = getWrapperParameter(parameterIndex))
-    {
-        if (gestureIsStarting)
-            parameter->beginChangeGesture();
-        else
-            parameter->endChangeGesture();
-    }
+    // Queued even on the message thread: the values it brackets may still be waiting.
+    const auto kind = gestureIsStarting ? InstrumentUpdate::gestureStart : InstrumentUpdate::gestureEnd;
+    if (fromHostedFifo.push({ parameterIndex, 0.0f, kind }))
+        updatePending.store(true);
 }
 
 void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
@@ -444,20 +441,31 @@ void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
     if (! isReady())
         return;
 
-    const int values = fromHostedFifo.drain([this](const ParameterUpdate& update) {
-        if (auto* parameter = getWrapperParameter(update.parameterIndex))
-            parameter->setValueNotifyingHost(update.value);
-    });
-    const int gestures = gestureFifo.drain([this](const GestureUpdate& update) {
-        AUParameterGestureChanged(update.parameterIndex, update.starting);
+    const int handled = fromHostedFifo.drain([this](const InstrumentUpdate& update) {
+        auto* parameter = getWrapperParameter(update.parameterIndex);
+        if (parameter == nullptr)
+            return;
+        switch (update.kind)
+        {
+            case InstrumentUpdate::valueChange: parameter->setValueNotifyingHost(update.value); break;
+            case InstrumentUpdate::gestureStart: parameter->beginChangeGesture(); break;
+            case InstrumentUpdate::gestureEnd: parameter->endChangeGesture(); break;
+        }
     });
 
     // More waiting than one round takes: the next tick goes on.
-    if (values == queueCapacity || gestures == queueCapacity)
+    if (handled == queueCapacity)
         updatePending.store(true);
 }
 
-void ZOR3_WrapperAudioProcessor::timerCallback()
+void ZOR3_WrapperAudioProcessor::PollTimer::timerCallback()
+{
+    const juce::ScopedLock sl(anchor->lock);
+    if (anchor->owner != nullptr)
+        anchor->owner->poll();
+}
+
+void ZOR3_WrapperAudioProcessor::poll()
 {
     if (! instrumentRequested)
     {

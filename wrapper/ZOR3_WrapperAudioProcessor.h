@@ -31,8 +31,7 @@ class Q7fxCore;
 // - Instrument threads: the observer's notifications, which only write a queue and set a
 //   flag; the message thread polls the flag (nothing is posted from those threads).
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
-                                   public juce::AudioProcessorParameter::Listener,
-                                   private juce::Timer
+                                   public juce::AudioProcessorParameter::Listener
 {
 public:
     static constexpr const char* pluginName = "ZOR3 (Wrapped)";
@@ -55,10 +54,19 @@ public:
         float value = 0.0f;
     };
 
-    struct GestureUpdate
+    // What the instrument reports, in the order it reported it: a value, or the start
+    // or end of a gesture.
+    struct InstrumentUpdate
     {
+        enum Kind : int32_t
+        {
+            valueChange,
+            gestureStart,
+            gestureEnd
+        };
         int32_t parameterIndex = 0;
-        bool starting = false;
+        float value = 0.0f;
+        Kind kind = valueChange;
     };
 
     // The listener attached to every mirrored parameter of the instrument.
@@ -121,10 +129,10 @@ public:
     void parameterGestureChanged(int, bool) override {}
 
     // The message-thread half of the instrument-to-host path: queued values become host
-    // edits, queued gestures host gestures. Run by the poll timer.
+    // edits and queued gestures host gestures, in order. Run by the poll timer.
     void handleAsyncUpdate();
-    // An instrument gesture; on the message thread it reaches the host parameter at once,
-    // on any other thread it is queued for the poll timer.
+    // An instrument gesture. It waits in the instrument's queue behind the values
+    // reported before it, whatever the thread, and reaches the host with the next poll.
     void AUParameterGestureChanged(int parameterIndex, bool gestureIsStarting);
 
     LoadState getLoadState() const noexcept { return (LoadState) loadState.load(std::memory_order_acquire); }
@@ -148,23 +156,39 @@ private:
     void registerParameters();
     void requestInstrument();
     void instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance);
-    void timerCallback() override;
+    void poll();
     void takeDownInstrument();
     void restoreEditorSize();
     void instrumentValueChanged(int parameterIndex, float newValue);
     void deliverInstrumentState(const juce::MemoryBlock& state);
     bool isReady() const noexcept { return loadState.load(std::memory_order_acquire) == ready; }
 
-    // Lets a late creation callback find out that the wrapper has gone.
+    // Lets a late creation callback, or a poll already under way on the message thread,
+    // find out that the wrapper has gone.
     struct Anchor
     {
         juce::CriticalSection lock;
         ZOR3_WrapperAudioProcessor* owner = nullptr;
     };
 
+    // The message thread's poll. It outlives the wrapper when the wrapper is destroyed on
+    // another thread, so that a tick already on its way finds no owner instead of freed
+    // memory.
+    class PollTimer : public juce::Timer
+    {
+    public:
+        explicit PollTimer(std::shared_ptr<Anchor> a) : anchor(std::move(a)) {}
+        void timerCallback() override;
+
+    private:
+        std::shared_ptr<Anchor> anchor;
+    std::unique_ptr<PollTimer> pollTimer;
+    };
+
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
-    zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> fromHostedFifo;
-    zor::wrapper::UpdateQueue<GestureUpdate, queueCapacity> gestureFifo;
+    // Values and gestures share one queue, so that a host sees an instrument's drag as
+    // start, values, end, in that order.
+    zor::wrapper::UpdateQueue<InstrumentUpdate, queueCapacity> fromHostedFifo;
     // The last value the wrapper wrote into each instrument parameter. An instrument
     // notification of exactly that value is the echo of the write and does not go back
     // to the host. (A flag set per write would never clear with an instrument that does
@@ -191,6 +215,7 @@ private:
     std::atomic<bool> programChangePending { false };
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
+    std::unique_ptr<PollTimer> pollTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZOR3_WrapperAudioProcessor)
 };

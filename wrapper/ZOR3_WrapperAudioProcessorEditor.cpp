@@ -20,8 +20,7 @@ SpinnerComponent::~SpinnerComponent()
 void SpinnerComponent::paint(juce::Graphics& g)
 {
     g.fillAll(juce::Colour(0x00000000));
-    juce::LookAndFeel_V4 framework; // the framework's own animation, whatever look is installed
-    framework.drawSpinningWaitAnimation(g, juce::Colours::white, 0, 0, getWidth(), getHeight());
+    frameworkLook.drawSpinningWaitAnimation(g, juce::Colours::white, 0, 0, getWidth(), getHeight());
 }
 
 //==============================================================================

@@ -20,6 +20,8 @@ public:
 
 private:
     void timerCallback() override { repaint(); }
+
+    juce::LookAndFeel_V4 frameworkLook; // the framework's own animation, whatever look is installed
 };
 
 // The black panel shown while the instrument loads: the spinner and "Loading plugin...".

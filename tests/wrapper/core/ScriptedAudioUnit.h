@@ -19,6 +19,7 @@ struct Script
     int numParameters = 227;
     bool notifyOnSetValue = true; // an Audio Unit reports values its host wrote
     bool withEditor = true;
+    bool record = true; // false: calls are not logged (allocation-free blocks)
 };
 
 // What the instrument saw; shared with the test so that it outlives the instrument.
@@ -47,17 +48,23 @@ struct Log
 class ScriptedParameter : public juce::AudioPluginInstance::HostedParameter
 {
 public:
-    ScriptedParameter(int i, std::shared_ptr<Log> l, bool notify) : index(i), log(std::move(l)), notifyOnSet(notify) {}
+    ScriptedParameter(int i, std::shared_ptr<Log> l, bool notify, bool rec)
+        : index(i), log(std::move(l)), notifyOnSet(notify), record(rec)
+    {
+    }
 
     float getValue() const override { return value; }
     void setValue(float v) override
     {
         value = v;
+        if (record)
         {
-            std::lock_guard<std::mutex> g(log->lock);
-            log->writes.emplace_back(index, v);
+            {
+                std::lock_guard<std::mutex> g(log->lock);
+                log->writes.emplace_back(index, v);
+            }
+            log->add("param " + std::to_string(index) + " " + juce::String(v).toStdString());
         }
-        log->add("param " + std::to_string(index) + " " + juce::String(v).toStdString());
         if (notifyOnSet)
             sendValueChangedMessageToListeners(v);
     }
@@ -77,6 +84,7 @@ private:
     const int index;
     std::shared_ptr<Log> log;
     const bool notifyOnSet;
+    const bool record;
     float value = 0.0f;
 };
 
@@ -99,7 +107,7 @@ public:
           script(s), log(std::move(l))
     {
         for (int i = 0; i < script.numParameters; ++i)
-            addHostedParameter(std::make_unique<ScriptedParameter>(i, log, script.notifyOnSetValue));
+            addHostedParameter(std::make_unique<ScriptedParameter>(i, log, script.notifyOnSetValue, script.record));
         log->created = true;
     }
     ~ScriptedInstrument() override { log->deleted = true; }

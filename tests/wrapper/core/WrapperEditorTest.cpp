@@ -207,7 +207,7 @@ TEST_F(WrapperEditorTest, ARestoredSizeReachesTheOpenEditorLimitedAndSettled)
     wrapper->setStateInformation(block.getData(), (int) block.getSize());
     EXPECT_EQ(e.getWidth(), 1752) << "the message thread applies it";
 
-    pumpFor(50);
+    EXPECT_TRUE(pumpUntil([&] { return e.getWidth() != 1752; }));
     EXPECT_EQ(e.getWidth(), 3504);
     EXPECT_EQ(e.getHeight(), 240);
     e.tick(150);

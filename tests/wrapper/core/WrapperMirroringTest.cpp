@@ -185,13 +185,44 @@ TEST_F(WrapperTest, InstrumentGesturesBecomeHostGesturesOnTheMessageThread)
     ASSERT_TRUE(pumpUntil([this] { return host.gestures.size() == 2; }));
     EXPECT_EQ(host.gestures, (std::vector<std::pair<int, bool>> { { 42, true }, { 42, false } }));
 
-    // On the message thread the gesture goes through at once; one outside the list is ignored.
-    parameter->beginChangeGesture();
-    EXPECT_EQ(host.gestures.size(), 3u);
+    // One outside the list is ignored.
     wrapper->AUParameterGestureChanged(300, true);
     wrapper->AUParameterGestureChanged(-1, false);
     pumpFor(30);
-    EXPECT_EQ(host.gestures.size(), 3u);
+    EXPECT_EQ(host.gestures.size(), 2u);
+}
+
+TEST_F(WrapperTest, AnInstrumentDragReachesTheHostAsStartValuesEnd)
+{
+    makeReady();
+    // The instrument's editor drags on the message thread: start, two values, end.
+    struct Order : juce::AudioProcessorListener
+    {
+        std::vector<std::string> events;
+        void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float v) override
+        {
+            events.push_back("value " + std::to_string(index) + " " + juce::String(v).toStdString());
+        }
+        void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+        void audioProcessorParameterChangeGestureBegin(juce::AudioProcessor*, int index) override
+        {
+            events.push_back("start " + std::to_string(index));
+        }
+        void audioProcessorParameterChangeGestureEnd(juce::AudioProcessor*, int index) override
+        {
+            events.push_back("end " + std::to_string(index));
+        }
+    } order;
+    wrapper->addListener(&order);
+
+    auto* parameter = instrument().getParameters()[121];
+    parameter->beginChangeGesture();
+    edit(121, 0.25f);
+    edit(121, 0.5f);
+    parameter->endChangeGesture();
+    ASSERT_TRUE(pumpUntil([&] { return order.events.size() == 4; }));
+    EXPECT_EQ(order.events, (std::vector<std::string> { "start 121", "value 121 0.25", "value 121 0.5", "end 121" }));
+    wrapper->removeListener(&order);
 }
 
 TEST_F(WrapperTest, NoMirroringBeforeTheInstrumentIsReady)

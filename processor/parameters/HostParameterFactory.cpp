@@ -1,8 +1,8 @@
-#include "wrapper/WrapperParameters.h"
+#include "processor/parameters/HostParameterFactory.h"
 
 #include <charconv>
 
-namespace zor::wrapper
+namespace zor
 {
 namespace
 {
@@ -23,14 +23,15 @@ juce::String formatGeneral(float value)
     return juce::String(text);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeMirrorParameter(const juce::String& identifier,
-                                                                const ParameterInfo& info,
-                                                                const char* const* valueNames,
-                                                                unsigned numValueNames)
+std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const juce::String& identifier,
+                                                              const ParameterInfo& info,
+                                                              const char* const* valueNames,
+                                                              unsigned numValueNames,
+                                                              HostParameterLabel label)
 {
     const juce::ParameterID id { identifier, 1 };
     const auto name = textOf(info.name);
-    const auto unit = textOf(info.unit);
+    const auto unit = label == HostParameterLabel::unit ? textOf(info.unit) : juce::String();
 
     switch (info.kind)
     {
@@ -47,7 +48,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeMirrorParameter(const juce::Stri
                     [](int v, int) { return juce::String(v); }));
 
         case ParameterKind::List:
-            if (valueNames != nullptr && numValueNames > 0)
+            if (valueNames != nullptr && numValueNames > 1)
             {
                 juce::StringArray choices;
                 for (unsigned i = 0; i < numValueNames; ++i)
@@ -69,4 +70,4 @@ std::unique_ptr<juce::RangedAudioParameter> makeMirrorParameter(const juce::Stri
         juce::AudioParameterFloatAttributes().withLabel(unit).withStringFromValueFunction(
             [](float v, int) { return formatGeneral(v); }));
 }
-} // namespace zor::wrapper
+} // namespace zor
