@@ -1,11 +1,6 @@
 #include "online/OnlineAlert.h"
 
-#if __has_include("widgets/Q7AlertComponent.h")
- #include "widgets/Q7AlertComponent.h"
- #define ZOR_ONLINE_HAS_WIDGET_ALERT 1
-#else
- #define ZOR_ONLINE_HAS_WIDGET_ALERT 0
-#endif
+#include "widgets/Q7AlertComponent.h"
 
 namespace zor::online
 {
@@ -14,21 +9,9 @@ void showAlert(juce::Component& parent, const juce::String& title, const juce::S
                const juce::StringArray& buttons, std::function<void(int)> onResult)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-#if ZOR_ONLINE_HAS_WIDGET_ALERT
-    // The alert owns itself.
+    // The alert owns itself and goes when a button is chosen.
     new q7juce::Q7AlertComponent(&parent, title, message, buttons.begin(), juce::jmin(3, buttons.size()),
                                  std::move(onResult));
-#else
-    auto options = juce::MessageBoxOptions().withTitle(title).withMessage(message).withAssociatedComponent(&parent);
-    for (auto& b : buttons)
-        options = options.withButton(b);
-    const int count = buttons.size();
-    juce::AlertWindow::showAsync(options, [onResult, count](int framework) {
-        // The framework numbers the last button 0.
-        if (onResult)
-            onResult(framework == 0 ? count : framework);
-    });
-#endif
 }
 
 } // namespace zor::online

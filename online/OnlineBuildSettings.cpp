@@ -68,13 +68,18 @@ ServiceConfig getServiceConfig()
 ScopedServiceConfig::ScopedServiceConfig(ServiceConfig config)
 {
     const std::lock_guard<std::mutex> lock(configLock());
+    if (installedConfig().has_value())
+        previous = std::make_unique<ServiceConfig>(*installedConfig());
     installedConfig() = std::move(config);
 }
 
 ScopedServiceConfig::~ScopedServiceConfig()
 {
     const std::lock_guard<std::mutex> lock(configLock());
-    installedConfig().reset();
+    if (previous != nullptr)
+        installedConfig() = *previous;
+    else
+        installedConfig().reset();
 }
 
 juce::int64 nowMs()

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace zor::online
 {
@@ -46,7 +47,7 @@ ServiceConfig getBuildConfig();
 ServiceConfig getServiceConfig();
 
 // Replaces the configuration in use for as long as it lives (tests point the client at a
-// loopback server with it). Not nested across threads.
+// loopback server with it), then restores the one before.
 class ScopedServiceConfig
 {
 public:
@@ -54,6 +55,8 @@ public:
     ~ScopedServiceConfig();
 
 private:
+    std::unique_ptr<ServiceConfig> previous;
+
     JUCE_DECLARE_NON_COPYABLE(ScopedServiceConfig)
 };
 

@@ -29,6 +29,13 @@ int partValue(const juce::String& part)
     return part.initialSectionContainingOnly("0123456789").substring(0, 9).getIntValue();
 }
 
+// The framework writes booleans as 1 and 0; a file edited by hand may say true.
+bool isDisabled(const juce::PropertiesFile& settings)
+{
+    const auto value = settings.getValue(disabledKey).trim();
+    return value.equalsIgnoreCase("true") || value.getIntValue() != 0;
+}
+
 void storePromptTime(juce::PropertiesFile& settings)
 {
     settings.setValue(lastPromptKey, juce::String(zor::online::nowMs()));
@@ -72,7 +79,7 @@ void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce
     JUCE_ASSERT_MESSAGE_THREAD
     const auto config = zor::online::getServiceConfig();
 
-    if (auto settings = openSettingsFile(); settings != nullptr && settings->getBoolValue(disabledKey, false))
+    if (auto settings = openSettingsFile(); settings != nullptr && isDisabled(*settings))
         return;
     if (wasPromptedRecently())
         return;
@@ -191,7 +198,7 @@ void showUpdateDialog(juce::Component& anchor, ReleaseInfo info, juce::String in
     auto settings = openSettingsFile();
     if (settings != nullptr)
     {
-        if (settings->getBoolValue(disabledKey, false))
+        if (isDisabled(*settings))
             return;
         if (settings->getValue(skippedVersionKey) == info.latestVersion)
             return;

@@ -9,10 +9,10 @@
 #include "processor/ZorAudioProcessor.h"
 
 #include "engine/ZorCore.h"
-#include "online/OnlineAlert.h"
 #include "online/PatchList.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
+#include "widgets/Q7AlertComponent.h"
 
 #include <iostream>
 
@@ -179,7 +179,7 @@ void ZorAudioProcessor::showServerErrorToUser(const juce::String& title, const j
 {
     postToProcessor(onlineSelf, [title, message](ZorAudioProcessor& p) {
         if (auto* view = p.getEditorComponent())
-            zor::online::showAlert(*view, title, message, { juce::translate("OK") }, nullptr);
+            q7juce::Q7AlertComponent::showOkAlert(view, title, message, nullptr);
     });
 }
 

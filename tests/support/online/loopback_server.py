@@ -15,7 +15,7 @@ Protocol (what the client speaks):
 
 Control (POST /__control with a JSON object; the reply is JSON):
   {"command": "rule", "path": P, ...}  misbehave on requests whose path starts with P
-      "status": n, "body": text, "contentType": text   a fixed reply
+      "status": n, "body": text, "contentType": text, "delay": s   a fixed reply
       "behaviour": "stall"      read the request, then send nothing for "seconds"
                    "trickle"    headers promising "size" bytes, then one byte per "interval" s
                    "close"      read the request, close the connection without a reply
@@ -147,6 +147,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
         else:
+            time.sleep(float(rule.get("delay", 0)))
             self.reply(int(rule.get("status", 200)), rule.get("body", ""),
                        rule.get("contentType", "application/json"))
 
