@@ -5,6 +5,7 @@
 
 #include "engine/ZorCore.h"
 #include "processor/ProgramXml.h"
+#include "widgets/Q7AlertComponent.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -283,11 +284,28 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     EXPECT_EQ(requests[0].header("author-name"), "Ann%0ASecond%20line");
     EXPECT_EQ(requests[0].header("patch-md5"), upload.patchMD5);
 
-    // A failure reports false.
+    // A failure reports false, after posting its alert to the open editor's view.
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
+    ASSERT_NE(editor, nullptr);
+    auto* view = processor->getEditorComponent();
+    ASSERT_NE(view, nullptr);
     server.addRule({ { "path", "/upload" }, { "status", 500 }, { "body", "{\"error\": \"Server down\"}" } });
     std::thread failing([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
     failing.join();
     EXPECT_EQ(result.load(), 0);
+
+    q7juce::Q7AlertComponent* alert = nullptr;
+    ASSERT_TRUE(pumpUntil([&] {
+        alert = view->getNumChildComponents() > 0
+                    ? dynamic_cast<q7juce::Q7AlertComponent*>(view->getChildComponent(view->getNumChildComponents() - 1))
+                    : nullptr;
+        return alert != nullptr;
+    }));
+    EXPECT_EQ(alert->getTitleLabel().getText(), "Upload Error");
+    EXPECT_EQ(alert->getMessageLabel().getText(), "Server down");
+    EXPECT_EQ(alert->getNumButtons(), 1);
+    alert->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    editor.reset();
 }
 
 TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsWithinASecond)
