@@ -408,3 +408,18 @@ TEST_F(PatchRequests, CancelAbandonsAStalledRequestAtOnce)
     EXPECT_GE(elapsed, 250.0);
     EXPECT_LT(elapsed, 1000.0);
 }
+
+TEST(HttpTls, AnUntrustedCertificateIsRefused)
+{
+    test::LoopbackServer tlsServer(true);
+    ASSERT_TRUE(tlsServer.isRunning());
+    juce::StreamingSocket probe;
+    ASSERT_TRUE(probe.connect("127.0.0.1", tlsServer.getPort(), 3000)) << "the server listens";
+    probe.close();
+
+    auto config = tlsServer.makeConfig();
+    ASSERT_TRUE(config.libraryBaseUrl.startsWith("https://127.0.0.1:"));
+    const auto response = zor::online::performRequest(zor::online::makeListRequest(config), {});
+    EXPECT_EQ(response.outcome, HttpResponse::Outcome::noConnection);
+    EXPECT_EQ(zor::online::fetchPatchList(config, {}).kind, zor::online::PatchListReply::Kind::nothing);
+}

@@ -48,12 +48,17 @@ class LoopbackServer
 public:
     static constexpr const char* token = "loopback-test-token";
 
-    LoopbackServer()
+    // With `untrustedTls` the server speaks HTTPS with a self-signed certificate that no client
+    // trusts (control commands then do not reach it).
+    explicit LoopbackServer(bool untrustedTls = false)
     {
-        const auto script = juce::File(ZOR_TEST_DATA_DIR).getSiblingFile("support").getChildFile("online")
-                                .getChildFile("loopback_server.py");
-        if (!process.start(juce::StringArray { "python3", script.getFullPathName(), "--token", token },
-                           juce::ChildProcess::wantStdOut))
+        const auto folder = juce::File(ZOR_TEST_DATA_DIR).getSiblingFile("support").getChildFile("online");
+        juce::StringArray command { "python3", folder.getChildFile("loopback_server.py").getFullPathName(), "--token", token };
+        if (untrustedTls)
+            command.addArray({ "--tls", folder.getChildFile("untrusted-test-cert.pem").getFullPathName(),
+                               folder.getChildFile("untrusted-test-key.pem").getFullPathName() });
+        tls = untrustedTls;
+        if (!process.start(command, juce::ChildProcess::wantStdOut))
             return;
 
         // The first line is "PORT <n>"; the server needs a moment to start.
@@ -68,14 +73,14 @@ public:
 
     ~LoopbackServer()
     {
-        if (port > 0)
+        if (port > 0 && !tls)
             control({ { "command", "quit" } });
         process.kill();
     }
 
     bool isRunning() const { return port > 0; }
     int getPort() const { return port; }
-    juce::String getBaseUrl() const { return "http://127.0.0.1:" + juce::String(port); }
+    juce::String getBaseUrl() const { return (tls ? "https" : "http") + juce::String("://127.0.0.1:") + juce::String(port); }
 
     // Every service address on this server; short limits so misbehaviour tests end quickly.
     zor::online::ServiceConfig makeConfig() const
@@ -196,6 +201,7 @@ public:
 private:
     juce::ChildProcess process;
     int port = 0;
+    bool tls = false;
 };
 
 } // namespace test

@@ -2,7 +2,9 @@
 """A loopback stand-in for the online patch library, its file host and the release
 information service, for tests. Standard library only; it binds 127.0.0.1 and nothing else.
 
-Start: loopback_server.py [--token TOKEN]
+Start: loopback_server.py [--token TOKEN] [--tls CERT KEY]
+With --tls it speaks HTTPS with the given certificate (tests use a self-signed one that no
+client trusts, to show that certificates are verified).
 It prints "PORT <n>" on its first line of standard output, then serves until it is killed
 or receives POST /__control {"command": "quit"}.
 
@@ -260,8 +262,14 @@ class Server(socketserver.ThreadingMixIn, http.server.HTTPServer):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--token", default="test-token")
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     args = parser.parse_args()
     server = Server(("127.0.0.1", 0), Handler)
+    if args.tls:
+        import ssl
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(args.tls[0], args.tls[1])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     server.state = State(args.token)
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
