@@ -192,6 +192,15 @@ std::optional<ReleaseInfo> findNewerRelease(const zor::online::ServiceConfig& co
     return info;
 }
 
+void presentUpdateAlert(juce::Component& anchor, const ReleaseInfo& info, const juce::String& installedVersion,
+                        std::function<void(int)> onResult)
+{
+    const juce::String message = "A newer version of ZOR3 is available.\n\nInstalled: " + installedVersion
+                                 + "\nLatest: " + info.latestVersion;
+    zor::online::showAlert(anchor, "Update Available", message, { "Download", "Skip this version", "Close" },
+                           std::move(onResult));
+}
+
 void showUpdateDialog(juce::Component& anchor, ReleaseInfo info, juce::String installedVersion)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -214,20 +223,17 @@ void showUpdateDialog(juce::Component& anchor, ReleaseInfo info, juce::String in
         settings.reset();
     }
 
-    const juce::String message = "A newer version of ZOR3 is available.\n\nInstalled: " + installedVersion
-                                 + "\nLatest: " + info.latestVersion;
-    zor::online::showAlert(anchor, "Update Available", message, { "Download", "Skip this version", "Close" },
-                           [page, latest = info.latestVersion](int result) {
-                               if (auto s = openSettingsFile())
-                               {
-                                   storePromptTime(*s);
-                                   if (result == 2)
-                                       s->setValue(skippedVersionKey, latest);
-                                   s->saveIfNeeded();
-                               }
-                               if (result == 1 && page.isNotEmpty())
-                                   zor::online::openWebPage(page);
-                           });
+    presentUpdateAlert(anchor, info, installedVersion, [page, latest = info.latestVersion](int result) {
+        if (auto s = openSettingsFile())
+        {
+            storePromptTime(*s);
+            if (result == 2)
+                s->setValue(skippedVersionKey, latest);
+            s->saveIfNeeded();
+        }
+        if (result == 1 && page.isNotEmpty())
+            zor::online::openWebPage(page);
+    });
 }
 
 int getRunningWorkerCount()

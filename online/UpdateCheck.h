@@ -66,6 +66,10 @@ std::optional<ReleaseInfo> findNewerRelease(const zor::online::ServiceConfig& co
                                             const juce::String& installedVersion,
                                             const zor::online::CancelToken& cancel);
 
+// The alert itself: "Update Available", the two versions, Download / Skip this version / Close.
+void presentUpdateAlert(juce::Component& anchor, const ReleaseInfo& info, const juce::String& installedVersion,
+                        std::function<void(int)> onResult);
+
 // The message-thread part: checks the settings again and shows the alert on the anchor.
 void showUpdateDialog(juce::Component& anchor, ReleaseInfo info, juce::String installedVersion);
 
