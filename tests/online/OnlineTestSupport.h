@@ -24,6 +24,12 @@ inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
     return true;
 }
 
+// A JSON object from name/value pairs (rules, patches, releases).
+inline juce::var json(std::initializer_list<juce::NamedValueSet::NamedValue> fields)
+{
+    return test::LoopbackServer::object(fields);
+}
+
 inline void pumpFor(int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);

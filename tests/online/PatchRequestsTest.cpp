@@ -8,6 +8,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+using online_test::json;
 using online_test::ServerTest;
 using zor::online::HttpResponse;
 
@@ -40,8 +41,37 @@ juce::StringArray sentHeaders(const test::RecordedRequest& r, const juce::String
 juce::String deleteUuid = "id/with space?#";
 } // namespace
 
+// One misbehaviour of the server and what the request then reports.
+struct ReplyCase
+{
+    const char* name;
+    juce::var rule;
+    bool succeeded;
+    const char* message;
+};
+
 class PatchRequests : public ServerTest
 {
+protected:
+    template <size_t N>
+    void checkReplyCases(const ReplyCase (&cases)[N], const char* path,
+                         const std::function<zor::online::RequestOutcome()>& send)
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.name);
+            server.reset();
+            server.addRule(c.rule, path);
+            const auto outcome = send();
+            EXPECT_EQ(outcome.succeeded, c.succeeded);
+            EXPECT_EQ(outcome.message, c.message);
+            if (juce::String(path) == "/upload")
+                EXPECT_EQ(outcome.title, c.succeeded ? "" : "Upload Error");
+            // A redirect is never followed: the trip key goes nowhere else.
+            for (auto& r : server.getRequests())
+                EXPECT_FALSE(r.path.startsWith("/elsewhere"));
+        }
+    }
 };
 
 TEST_F(PatchRequests, EachRequestIsSentExactly)
@@ -49,7 +79,7 @@ TEST_F(PatchRequests, EachRequestIsSentExactly)
     const auto config = server.makeConfig();
     const zor::online::CancelToken cancel;
 
-    server.addPatch(test::LoopbackServer::object({ { "uuid", deleteUuid }, { "tripKeyMD5", juce::MD5(juce::String("trip-123").toUTF8()).toHexString() },
+    server.addPatch(json({ { "uuid", deleteUuid }, { "tripKeyMD5", juce::MD5(juce::String("trip-123").toUTF8()).toHexString() },
                                                    { "patchMD5", "other" }, { "s3Path", "p/x.zorprog" } }),
                     "<ZORState/>");
 
@@ -147,19 +177,19 @@ TEST_F(PatchRequests, ListReplyCases)
     };
     const auto redirectTarget = server.getBaseUrl() + "/elsewhere";
     const Case cases[] = {
-        { "success", test::LoopbackServer::object({ { "body", "[{\"programName\": \"A\"}, {\"programName\": \"B\"}]" } }), Kind::list, 2 },
-        { "empty array", test::LoopbackServer::object({ { "body", "[]" } }), Kind::list, 0 },
-        { "error status with an array", test::LoopbackServer::object({ { "status", 500 }, { "body", "[{\"programName\": \"A\"}]" } }), Kind::nothing, 0 },
-        { "HTML error page", test::LoopbackServer::object({ { "status", 502 }, { "body", "<html>Bad Gateway</html>" }, { "contentType", "text/html" } }), Kind::nothing, 0 },
-        { "HTML page with 200", test::LoopbackServer::object({ { "body", "<html>Login</html>" }, { "contentType", "text/html" } }), Kind::notAnArray, 0 },
-        { "empty body", test::LoopbackServer::object({ { "body", "" } }), Kind::nothing, 0 },
-        { "not an array", test::LoopbackServer::object({ { "body", "{\"patches\": []}" } }), Kind::notAnArray, 0 },
-        { "malformed JSON", test::LoopbackServer::object({ { "body", "[{\"programName\": " } }), Kind::notAnArray, 0 },
-        { "closed connection", test::LoopbackServer::object({ { "behaviour", "close" } }), Kind::nothing, 0 },
-        { "redirect", test::LoopbackServer::object({ { "behaviour", "redirect" }, { "location", redirectTarget } }), Kind::nothing, 0 },
-        { "stalled", test::LoopbackServer::object({ { "behaviour", "stall" }, { "seconds", 20 } }), Kind::nothing, 0 },
-        { "trickle", test::LoopbackServer::object({ { "behaviour", "trickle" }, { "interval", 0.005 }, { "size", 100000 } }), Kind::nothing, 0 },
-        { "huge body", test::LoopbackServer::object({ { "behaviour", "huge" }, { "size", 64 << 20 } }), Kind::nothing, 0 },
+        { "success", json({ { "body", "[{\"programName\": \"A\"}, {\"programName\": \"B\"}]" } }), Kind::list, 2 },
+        { "empty array", json({ { "body", "[]" } }), Kind::list, 0 },
+        { "error status with an array", json({ { "status", 500 }, { "body", "[{\"programName\": \"A\"}]" } }), Kind::nothing, 0 },
+        { "HTML error page", json({ { "status", 502 }, { "body", "<html>Bad Gateway</html>" }, { "contentType", "text/html" } }), Kind::nothing, 0 },
+        { "HTML page with 200", json({ { "body", "<html>Login</html>" }, { "contentType", "text/html" } }), Kind::notAnArray, 0 },
+        { "empty body", json({ { "body", "" } }), Kind::nothing, 0 },
+        { "not an array", json({ { "body", "{\"patches\": []}" } }), Kind::notAnArray, 0 },
+        { "malformed JSON", json({ { "body", "[{\"programName\": " } }), Kind::notAnArray, 0 },
+        { "closed connection", json({ { "behaviour", "close" } }), Kind::nothing, 0 },
+        { "redirect", json({ { "behaviour", "redirect" }, { "location", redirectTarget } }), Kind::nothing, 0 },
+        { "stalled", json({ { "behaviour", "stall" }, { "seconds", 20 } }), Kind::nothing, 0 },
+        { "trickle", json({ { "behaviour", "trickle" }, { "interval", 0.005 }, { "size", 100000 } }), Kind::nothing, 0 },
+        { "huge body", json({ { "behaviour", "huge" }, { "size", 64 << 20 } }), Kind::nothing, 0 },
     };
 
     auto config = server.makeConfig();
@@ -169,11 +199,7 @@ TEST_F(PatchRequests, ListReplyCases)
     {
         SCOPED_TRACE(c.name);
         server.reset();
-        auto rule = c.rule;
-        rule.getDynamicObject()->setProperty("command", "rule");
-        rule.getDynamicObject()->setProperty("path", "/patches");
-        server.control(rule);
-
+        server.addRule(c.rule, "/patches");
         const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto reply = zor::online::fetchPatchList(config, {});
         EXPECT_LT(online_test::elapsedMs(started), 2500.0);
@@ -188,47 +214,24 @@ TEST_F(PatchRequests, ListReplyCases)
 
 TEST_F(PatchRequests, UploadReplyCases)
 {
-    struct Case
-    {
-        const char* name;
-        juce::var rule;
-        bool succeeded;
-        const char* message;
-    };
-    const auto O = [](std::initializer_list<juce::NamedValueSet::NamedValue> f) { return test::LoopbackServer::object(f); };
-    const Case cases[] = {
-        { "JSON success", O({ { "body", "{\"message\": \"ok\"}" } }), true, "" },
-        { "JSON array", O({ { "body", "[1]" } }), true, "" },
-        { "HTML page with 200", O({ { "body", "<html>ok</html>" } }), true, "" },
-        { "error text", O({ { "status", 400 }, { "body", "{\"error\": \"Bad patch\"}" } }), false, "Bad patch" },
-        { "error with half the details", O({ { "status", 409 }, { "body", "{\"error\": \"Dup\", \"details\": {\"existingProgramName\": \"X\"}}" } }), false, "Dup" },
-        { "error object, not text", O({ { "body", "{\"error\": {\"code\": 1}}" } }), true, "" },
-        { "error status, HTML page", O({ { "status", 503 }, { "body", "<html>Unavailable</html>" } }), false, "The server reported an error (HTTP 503)." },
-        { "empty body", O({ { "body", "" } }), false, "No response from server." },
-        { "closed connection", O({ { "behaviour", "close" } }), false, "Unable to connect to server. Please check your network." },
-        { "redirect", O({ { "behaviour", "redirect" }, { "location", "/elsewhere" } }), false, "The server reported an error (HTTP 302)." },
-        { "stalled", O({ { "behaviour", "stall" }, { "seconds", 20 } }), false, "Failed to parse server response.\nDetails: The reply did not end in time." },
-        { "huge body", O({ { "behaviour", "huge" }, { "size", 1 << 20 } }), false, "Failed to parse server response.\nDetails: The reply is larger than 65536 bytes." },
+    const ReplyCase cases[] = {
+        { "JSON success", json({ { "body", "{\"message\": \"ok\"}" } }), true, "" },
+        { "JSON array", json({ { "body", "[1]" } }), true, "" },
+        { "HTML page with 200", json({ { "body", "<html>ok</html>" } }), true, "" },
+        { "error text", json({ { "status", 400 }, { "body", "{\"error\": \"Bad patch\"}" } }), false, "Bad patch" },
+        { "error with half the details", json({ { "status", 409 }, { "body", "{\"error\": \"Dup\", \"details\": {\"existingProgramName\": \"X\"}}" } }), false, "Dup" },
+        { "error object, not text", json({ { "body", "{\"error\": {\"code\": 1}}" } }), true, "" },
+        { "error status, HTML page", json({ { "status", 503 }, { "body", "<html>Unavailable</html>" } }), false, "The server reported an error (HTTP 503)." },
+        { "empty body", json({ { "body", "" } }), false, "No response from server." },
+        { "closed connection", json({ { "behaviour", "close" } }), false, "Unable to connect to server. Please check your network." },
+        { "redirect", json({ { "behaviour", "redirect" }, { "location", "/elsewhere" } }), false, "The server reported an error (HTTP 302)." },
+        { "stalled", json({ { "behaviour", "stall" }, { "seconds", 20 } }), false, "Failed to parse server response.\nDetails: The reply did not end in time." },
+        { "huge body", json({ { "behaviour", "huge" }, { "size", 1 << 20 } }), false, "Failed to parse server response.\nDetails: The reply is larger than 65536 bytes." },
     };
 
     auto config = server.makeConfig();
     config.uploadLimits.totalTimeoutMs = 1500;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        server.reset();
-        auto rule = c.rule;
-        rule.getDynamicObject()->setProperty("command", "rule");
-        rule.getDynamicObject()->setProperty("path", "/upload");
-        server.control(rule);
-
-        const auto outcome = zor::online::uploadPatch(sampleUpload(), config, {});
-        EXPECT_EQ(outcome.succeeded, c.succeeded);
-        EXPECT_EQ(outcome.message, c.message);
-        EXPECT_EQ(outcome.title, c.succeeded ? "" : "Upload Error");
-        for (auto& r : server.getRequests())
-            EXPECT_FALSE(r.path.startsWith("/elsewhere"));
-    }
+    checkReplyCases(cases, "/upload", [&] { return zor::online::uploadPatch(sampleUpload(), config, {}); });
 }
 
 TEST_F(PatchRequests, UploadChecksBeforeSending)
@@ -270,47 +273,27 @@ TEST_F(PatchRequests, UploadChecksBeforeSending)
 
 TEST_F(PatchRequests, DeleteReplyCases)
 {
-    struct Case
-    {
-        const char* name;
-        juce::var rule;
-        bool succeeded;
-        const char* message;
-    };
-    const auto O = [](std::initializer_list<juce::NamedValueSet::NamedValue> f) { return test::LoopbackServer::object(f); };
-    const Case cases[] = {
-        { "success", O({ { "body", "{\"message\": \"Deleted\"}" } }), true, "" },
-        { "not JSON, 200", O({ { "body", "deleted" } }), true, "" },
-        { "error and reason", O({ { "status", 404 }, { "body", "{\"error\": \"not found\", \"reason\": \"gone\"}" } }), false, "not found: gone" },
-        { "error without reason", O({ { "status", 403 }, { "body", "{\"error\": \"forbidden\"}" } }), false, "forbidden: " },
-        { "error even with 200", O({ { "body", "{\"error\": \"no\"}" } }), false, "no: " },
-        { "error status, HTML", O({ { "status", 500 }, { "body", "<html>oops</html>" } }), false, "The server reported an error (HTTP 500)." },
-        { "empty body", O({ { "body", "" } }), false, "Empty response received" },
-        { "closed connection", O({ { "behaviour", "close" } }), false, "No response stream received." },
-        { "redirect", O({ { "behaviour", "redirect" }, { "location", "/elsewhere" } }), false, "The server reported an error (HTTP 302)." },
-        { "stalled", O({ { "behaviour", "stall" }, { "seconds", 20 } }), false, "Error reading response: The reply did not end in time." },
+    const ReplyCase cases[] = {
+        { "success", json({ { "body", "{\"message\": \"Deleted\"}" } }), true, "" },
+        { "not JSON, 200", json({ { "body", "deleted" } }), true, "" },
+        { "error and reason", json({ { "status", 404 }, { "body", "{\"error\": \"not found\", \"reason\": \"gone\"}" } }), false, "not found: gone" },
+        { "error without reason", json({ { "status", 403 }, { "body", "{\"error\": \"forbidden\"}" } }), false, "forbidden: " },
+        { "error even with 200", json({ { "body", "{\"error\": \"no\"}" } }), false, "no: " },
+        { "error status, HTML", json({ { "status", 500 }, { "body", "<html>oops</html>" } }), false, "The server reported an error (HTTP 500)." },
+        { "empty body", json({ { "body", "" } }), false, "Empty response received" },
+        { "closed connection", json({ { "behaviour", "close" } }), false, "No response stream received." },
+        { "redirect", json({ { "behaviour", "redirect" }, { "location", "/elsewhere" } }), false, "The server reported an error (HTTP 302)." },
+        { "stalled", json({ { "behaviour", "stall" }, { "seconds", 20 } }), false, "Error reading response: The reply did not end in time." },
     };
 
     auto config = server.makeConfig();
     config.deleteLimits.totalTimeoutMs = 1500;
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        server.reset();
-        auto rule = c.rule;
-        rule.getDynamicObject()->setProperty("command", "rule");
-        rule.getDynamicObject()->setProperty("path", "/delete/");
-        server.control(rule);
-
-        const auto outcome = zor::online::deletePatch(config, "u1", "trip-123", {});
-        EXPECT_EQ(outcome.succeeded, c.succeeded);
-        EXPECT_EQ(outcome.message, c.message);
-    }
+    checkReplyCases(cases, "/delete/", [&] { return zor::online::deletePatch(config, "u1", "trip-123", {}); });
 }
 
 TEST_F(PatchRequests, DownloadCasesAndStoragePathRules)
 {
-    server.addPatch(test::LoopbackServer::object({ { "s3Path", "p/a.zorprog" } }), "<ZORState/>");
+    server.addPatch(json({ { "s3Path", "p/a.zorprog" } }), "<ZORState/>");
     server.addRule({ { "path", "/files/p/empty" }, { "body", "" } });
     server.addRule({ { "path", "/files/p/error" }, { "status", 500 }, { "body", "<html>oops</html>" } });
     const auto config = server.makeConfig();

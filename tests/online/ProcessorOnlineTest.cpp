@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <thread>
 
+using online_test::json;
 using online_test::pumpFor;
 using online_test::pumpUntil;
 
@@ -38,7 +39,7 @@ struct PatchListener : ZorAudioProcessor::Listener
 juce::var patchJson(const juce::String& name, const juce::String& uuid, const juce::String& author = "ann",
                     const juce::String& tripKey = "trip-123")
 {
-    return test::LoopbackServer::object({ { "programName", name },
+    return json({ { "programName", name },
                                           { "authorName", author },
                                           { "tripKeyMD5", juce::MD5(tripKey.toUTF8()).toHexString() },
                                           { "comment", "" },
@@ -184,7 +185,7 @@ TEST_F(ProcessorOnline, DownloadStoresTheTextInTheShownRecordOnlyAndLoadsIt)
     ProgramXml::findPath(*program, { "CurrentProgram", "ZORProgram", "Name" })->addTextElement("From The Library");
 
     server.addPatch(patchJson("Remote", "u1"), program->toString());
-    server.addPatch(test::LoopbackServer::object({ { "programName", "Empty" }, { "uuid", "u2" }, { "s3Path", "patches/empty" } }));
+    server.addPatch(json({ { "programName", "Empty" }, { "uuid", "u2" }, { "s3Path", "patches/empty" } }));
     server.addRule({ { "path", "/files/patches/empty" }, { "body", "" } });
     ASSERT_TRUE(fetch());
 

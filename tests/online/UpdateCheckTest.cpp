@@ -8,6 +8,7 @@
 #include "platform/AppGroupContainer.h"
 #include "widgets/Q7AlertComponent.h"
 
+using online_test::json;
 using online_test::pumpFor;
 using online_test::pumpUntil;
 namespace uc = zor::updatecheck;
@@ -260,10 +261,10 @@ TEST_F(UpdateCheck, DialogAnswersAndTheOnceADayRule)
 
 TEST_F(UpdateCheck, WorkerAsksTheServiceAndOffersANewerRelease)
 {
-    server.setRelease(test::LoopbackServer::object(
+    server.setRelease(json(
         { { "productPageUrl", "https://zor3.example/product" },
           { "downloadPageUrl", "null" },
-          { "latest", test::LoopbackServer::object({ { "mac", test::LoopbackServer::object({ { "version", "1.50.100" } }) } }) } }));
+          { "latest", json({ { "mac", json({ { "version", "1.50.100" } }) } }) } }));
 
     uc::maybeStartUpdateCheck(anchor, "zor3", "1.50.91");
     ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
@@ -283,7 +284,6 @@ TEST_F(UpdateCheck, WorkerAsksTheServiceAndOffersANewerRelease)
 
 TEST_F(UpdateCheck, ReplyCasesThatOfferNothing)
 {
-    const auto O = [](std::initializer_list<juce::NamedValueSet::NamedValue> f) { return test::LoopbackServer::object(f); };
     struct Case
     {
         const char* name;
@@ -291,15 +291,15 @@ TEST_F(UpdateCheck, ReplyCasesThatOfferNothing)
     };
     const juce::String newer = R"({"latest": {"mac": {"version": "9.0"}}})";
     const Case cases[] = {
-        { "error status", O({ { "status", 503 }, { "body", newer } }) },
-        { "HTML page", O({ { "body", "<html>maintenance</html>" } }) },
-        { "empty body", O({ { "body", "" } }) },
-        { "not an object", O({ { "body", "[{\"version\": \"9.0\"}]" } }) },
-        { "no version", O({ { "body", "{\"latest\": {}}" } }) },
-        { "same version", O({ { "body", R"({"latest": {"mac": {"version": "1.50.91"}}})" } }) },
-        { "malformed version", O({ { "body", R"({"latest": {"mac": {"version": "9.0; rm -rf"}}})" } }) },
-        { "closed connection", O({ { "behaviour", "close" } }) },
-        { "stalled", O({ { "behaviour", "stall" }, { "seconds", 20 } }) },
+        { "error status", json({ { "status", 503 }, { "body", newer } }) },
+        { "HTML page", json({ { "body", "<html>maintenance</html>" } }) },
+        { "empty body", json({ { "body", "" } }) },
+        { "not an object", json({ { "body", "[{\"version\": \"9.0\"}]" } }) },
+        { "no version", json({ { "body", "{\"latest\": {}}" } }) },
+        { "same version", json({ { "body", R"({"latest": {"mac": {"version": "1.50.91"}}})" } }) },
+        { "malformed version", json({ { "body", R"({"latest": {"mac": {"version": "9.0; rm -rf"}}})" } }) },
+        { "closed connection", json({ { "behaviour", "close" } }) },
+        { "stalled", json({ { "behaviour", "stall" }, { "seconds", 20 } }) },
     };
     auto config = server.makeConfig();
     config.releaseLimits.totalTimeoutMs = 1500;
@@ -307,10 +307,7 @@ TEST_F(UpdateCheck, ReplyCasesThatOfferNothing)
     {
         SCOPED_TRACE(c.name);
         server.reset();
-        auto rule = c.rule;
-        rule.getDynamicObject()->setProperty("command", "rule");
-        rule.getDynamicObject()->setProperty("path", "/products/");
-        server.control(rule);
+        server.addRule(c.rule, "/products/");
         EXPECT_FALSE(uc::detail::findNewerRelease(config, "zor3", "1.50.91", {}).has_value());
     }
     server.reset();
@@ -320,8 +317,8 @@ TEST_F(UpdateCheck, ReplyCasesThatOfferNothing)
 
 TEST_F(UpdateCheck, NothingHappensWhenDisabledUnconfiguredOrTheEditorIsGone)
 {
-    server.setRelease(test::LoopbackServer::object(
-        { { "latest", test::LoopbackServer::object({ { "mac", test::LoopbackServer::object({ { "version", "9.0" } }) } }) } }));
+    server.setRelease(json(
+        { { "latest", json({ { "mac", json({ { "version", "9.0" } }) } }) } }));
 
     // Disabled: no request at all.
     setSetting(uc::disabledKey, "true");

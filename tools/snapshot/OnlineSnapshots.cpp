@@ -10,18 +10,10 @@ namespace
 using zor::snapshot::Context;
 using zor::snapshot::Registration;
 
-class CoveredView : public juce::Component
+// A plain grey view under the alert.
+struct CoveredView : juce::Component
 {
-public:
-    void paint(juce::Graphics& g) override
-    {
-        g.fillAll(juce::Colour(0xff5a6a70));
-        g.setColour(juce::Colour(0xffb0c0c8));
-        for (int x = 0; x < getWidth(); x += 40)
-            g.drawVerticalLine(x, 0.0f, (float) getHeight());
-        for (int y = 0; y < getHeight(); y += 40)
-            g.drawHorizontalLine(y, 0.0f, (float) getWidth());
-    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colour(0xff5a6a70)); }
 };
 
 // As in the editor: alert scale 2. Nothing is read from or stored in the check's settings.

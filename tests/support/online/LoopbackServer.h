@@ -145,6 +145,18 @@ public:
         control(juce::var(object.release()));
     }
 
+    // The same from a JSON object (a row of a table of cases), for requests below `path`.
+    void addRule(const juce::var& fields, const juce::String& path)
+    {
+        auto object = std::make_unique<juce::DynamicObject>();
+        object->setProperty("command", "rule");
+        object->setProperty("path", path);
+        if (auto* given = fields.getDynamicObject())
+            for (auto& p : given->getProperties())
+                object->setProperty(p.name, p.value);
+        control(juce::var(object.release()));
+    }
+
     void clearRules() { control({ { "command", "clear_rules" } }); }
     void reset() { control({ { "command", "reset" } }); }
 
