@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The pictures built into the program, loaded once through the framework's image cache.
+namespace zor::images
+{
+// Controller indicators for Q7Led: 101 frames of 280 x 12 stacked from top to bottom, a bar
+// in 0xff00ffbc on a transparent ground. Unipolar: a bar from the left edge that grows with
+// the frame; bipolar: a centre mark (x 138 to 141) with a bar towards the left edge below
+// frame 50 and towards the right edge above it.
+constexpr int indicatorFrames = 101;
+juce::Image unipolarIndicatorStrip();
+juce::Image bipolarIndicatorStrip();
+
+// The routing picture: 3 frames of 704 x 224 (serial, parallel 1, parallel 2).
+constexpr int routingFrames = 3;
+juce::Image routingStrip();
+} // namespace zor::images
