@@ -1,10 +1,23 @@
 #include "ui/shell/SettingsServices.h"
 
 #include "platform/BluetoothMidiPairing.h"
+#include "widgets/Q7AlertComponent.h"
 
 SettingsServices SettingsServices::system()
 {
     SettingsServices s;
+
+    s.showAlert = [] (AlertKind kind, juce::Component& cover, const juce::String& title, const juce::String& message,
+                      AlertAnswer answer) {
+        using q7juce::Q7AlertComponent;
+        auto show = kind == AlertKind::ok      ? &Q7AlertComponent::showOkAlert
+                    : kind == AlertKind::yesNo ? &Q7AlertComponent::showYesNoAlert
+                                               : &Q7AlertComponent::showYesNoCancelAlert;
+        show (&cover, title, message, [answer = std::move (answer)] (int button) {
+            if (answer)
+                answer (button);
+        });
+    };
 
     s.chooseFiles = [] (std::unique_ptr<juce::FileChooser>& keeper, const FileRequest& request, FilesChosen chosen) {
         // The new chooser replaces (and closes) the one of an earlier export or import.

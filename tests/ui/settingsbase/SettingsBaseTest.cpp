@@ -2,7 +2,9 @@
 
 #include "processor/InstrumentSettings.h"
 #include "processor/ProgramBankServices.h"
+#include "support/HeadlessUi.h"
 #include "ui/shell/SettingsPageHost.h"
+#include "widgets/Q7AlertComponent.h"
 
 #include <functional>
 
@@ -37,7 +39,7 @@ void pressInEditor (juce::Label& label, int keyCode)
     auto* editor = label.getCurrentTextEditor();
     ASSERT_NE (editor, nullptr);
     editor->keyPressed (juce::KeyPress (keyCode));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    zor::test::runMessageLoop();
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr) << "the key closes the editor";
 }
 } // namespace
@@ -326,6 +328,27 @@ TEST_F (SettingsBaseFixture, RestoringTheFactoryProgramsAsksFirst)
             EXPECT_EQ (p.getCurrentProgram(), 7);
         }
     }
+}
+
+TEST_F (SettingsBaseFixture, TheWidgetKitsAlertAsksOverThePage)
+{
+    SettingsServices::shared().showAlert = SettingsServices::system().showAlert;
+    auto& p = makeProcessor();
+    p.changeProgramName (0, "Mine");
+    auto& panel = makePanel();
+
+    panel.click (*panel.restoreFactoryButton);
+
+    q7juce::Q7AlertComponent* alert = nullptr;
+    for (auto* child : panel.getChildren())
+        if (auto* a = dynamic_cast<q7juce::Q7AlertComponent*> (child))
+            alert = a;
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getNumButtons(), 2);
+    EXPECT_EQ (alert->getTitleLabel().getText(), "Restore factory presets");
+
+    alert->buttonClicked (&alert->getButton (1)); // Yes; the alert deletes itself
+    EXPECT_EQ (nameOf (*p.programBank, 0), nameOf (*ProgramBank::parseFactoryPrograms(), 0));
 }
 
 TEST_F (SettingsBaseFixture, TripKeyHelpExplains)
