@@ -2,6 +2,7 @@
 
 #include "platform/BluetoothMidiPairing.h"
 #include "widgets/Q7AlertComponent.h"
+#include "widgets/Q7WiFiSelector.h"
 
 SettingsServices SettingsServices::system()
 {
@@ -37,6 +38,10 @@ SettingsServices SettingsServices::system()
 
     if (zor::platform::isBluetoothMidiPairingAvailable())
         s.openBluetoothMidiPairing = [] { zor::platform::openBluetoothMidiPairing(); };
+
+    s.createWifiSelector = [] (std::function<void()> close) -> std::unique_ptr<juce::Component> {
+        return std::make_unique<q7juce::Q7WiFiSelector> (std::move (close));
+    };
 
     return s;
 }

@@ -37,6 +37,7 @@ struct RecordedServices
     juce::StringArray calls;
     std::map<juce::String, juce::var> appSettings;
     bool editorFullScreen = false;
+    std::function<void()> closeWifiSelector;
 
     SettingsServices make()
     {
@@ -64,6 +65,11 @@ struct RecordedServices
         s.setEditorFullScreen = [this] (bool on) { calls.add (juce::String ("full screen ") + (on ? "on" : "off")); };
         s.switchEditorToDesktop = [this] { calls.add ("switch to desktop"); };
         s.applyEditorMobileSize = [this] (int size) { calls.add ("mobile size " + juce::String (size)); };
+        s.createWifiSelector = [this] (std::function<void()> close) -> std::unique_ptr<juce::Component> {
+            calls.add ("wifi selector");
+            closeWifiSelector = std::move (close);
+            return std::make_unique<juce::Component>();
+        };
         return s;
     }
 

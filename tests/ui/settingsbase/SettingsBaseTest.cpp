@@ -445,6 +445,41 @@ TEST_F (SettingsBaseFixture, CloseButtonAsksTheViewThatHoldsThePage)
     EXPECT_TRUE (recorded.calls.isEmpty());
 }
 
+TEST_F (SettingsBaseFixture, WifiSelectorCoversTheEditorsViewUntilItClosesItself)
+{
+    auto& p = makeProcessor();
+    auto& panel = makePanel();
+
+    // Without an editor there is no view to cover.
+    panel.click (*panel.wifiButton);
+    EXPECT_TRUE (recorded.calls.isEmpty());
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->setSize (568, 320);
+    auto* view = p.getEditorComponent();
+    ASSERT_NE (view, nullptr);
+
+    panel.click (*panel.wifiButton);
+    panel.click (*panel.wifiButton); // a second one replaces the first
+    ASSERT_NE (panel.wifiSelector, nullptr);
+    EXPECT_EQ (recorded.calls.joinIntoString ("; "), "wifi selector; wifi selector");
+    EXPECT_EQ (panel.wifiSelector->getParentComponent(), view);
+    EXPECT_EQ (panel.wifiSelector->getBounds(), view->getLocalBounds());
+    EXPECT_TRUE (panel.wifiSelector->isVisible());
+    const auto childrenWithSelector = view->getNumChildComponents();
+
+    // It asks to close from inside its own handler and goes once that has returned.
+    recorded.closeWifiSelector();
+    EXPECT_NE (panel.wifiSelector, nullptr);
+    zor::test::runMessageLoop();
+    EXPECT_EQ (panel.wifiSelector, nullptr);
+    EXPECT_EQ (view->getNumChildComponents(), childrenWithSelector - 1);
+
+    this->panel.reset();
+    editor.reset();
+}
+
 //==============================================================================
 TEST_F (SettingsBaseFixture, UserNameAndLanguageAreStoredWhenChanged)
 {
