@@ -6,6 +6,7 @@
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
 
+#include "processor/EditorControl.h"
 #include "processor/InstrumentSettings.h"
 
 #include <algorithm>
@@ -129,11 +130,28 @@ bool ZorAudioProcessor::isMidiEffect() const { return false; }
 bool ZorAudioProcessor::hasEditor() const { return true; }
 void ZorAudioProcessor::releaseResources() {}
 
+namespace
+{
+std::atomic<ZorAudioProcessor::EditorFactory> editorFactory { nullptr };
+}
+
+void ZorAudioProcessor::setEditorFactory(EditorFactory factory)
+{
+    editorFactory.store(factory);
+}
+
 juce::AudioProcessorEditor* ZorAudioProcessor::createEditor()
 {
     if (!constructed.load())
         return nullptr;
+    if (auto factory = editorFactory.load())
+        return factory(*this);
     return new juce::GenericAudioProcessorEditor(*this);
+}
+
+ZorEditorControl* ZorAudioProcessor::getEditorControl() const
+{
+    return dynamic_cast<ZorEditorControl*>(getActiveEditor());
 }
 
 float ZorAudioProcessor::limitSample(float x) noexcept
@@ -677,14 +695,16 @@ void ZorAudioProcessor::setKnobMode(int mode)
 void ZorAudioProcessor::setMobileEditor(bool mobile)
 {
     mobileEditor = mobile;
-    // The editor's view switch is wired in when the editor class exists; the generic editor
-    // has a single view.
+    if (auto* editor = getEditorControl())
+        editor->switchView(!mobile);
 }
 
 juce::Component* ZorAudioProcessor::getEditorComponent()
 {
     // Views ask on the message thread, which is where the editor is created and deleted; the
     // audio callback lock is not taken, so the audio thread never waits for a view.
+    if (auto* editor = getEditorControl())
+        return editor->getCurrentView();
     return getActiveEditor();
 }
 

@@ -14,6 +14,7 @@
 
 class ZorCore;
 class Q7fxCore;
+class ZorEditorControl;
 class LoadingThread;
 class InstrumentSettings;
 class ProgramBank;
@@ -129,8 +130,17 @@ public:
     bool acceptsMidi() const override;
     bool producesMidi() const override;
     bool isMidiEffect() const override;
+    // The instrument's editor (from the installed editor factory), or the framework's generic
+    // editor when none is installed; no editor until construction has finished.
     juce::AudioProcessorEditor* createEditor() override;
     bool hasEditor() const override;
+
+    // The plug-in and standalone targets install the instrument's editor here, so that the
+    // processor itself never links the interface. Set once, before processors are created.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (ZorAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory);
+    // The open editor when it is the instrument's own; null otherwise. Message thread.
+    ZorEditorControl* getEditorControl() const;
 
     // Program selection (defined with the program-selection code).
     int getNumPrograms() override;
@@ -356,7 +366,6 @@ public:
     bool backgroundAudio = false;
     juce::CriticalSection listenerLock; // recursive, priority inheritance
     juce::Array<Listener*> listeners;
-    std::unique_ptr<juce::FileChooser> programFileChooser;
     std::unique_ptr<InstrumentSettings> settings;
     juce::String userName, tripKey, tripKeyDigest, language;
     std::atomic<bool> updateCheckStarted { false };

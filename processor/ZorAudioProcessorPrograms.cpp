@@ -10,6 +10,7 @@
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
 #include "processor/UserPresets.h"
+#include "platform/FileChooser.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -382,18 +383,15 @@ bool ZorAudioProcessor::loadProgramFile (const juce::File& file)
 
 void ZorAudioProcessor::loadCurrentProgramWithUI()
 {
-    programFileChooser = std::make_unique<juce::FileChooser> (TRANS ("Select the program file to load..."),
-                                                              juce::File(), juce::String(), true);
+    zor::platform::FileChooserRequest request;
+    request.mode = zor::platform::FileChooserRequest::Mode::open;
+    request.title = TRANS ("Select the program file to load...");
 
     juce::WeakReference<ZorAudioProcessor> weak (this);
-    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
 
-    programFileChooser->launchAsync (flags, [weak] (const juce::FileChooser& chooser)
+    zor::platform::chooseFile (request, [weak] (const juce::File& file)
     {
-        auto* p = weak.get();
-        const auto file = chooser.getResult();
-
-        if (p != nullptr && file != juce::File())
+        if (auto* p = weak.get(); p != nullptr && file != juce::File())
             p->loadProgramFile (file);
     });
 }

@@ -4,6 +4,7 @@
 #include "processor/ZorAudioProcessor.h"
 
 #include "engine/ZorCore.h"
+#include "processor/EditorControl.h"
 #include "processor/ProcessorStateChunk.h"
 
 #include <vector>
@@ -147,8 +148,11 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     const auto mobile = state.mobileEditor;
     const auto mobileSize = state.mobileEditorSize;
     const auto desktopSize = state.desktopEditorSize;
+    const int savedWidth = editorWidth;
+    const int savedHeight = editorHeight;
 
-    juce::MessageManager::callAsync ([weak, knob, mobile, mobileSize, desktopSize, bypassIndices, bypassFlags]
+    juce::MessageManager::callAsync ([weak, knob, mobile, mobileSize, desktopSize, bypassIndices, bypassFlags,
+                                      editorSizeSaved, savedWidth, savedHeight]
     {
         auto* p = weak.get();
 
@@ -162,12 +166,24 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             p->setMobileEditor (*mobile);
 
         if (mobileSize)
+        {
             p->mobileEditorSize = *mobileSize;
+            if (auto* editor = p->getEditorControl())
+                editor->applyMobileViewSize (*mobileSize);
+        }
 
         if (desktopSize)
+        {
             p->desktopEditorSize = *desktopSize;
+            if (auto* editor = p->getEditorControl())
+                editor->applyDesktopViewSize (*desktopSize);
+        }
 
         for (size_t i = 0; i < bypassIndices.size(); ++i)
             p->setFxBypass (bypassIndices[i], bypassFlags[i]);
+
+        if (editorSizeSaved)
+            if (auto* editor = p->getEditorControl())
+                editor->setPendingSize (savedWidth, savedHeight);
     });
 }

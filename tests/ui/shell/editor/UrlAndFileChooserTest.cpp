@@ -1,0 +1,218 @@
+// Programs handed over as URLs are read in the background with limits; program files are
+// chosen through the file-chooser seam.
+
+#include "processor/core/ProcessorTestSupport.h"
+
+#include "engine/ZorCore.h"
+#include "platform/FileChooser.h"
+#include "ui/shell/UrlProgramFetcher.h"
+
+#include <atomic>
+#include <functional>
+
+namespace
+{
+const juce::File fixtureProgram = juce::File (ZOR_TEST_DATA_DIR).getChildFile ("program/fixed_program.zorprog");
+const juce::String fixtureName = "Fixture <Lead> & \"Co\"";
+
+// Runs the message loop until `done` or the time is up.
+bool pumpUntil (std::function<bool()> done, int timeoutMs)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    }
+    return true;
+}
+
+// A one-connection-at-a-time HTTP server on the loopback interface: it answers every
+// request with `body`, or never answers when silent.
+class LoopbackServer : private juce::Thread
+{
+public:
+    LoopbackServer (juce::MemoryBlock replyBody, bool silentServer)
+        : juce::Thread ("LoopbackServer"), body (std::move (replyBody)), silent (silentServer)
+    {
+        for (port = 47300; port < 47400 && ! listener.createListener (port, "127.0.0.1"); ++port) {}
+        startThread();
+    }
+
+    ~LoopbackServer() override
+    {
+        signalThreadShouldExit();
+        listener.close();
+        stopThread (2000);
+    }
+
+    juce::URL url() const { return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/program.zorprog"); }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
+            if (client == nullptr)
+                return;
+            char request[4096];
+            client->read (request, sizeof (request), false);
+            if (silent)
+            {
+                while (! threadShouldExit() && client->isConnected())
+                    wait (20);
+                continue;
+            }
+            const auto header = "HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\nContent-Length: "
+                                + juce::String ((int) body.getSize()) + "\r\nConnection: close\r\n\r\n";
+            client->write (header.toRawUTF8(), (int) header.getNumBytesAsUTF8());
+            client->write (body.getData(), (int) body.getSize());
+        }
+    }
+
+    juce::StreamingSocket listener;
+    int port = 0;
+    juce::MemoryBlock body;
+    bool silent;
+};
+
+struct Received
+{
+    std::atomic<int> count { 0 };
+    std::unique_ptr<juce::XmlElement> last;
+
+    UrlProgramFetcher::Receiver receiver()
+    {
+        return [this] (std::unique_ptr<juce::XmlElement> tree) {
+            last = std::move (tree);
+            ++count;
+        };
+    }
+};
+
+juce::MemoryBlock textBlock (const juce::String& text)
+{
+    return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8());
+}
+
+TEST (UrlProgramFetcher, AProgramServedOverHttpArrivesOnTheMessageThread)
+{
+    juce::MemoryBlock program;
+    ASSERT_TRUE (fixtureProgram.loadFileAsData (program));
+    LoopbackServer server (program, false);
+
+    Received received;
+    UrlProgramFetcher fetcher ({}, received.receiver());
+    fetcher.fetch (server.url());
+
+    ASSERT_TRUE (pumpUntil ([&] { return received.count > 0; }, 10000));
+    ASSERT_NE (received.last, nullptr);
+    EXPECT_TRUE (received.last->hasTagName ("ZORState"));
+    auto expected = juce::parseXML (fixtureProgram);
+    EXPECT_TRUE (received.last->isEquivalentTo (expected.get(), false));
+}
+
+TEST (UrlProgramFetcher, ALocalFileUrlArrives)
+{
+    Received received;
+    UrlProgramFetcher fetcher ({}, received.receiver());
+    fetcher.fetch (juce::URL (fixtureProgram));
+    ASSERT_TRUE (pumpUntil ([&] { return received.count > 0; }, 5000));
+    EXPECT_TRUE (received.last->hasTagName ("ZORState"));
+}
+
+TEST (UrlProgramFetcher, AnAddressThatNeverAnswersCostsNoWait)
+{
+    LoopbackServer server ({}, true);
+    Received received;
+    UrlProgramFetcher::Limits limits;
+    limits.connectionTimeoutMs = 1000;
+    limits.totalTimeMs = 2000;
+
+    {
+        UrlProgramFetcher fetcher (limits, received.receiver());
+        const auto start = juce::Time::getMillisecondCounter();
+        fetcher.fetch (server.url());
+        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200u); // the caller never waits
+
+        // The read gives up by itself within its limits.
+        EXPECT_TRUE (pumpUntil ([&] { return fetcher.getNumPending() == 0; }, 6000));
+        EXPECT_EQ (received.count, 0);
+    }
+
+    // Closing while a read hangs: the read is cancelled, not waited out.
+    UrlProgramFetcher fetcher ({}, received.receiver()); // default limits: 8 s to connect, 20 s in all
+    fetcher.fetch (server.url());
+    juce::Thread::sleep (200);
+    const auto start = juce::Time::getMillisecondCounter();
+    fetcher.cancelAll();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3500u);
+    pumpUntil ([] { return false; }, 50);
+    EXPECT_EQ (received.count, 0);
+}
+
+struct BadContent
+{
+    const char* name;
+    juce::String text;
+    size_t maxBytes;
+};
+
+class UrlProgramFetcherRefuses : public ::testing::TestWithParam<BadContent> {};
+
+TEST_P (UrlProgramFetcherRefuses, ContentThatIsNoProgram)
+{
+    const auto& c = GetParam();
+    LoopbackServer server (textBlock (c.text), false);
+    Received received;
+    UrlProgramFetcher::Limits limits;
+    limits.maxBytes = c.maxBytes;
+    UrlProgramFetcher fetcher (limits, received.receiver());
+    fetcher.fetch (server.url());
+
+    ASSERT_TRUE (pumpUntil ([&] { return fetcher.getNumPending() == 0; }, 10000));
+    pumpUntil ([] { return false; }, 50); // a result would have been posted by now
+    EXPECT_EQ (received.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Table, UrlProgramFetcherRefuses,
+    ::testing::Values (
+        BadContent { "NotXml", "this is no program", 1 << 20 },
+        BadContent { "Empty", "", 1 << 20 },
+        BadContent { "EntityExpansion",
+                     "<?xml version=\"1.0\"?><!DOCTYPE z [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+                     "<ZORState>&b;</ZORState>", 1 << 20 },
+        BadContent { "LargerThanTheCap", "<ZORState>" + juce::String::repeatedString ("x", 5000) + "</ZORState>", 4096 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+//==============================================================================
+TEST (FileChooserSeam, LoadingAProgramFileAsksTheSeamAndLoadsTheAnswer)
+{
+    ZorAudioProcessor processor;
+    zor::platform::FileChooserRequest asked;
+    juce::File answer = fixtureProgram;
+    zor::platform::setFileChooserHandler ([&] (const zor::platform::FileChooserRequest& request,
+                                               zor::platform::FileChooserCallback callback) {
+        asked = request;
+        callback (answer);
+    });
+
+    // Cancelled: nothing changes.
+    const auto before = processor.getCurrentProgramName();
+    answer = juce::File();
+    processor.loadCurrentProgramWithUI();
+    EXPECT_EQ (asked.mode, zor::platform::FileChooserRequest::Mode::open);
+    EXPECT_EQ (asked.title, "Select the program file to load...");
+    EXPECT_EQ (processor.getCurrentProgramName(), before);
+
+    answer = fixtureProgram;
+    processor.loadCurrentProgramWithUI();
+    EXPECT_EQ (processor.getCurrentProgramName(), fixtureName);
+    EXPECT_EQ (juce::String (processor.engine->program.name), fixtureName);
+
+    zor::platform::setFileChooserHandler ({});
+}
+} // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What the views may ask of the standalone application. Each is safe to call in a plug-in
+// build, where it answers false or does nothing.
+
+// True when the program runs as the standalone application (the framework's standalone
+// holder exists); false in a plug-in build.
+bool isStandaloneApplication();
+
+// Sets a key of the standalone application's properties file and saves the file at once
+// when that changed it; does nothing in a plug-in build.
+void setStandaloneAppSetting (const juce::String& key, const juce::var& value);
+
+// Opens the framework's audio and MIDI settings of the standalone holder.
+void showAudioSettings();

@@ -1,0 +1,184 @@
+#include "ui/shell/ZorStandAloneApp.h"
+
+#include "processor/SafeXml.h"
+#include "processor/ZorAudioProcessor.h"
+#include "ui/shell/ReleaseCheck.h"
+#include "ui/shell/StandaloneWindow.h"
+
+#include <iostream>
+
+namespace
+{
+// The user's configuration folder as the XDG rules name it.
+juce::String configFolder()
+{
+    const juce::String xdg (juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {}));
+    if (juce::File::isAbsolutePath (xdg))
+        return xdg;
+    return "~/.config";
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
+ZorStandAloneApp::ZorStandAloneApp()
+    : urlFetcher ({}, [this] (std::unique_ptr<juce::XmlElement> tree) {
+          if (auto* processor = getProcessor(); processor != nullptr && tree != nullptr)
+              processor->loadProgramFromXml (*tree, true);
+      })
+{
+    // The processor reads this to choose its program-change filter default; the holder sets
+    // it again before it creates the processor.
+    juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+
+    appProperties.setStorageParameters (getPropertiesOptions());
+    appProperties.getUserSettings();
+}
+
+ZorStandAloneApp::~ZorStandAloneApp() = default;
+
+juce::PropertiesFile::Options ZorStandAloneApp::getPropertiesOptions()
+{
+    juce::PropertiesFile::Options options;
+    options.applicationName = "ZOR3";
+    options.filenameSuffix = ".settings";
+    options.osxLibrarySubFolder = "Application Support";
+    options.folderName = configFolder();
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    return options;
+}
+
+const juce::String ZorStandAloneApp::getApplicationName() { return "ZOR3"; }
+const juce::String ZorStandAloneApp::getApplicationVersion() { return zor::shell::installedVersion; }
+bool ZorStandAloneApp::moreThanOneInstanceAllowed() { return false; }
+
+ZorAudioProcessor* ZorStandAloneApp::getProcessor() const
+{
+    if (mainWindow == nullptr || mainWindow->getPluginHolder() == nullptr)
+        return nullptr;
+    return dynamic_cast<ZorAudioProcessor*> (mainWindow->getPluginHolder()->processor.get());
+}
+
+juce::StandaloneFilterWindow* ZorStandAloneApp::createWindow()
+{
+    auto* settings = appProperties.getUserSettings();
+
+    // First run: a short buffer and the audio input open (the oscillators can play it).
+    std::unique_ptr<juce::AudioDeviceManager::AudioDeviceSetup> preferred;
+    if (settings == nullptr || ! settings->containsKey ("audioSetup"))
+    {
+        preferred = std::make_unique<juce::AudioDeviceManager::AudioDeviceSetup>();
+        preferred->bufferSize = 64;
+        if (settings != nullptr)
+            settings->setValue ("shouldMuteInput", false);
+    }
+
+    juce::Array<juce::StandalonePluginHolder::PluginInOuts> channels;
+    channels.add ({ 2, 2 });
+
+    return new juce::StandaloneFilterWindow (
+        getApplicationName(),
+        juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        settings, false, {}, preferred.get(), channels, true);
+}
+
+void ZorStandAloneApp::initialise (const juce::String& commandLine)
+{
+    if (! hasDisplay())
+    {
+        std::cerr << "ZOR3: no display to open a window on (is DISPLAY set?)" << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    mainWindow.reset (createWindow());
+
+    // Centred at every start: a saved window position is not used.
+    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    mainWindow->setVisible (true);
+
+    // Linux hands a document opened with the program to its first instance on the command
+    // line, where other systems send an open-document request.
+    if (commandLine.isNotEmpty())
+        anotherInstanceStarted (commandLine);
+}
+
+void ZorStandAloneApp::shutdown()
+{
+    urlFetcher.cancelAll();
+
+    if (mainWindow != nullptr)
+    {
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
+        mainWindow.reset();
+    }
+
+    if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())
+        if (auto* common = appProperties.getCommonSettings (true))
+            common->saveIfNeeded();
+}
+
+void ZorStandAloneApp::systemRequestedQuit()
+{
+    auto* modal = juce::ModalComponentManager::getInstance();
+    const int count = modal->getNumModalComponents();
+
+    if (count == 0)
+    {
+        quit();
+        return;
+    }
+
+    // Index 0 is the most recently opened.
+    juce::Array<juce::Component::SafePointer<juce::Component>> open;
+    for (int i = 0; i < count; ++i)
+        open.add (modal->getModalComponent (i));
+    for (auto& component : open)
+        if (component != nullptr)
+            component->exitModalState (0);
+
+    juce::Timer::callAfterDelay (100, [] {
+        if (auto* app = juce::JUCEApplicationBase::getInstance())
+            app->systemRequestedQuit();
+    });
+}
+
+void ZorStandAloneApp::suspended()
+{
+    if (mainWindow != nullptr)
+        if (auto* holder = mainWindow->getPluginHolder())
+            holder->savePluginState();
+}
+
+void ZorStandAloneApp::resumed()
+{
+}
+
+void ZorStandAloneApp::anotherInstanceStarted (const juce::String& commandLine)
+{
+    const auto path = commandLine.replace ("\"", " ").trim();
+    if (path.isEmpty())
+        return;
+
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    if (! file.existsAsFile())
+        return;
+
+    if (auto* processor = getProcessor())
+        processor->loadProgramFile (file);
+}
+
+bool ZorStandAloneApp::openUrl (const juce::URL& url)
+{
+    urlFetcher.fetch (url);
+    return false;
+}
