@@ -7,6 +7,7 @@
 
 #include "ui/shell/SettingsComponentBase.h"
 
+#include "platform/FileChooser.h"
 #include "processor/ProgramBank.h"
 #include "processor/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
@@ -16,18 +17,16 @@ namespace
 constexpr const char* bankExtension = ".zorpresets";
 constexpr const char* bankPattern = "*.zorpresets";
 
-void chooseFiles (SettingsComponentBase& page, const SettingsServices::FileRequest& request,
-                  std::function<void (SettingsComponentBase&, const juce::Array<juce::File>&)> chosen)
-{
-    if (! page.services.chooseFiles)
-        return;
+using Request = zor::platform::FileChooserRequest;
 
-    // A page deleted while its dialog is open takes the chooser with it; an answer that
-    // still arrives finds no page and is dropped.
+void chooseFile (SettingsComponentBase& page, const Request& request,
+                 std::function<void (SettingsComponentBase&, const juce::File&)> chosen)
+{
     juce::Component::SafePointer<SettingsComponentBase> owner (&page);
-    page.services.chooseFiles (page.fileChooser, request, [owner, chosen = std::move (chosen)] (const juce::Array<juce::File>& files) {
-        if (owner != nullptr)
-            chosen (*owner, files);
+    zor::platform::chooseFile (request, [owner, chosen = std::move (chosen)] (const juce::File& file) {
+        // Cancelled: nothing. A page closed meanwhile: the answer is dropped.
+        if (owner != nullptr && file != juce::File())
+            chosen (*owner, file);
     });
 }
 } // namespace
@@ -46,29 +45,24 @@ juce::String SettingsComponentBase::exportTimeText (juce::Time time)
 
 void SettingsComponentBase::savePresetsAs()
 {
-    SettingsServices::FileRequest request;
-    request.forSaving = true;
+    Request request;
+    request.mode = Request::Mode::save;
     request.title = TRANS ("Specify a file to save...");
-    request.initialFile = juce::File::getCurrentWorkingDirectory().getChildFile (
+    request.initialLocation = juce::File::getCurrentWorkingDirectory().getChildFile (
         "ZORPresets " + exportTimeText (juce::Time::getCurrentTime()) + bankExtension);
-    request.pattern = bankPattern;
+    request.patterns = bankPattern;
 
-    chooseFiles (*this, request, [] (SettingsComponentBase& page, const juce::Array<juce::File>& files) {
-        if (files.size() == 1)
-            page.writeBankTo (files.getFirst());
-    });
+    chooseFile (*this, request, [] (SettingsComponentBase& page, const juce::File& file) { page.writeBankTo (file); });
 }
 
 void SettingsComponentBase::loadPresets()
 {
-    SettingsServices::FileRequest request;
+    Request request;
+    request.mode = Request::Mode::open;
     request.title = TRANS ("Select a presets file to load...");
-    request.pattern = bankPattern;
+    request.patterns = bankPattern;
 
-    chooseFiles (*this, request, [] (SettingsComponentBase& page, const juce::Array<juce::File>& files) {
-        if (! files.isEmpty())
-            page.readBankFrom (files.getFirst());
-    });
+    chooseFile (*this, request, [] (SettingsComponentBase& page, const juce::File& file) { page.readBankFrom (file); });
 }
 
 void SettingsComponentBase::writeBankTo (const juce::File& chosen)

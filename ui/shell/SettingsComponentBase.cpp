@@ -3,6 +3,7 @@
 #include "engine/ZorCore.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/SettingsPageHost.h"
+#include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include <algorithm>
 
@@ -54,7 +55,6 @@ SettingsComponentBase::~SettingsComponentBase()
 {
     stopTimer();
     wifiSelector.reset();
-    fileChooser.reset();
 }
 
 bool SettingsComponentBase::isStandalone() const
@@ -99,10 +99,11 @@ void SettingsComponentBase::initialize()
 
     if (fullScreenToggle != nullptr)
     {
-        setToggle (fullScreenToggle, services.isEditorFullScreen && services.isEditorFullScreen());
+        auto* editor = ZorAudioProcessorEditor::of (*processor);
+        setToggle (fullScreenToggle, editor != nullptr && editor->isFullScreen());
         fullScreenToggle->onClick = [this] {
-            if (services.setEditorFullScreen)
-                services.setEditorFullScreen (fullScreenToggle->getToggleState());
+            if (auto* openEditor = ZorAudioProcessorEditor::of (*processor))
+                openEditor->setFullScreen (fullScreenToggle->getToggleState());
         };
     }
 
@@ -240,15 +241,14 @@ void SettingsComponentBase::handleButton (juce::Button* button)
     }
     else if (button == switchToDesktopButton)
     {
-        p.mobileEditor = false;
-        if (services.switchEditorToDesktop)
-            services.switchEditorToDesktop();
+        // Switches the open editor's view as well.
+        p.setMobileEditor (false);
     }
     else if (button == mobileSizeSmallButton || button == mobileSizeLargeButton)
     {
         p.mobileEditorSize = button == mobileSizeSmallButton ? 1 : 2;
-        if (services.applyEditorMobileSize)
-            services.applyEditorMobileSize (p.mobileEditorSize);
+        if (auto* editor = ZorAudioProcessorEditor::of (p))
+            editor->applyMobileViewSize (p.mobileEditorSize);
     }
     else if (button == audioSettingsButton)
     {

@@ -53,7 +53,8 @@ public:
     void updateKnobModeButtons();
     void updateIcloudButton();
 
-    // Bank export and import through asynchronous file choosers (SettingsBankFiles.cpp).
+    // Bank export and import through asynchronous file choosers (SettingsBankFiles.cpp); an
+    // answer that arrives after the page was deleted is dropped.
     void savePresetsAs();
     void loadPresets();
 
@@ -65,9 +66,6 @@ public:
 
     //==============================================================================
     ZorAudioProcessor* const processor;
-
-    // The chooser of the last export or import, kept while its dialog is open.
-    std::unique_ptr<juce::FileChooser> fileChooser;
 
     // The Wi-Fi selector while it is open.
     std::unique_ptr<juce::Component> wifiSelector;

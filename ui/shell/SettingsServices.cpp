@@ -1,6 +1,7 @@
 #include "ui/shell/SettingsServices.h"
 
 #include "platform/BluetoothMidiPairing.h"
+#include "ui/shell/StandaloneServices.h"
 #include "widgets/Q7AlertComponent.h"
 #include "widgets/Q7WiFiSelector.h"
 
@@ -20,19 +21,9 @@ SettingsServices SettingsServices::system()
         });
     };
 
-    s.chooseFiles = [] (std::unique_ptr<juce::FileChooser>& keeper, const FileRequest& request, FilesChosen chosen) {
-        // The new chooser replaces (and closes) the one of an earlier export or import.
-        keeper = std::make_unique<juce::FileChooser> (request.title, request.initialFile, request.pattern);
-
-        const auto flags = request.forSaving
-                             ? juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
-                                   | juce::FileBrowserComponent::warnAboutOverwriting
-                             : juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
-
-        keeper->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& chooser) {
-            chosen (chooser.getResults());
-        });
-    };
+    s.showAudioSettings = [] { ::showAudioSettings(); };
+    s.getAppSetting = [] (const juce::String& key, const juce::var& fallback) { return getStandaloneAppSetting (key, fallback); };
+    s.setAppSetting = [] (const juce::String& key, const juce::var& value) { setStandaloneAppSetting (key, value); };
 
     s.openWebPage = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
 

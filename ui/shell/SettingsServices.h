@@ -5,10 +5,11 @@
 #include <functional>
 #include <memory>
 
-// What a settings page reaches outside itself: alerts, file choosers, the standalone
-// application, the web browser, Bluetooth MIDI pairing, the Wi-Fi selector and the open
-// editor. Each entry is one function, so a test (or the application, for the parts only it
-// can provide) replaces exactly the entry it needs and nothing opens a dialog in a test.
+// What a settings page reaches outside itself besides the processor and its editor: alerts,
+// the standalone application, the web browser, Bluetooth MIDI pairing and the Wi-Fi
+// selector. Each entry is one function, so a test replaces exactly the entry it needs and
+// nothing opens a dialog or runs a command in a test. (File dialogs go through the program's
+// one file-chooser seam, zor::platform::chooseFile.)
 //
 // Every page copies SettingsServices::shared() when it is built. Message thread only.
 struct SettingsServices
@@ -22,22 +23,8 @@ struct SettingsServices
                         const juce::String& message, AlertAnswer)> showAlert;
 
     //==============================================================================
-    // File choosers: `keeper` holds the chooser while its asynchronous dialog is open (the
-    // page's own chooser slot, so a page deleted while the dialog is open closes it).
-    struct FileRequest
-    {
-        bool forSaving = false;
-        juce::String title;
-        juce::File initialFile;
-        juce::String pattern;
-    };
-    using FilesChosen = std::function<void (const juce::Array<juce::File>&)>;
-    std::function<void (std::unique_ptr<juce::FileChooser>& keeper, const FileRequest&, FilesChosen)> chooseFiles;
-
-    //==============================================================================
-    // The standalone application's parts. They do nothing until the application installs
-    // its own: the audio and MIDI device dialog of the plug-in holder and the application
-    // properties file.
+    // The standalone application's: the audio and MIDI device dialog of its plug-in holder
+    // and its properties file (in a plug-in build they do nothing and answer the fallback).
     std::function<void()> showAudioSettings;
     std::function<juce::var (const juce::String& key, const juce::var& fallback)> getAppSetting;
     std::function<void (const juce::String& key, const juce::var& value)> setAppSetting;
@@ -48,13 +35,6 @@ struct SettingsServices
 
     // A new Wi-Fi selector whose close action calls `close`; null where there is none.
     std::function<std::unique_ptr<juce::Component> (std::function<void()> close)> createWifiSelector;
-
-    //==============================================================================
-    // The open editor (each does nothing, or answers false, when no editor is open).
-    std::function<bool()> isEditorFullScreen;
-    std::function<void (bool)> setEditorFullScreen;
-    std::function<void()> switchEditorToDesktop;
-    std::function<void (int size)> applyEditorMobileSize;
 
     //==============================================================================
     // The services of the running program.

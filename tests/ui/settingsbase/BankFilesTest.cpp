@@ -51,12 +51,13 @@ TEST_F (SettingsBaseFixture, ExportProposesATimedNameInTheWorkingFolder)
 
     ASSERT_EQ (recorded.choices.size(), 1u);
     const auto& request = recorded.choices[0].request;
-    EXPECT_TRUE (request.forSaving);
+    EXPECT_EQ (request.mode, zor::platform::FileChooserRequest::Mode::save);
+    EXPECT_TRUE (request.warnAboutOverwriting);
     EXPECT_EQ (request.title, "Specify a file to save...");
-    EXPECT_EQ (request.pattern, "*.zorpresets");
-    EXPECT_EQ (request.initialFile.getParentDirectory(), juce::File::getCurrentWorkingDirectory());
+    EXPECT_EQ (request.patterns, "*.zorpresets");
+    EXPECT_EQ (request.initialLocation.getParentDirectory(), juce::File::getCurrentWorkingDirectory());
 
-    const auto name = request.initialFile.getFileName();
+    const auto name = request.initialLocation.getFileName();
     EXPECT_TRUE (name == "ZORPresets " + SettingsComponentBase::exportTimeText (before) + ".zorpresets"
                  || name == "ZORPresets " + SettingsComponentBase::exportTimeText (after) + ".zorpresets")
         << name;
@@ -73,7 +74,7 @@ TEST_F (SettingsBaseFixture, ExportReplacesTheChosenFileWithTheBankText)
     ASSERT_TRUE (target.replaceWithText ("an older export"));
 
     panel.click (*panel.backupPresetsButton);
-    recorded.choose ({ target });
+    recorded.choose (target);
 
     EXPECT_TRUE (recorded.alerts.empty());
     const auto bytes = bytesOf (target);
@@ -90,15 +91,14 @@ TEST_F (SettingsBaseFixture, ExportReplacesTheChosenFileWithTheBankText)
 
     // A name typed without an extension gets the bank's.
     panel.click (*panel.backupPresetsButton);
-    recorded.choose ({ scratch ("exports/plain") });
+    recorded.choose (scratch ("exports/plain"));
     EXPECT_TRUE (scratch ("exports/plain.zorpresets").existsAsFile());
 
-    // A cancelled chooser or more than one file does nothing.
+    // A cancelled chooser does nothing.
+    const auto filesBefore = target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories);
     panel.click (*panel.backupPresetsButton);
     recorded.choose ({});
-    panel.click (*panel.backupPresetsButton);
-    recorded.choose ({ scratch ("exports/a.zorpresets"), scratch ("exports/b.zorpresets") });
-    EXPECT_FALSE (scratch ("exports/a.zorpresets").exists());
+    EXPECT_EQ (target.getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), filesBefore);
     EXPECT_TRUE (recorded.alerts.empty());
 }
 
@@ -116,7 +116,7 @@ TEST_F (SettingsBaseFixture, AFailedExportLeavesWhatWasThereAndSaysSo)
     for (const auto& target : { folder, plainFile.getChildFile ("bank.zorpresets") })
     {
         panel.click (*panel.backupPresetsButton);
-        recorded.choose ({ target });
+        recorded.choose (target);
 
         ASSERT_EQ (recorded.alerts.size(), 1u) << target.getFullPathName();
         EXPECT_EQ (recorded.alerts[0].kind, SettingsServices::AlertKind::ok);
@@ -151,11 +151,11 @@ TEST_F (SettingsBaseFixture, ImportReplacesTheBankInMemoryAndSelectsTheFirstProg
 
     panel.click (*panel.loadPresetsButton);
     ASSERT_EQ (recorded.choices.size(), 1u);
-    EXPECT_FALSE (recorded.choices[0].request.forSaving);
+    EXPECT_EQ (recorded.choices[0].request.mode, zor::platform::FileChooserRequest::Mode::open);
     EXPECT_EQ (recorded.choices[0].request.title, "Select a presets file to load...");
-    EXPECT_EQ (recorded.choices[0].request.pattern, "*.zorpresets");
-    EXPECT_EQ (recorded.choices[0].request.initialFile, juce::File());
-    recorded.choose ({ source });
+    EXPECT_EQ (recorded.choices[0].request.patterns, "*.zorpresets");
+    EXPECT_EQ (recorded.choices[0].request.initialLocation, juce::File());
+    recorded.choose (source);
 
     EXPECT_TRUE (recorded.alerts.empty());
     EXPECT_EQ (p.programBank->getNumChildElements(), 128);
@@ -189,12 +189,12 @@ TEST_F (SettingsBaseFixture, ExportThenImportGivesTheSameBank)
     const auto file = scratch ("trip.zorpresets");
 
     panel.click (*panel.backupPresetsButton);
-    recorded.choose ({ file });
+    recorded.choose (file);
     p.createDefaultProgramBank();
     ASSERT_NE (nameOf (*p.programBank, 64), "Round Trip");
 
     panel.click (*panel.loadPresetsButton);
-    recorded.choose ({ file });
+    recorded.choose (file);
     EXPECT_TRUE (p.programBank->isEquivalentTo (&exported, false));
 }
 
@@ -233,7 +233,7 @@ TEST_F (SettingsBaseFixture, ImportRefusesWhatIsNotABankAndKeepsTheBank)
         listener.calls.clear();
 
         panel.click (*panel.loadPresetsButton);
-        recorded.choose ({ file });
+        recorded.choose (file);
 
         ASSERT_EQ (recorded.alerts.size(), 1u) << row.name;
         EXPECT_EQ (recorded.alerts[0].title, "Failed to load presets") << row.name;
@@ -248,7 +248,7 @@ TEST_F (SettingsBaseFixture, ImportRefusesWhatIsNotABankAndKeepsTheBank)
 
     // A file that is gone by the time it is read.
     panel.click (*panel.loadPresetsButton);
-    recorded.choose ({ scratch ("missing.zorpresets") });
+    recorded.choose (scratch ("missing.zorpresets"));
     EXPECT_EQ (recorded.alerts.size(), 1u);
     EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
 }
@@ -261,7 +261,7 @@ TEST_F (SettingsBaseFixture, AChooserAnswerAfterThePageWasClosedIsDropped)
 
     panel->click (*panel->backupPresetsButton);
     panel.reset();
-    recorded.choose ({ file });
+    recorded.choose (file);
 
     EXPECT_FALSE (file.exists());
     EXPECT_TRUE (recorded.alerts.empty());

@@ -4,11 +4,13 @@
 #include "processor/core/ProcessorTestSupport.h"
 
 #include "engine/ZorCore.h"
+#include "platform/FileChooser.h"
 #include "platform/PlatformServices.h"
 #include "processor/ProgramBank.h"
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
+#include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +30,14 @@ struct RecordedServices
 
     struct Choice
     {
-        SettingsServices::FileRequest request;
-        SettingsServices::FilesChosen chosen;
+        zor::platform::FileChooserRequest request;
+        zor::platform::FileChooserCallback chosen;
     };
 
     std::vector<Alert> alerts;
     std::vector<Choice> choices;
     juce::StringArray calls;
     std::map<juce::String, juce::var> appSettings;
-    bool editorFullScreen = false;
     std::function<void()> closeWifiSelector;
 
     SettingsServices make()
@@ -45,10 +46,6 @@ struct RecordedServices
         s.showAlert = [this] (SettingsServices::AlertKind kind, juce::Component& cover, const juce::String& title,
                               const juce::String& message, SettingsServices::AlertAnswer answer) {
             alerts.push_back ({ kind, &cover, title, message, std::move (answer) });
-        };
-        s.chooseFiles = [this] (std::unique_ptr<juce::FileChooser>&, const SettingsServices::FileRequest& request,
-                                SettingsServices::FilesChosen chosen) {
-            choices.push_back ({ request, std::move (chosen) });
         };
         s.showAudioSettings = [this] { calls.add ("audio settings"); };
         s.getAppSetting = [this] (const juce::String& key, const juce::var& fallback) {
@@ -61,10 +58,6 @@ struct RecordedServices
         };
         s.openWebPage = [this] (const juce::URL& url) { calls.add ("web " + url.toString (false)); };
         s.openBluetoothMidiPairing = [this] { calls.add ("bluetooth pairing"); };
-        s.isEditorFullScreen = [this] { return editorFullScreen; };
-        s.setEditorFullScreen = [this] (bool on) { calls.add (juce::String ("full screen ") + (on ? "on" : "off")); };
-        s.switchEditorToDesktop = [this] { calls.add ("switch to desktop"); };
-        s.applyEditorMobileSize = [this] (int size) { calls.add ("mobile size " + juce::String (size)); };
         s.createWifiSelector = [this] (std::function<void()> close) -> std::unique_ptr<juce::Component> {
             calls.add ("wifi selector");
             closeWifiSelector = std::move (close);
@@ -83,13 +76,22 @@ struct RecordedServices
             answer (button);
     }
 
-    // Answers the only chooser opened so far.
-    void choose (const juce::Array<juce::File>& files)
+    // The file dialogs of the program answer from here.
+    void recordFileChoosers()
+    {
+        zor::platform::setFileChooserHandler ([this] (const zor::platform::FileChooserRequest& request,
+                                                      zor::platform::FileChooserCallback chosen) {
+            choices.push_back ({ request, std::move (chosen) });
+        });
+    }
+
+    // Answers the only chooser opened so far (juce::File() = cancelled).
+    void choose (const juce::File& file)
     {
         ASSERT_EQ (choices.size(), 1u);
         auto chosen = choices.front().chosen;
         choices.clear();
-        chosen (files);
+        chosen (file);
     }
 };
 
@@ -117,14 +119,18 @@ protected:
         });
 
         SettingsServices::shared() = recorded.make();
+        recorded.recordFileChoosers();
+        ZorAudioProcessor::setEditorFactory (&makeEditor);
     }
 
     ~SettingsBaseFixture() override
     {
         panel.reset();
+        closeEditor();
         if (processor != nullptr)
             processor->removeListener (&listener);
         processor.reset();
+        zor::platform::setFileChooserHandler ({});
         SettingsServices::shared() = SettingsServices::system();
         zor::platform::setPlatformServicesFactory ({});
     }
@@ -147,6 +153,22 @@ protected:
         return *panel;
     }
 
+    // The instrument's editor, opened the way a host opens it.
+    static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
+
+    ZorAudioProcessorEditor& openEditor()
+    {
+        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        EXPECT_NE (editor, nullptr);
+        return *editor;
+    }
+
+    void closeEditor()
+    {
+        panel.reset();
+        editor.reset();
+    }
+
     juce::File scratch (const juce::String& name) const { return root.getFile().getChildFile (name); }
 
     juce::File bankFile() { return processor->getProgramBankLocation(); }
@@ -160,5 +182,6 @@ protected:
     RecordedServices recorded;
     processor_test::RecordingListener listener;
     std::unique_ptr<ZorAudioProcessor> processor;
+    std::unique_ptr<ZorAudioProcessorEditor> editor;
     std::unique_ptr<AllSlotsSettingsPanel> panel;
 };

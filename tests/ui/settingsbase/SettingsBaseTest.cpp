@@ -61,7 +61,6 @@ TEST_F (SettingsBaseFixture, EverySlotLoadsItsValueWithoutNotifications)
     p.setIcloudSyncEnabled (true);
     p.knobMode = 0;
     recorded.appSettings["PluginDownloadWarning"] = false;
-    recorded.editorFullScreen = true;
     listener.calls.clear();
 
     auto& panel = makePanel();
@@ -86,7 +85,7 @@ TEST_F (SettingsBaseFixture, EverySlotLoadsItsValueWithoutNotifications)
         { "rotary", [&] { return toggleText (panel.knobRotaryToggle); }, "on" },
         { "vertical", [&] { return toggleText (panel.knobVerticalToggle); }, "off" },
         { "download message", [&] { return toggleText (panel.pluginDownloadWarningToggle); }, "off" },
-        { "full screen", [&] { return toggleText (panel.fullScreenToggle); }, "on" },
+        { "full screen (no editor)", [&] { return toggleText (panel.fullScreenToggle); }, "off" },
     };
 
     for (const auto& row : rows)
@@ -225,12 +224,6 @@ TEST_F (SettingsBaseFixture, SharedButtonsActOnTheProcessor)
           "1 off/on", "" },
         { "delay 2 bypass", [] (auto&) {}, [] (auto& panel) { return panel.fxBypassToggles[3]; },
           [] (auto& p, auto&) { return juce::String ((int) p.getFxBypass (3)) + juce::String ((int) p.getFxBypass (2)); }, "10", "" },
-        { "switch to desktop", [] (auto& p) { p.mobileEditor = true; }, [] (auto& panel) { return panel.switchToDesktopButton; },
-          [] (auto& p, auto&) { return juce::String ((int) p.mobileEditor); }, "0", "switch to desktop" },
-        { "small", [] (auto& p) { p.mobileEditorSize = 2; }, [] (auto& panel) { return panel.mobileSizeSmallButton; },
-          [] (auto& p, auto&) { return juce::String (p.mobileEditorSize); }, "1", "mobile size 1" },
-        { "large", [] (auto& p) { p.mobileEditorSize = 1; }, [] (auto& panel) { return panel.mobileSizeLargeButton; },
-          [] (auto& p, auto&) { return juce::String (p.mobileEditorSize); }, "2", "mobile size 2" },
         { "audio settings", [] (auto&) {}, [] (auto& panel) { return panel.audioSettingsButton; },
           [] (auto&, auto&) { return juce::String(); }, "", "audio settings" },
         { "bluetooth", [] (auto&) {}, [] (auto& panel) { return panel.bluetoothMidiButton; },
@@ -239,8 +232,6 @@ TEST_F (SettingsBaseFixture, SharedButtonsActOnTheProcessor)
           [] (auto&, auto&) { return juce::String(); }, "", "web https://www.zor3.invalid/plugin-download" },
         { "download message off", [] (auto&) {}, [] (auto& panel) { return panel.pluginDownloadWarningToggle; },
           [] (auto&, auto&) { return juce::String(); }, "", "app setting PluginDownloadWarning=0" },
-        { "full screen (its own action)", [] (auto&) {}, [] (auto& panel) { return panel.fullScreenToggle; },
-          [] (auto&, auto&) { return juce::String(); }, "", "full screen on" },
     };
 
     for (const auto& row : rows)
@@ -253,16 +244,58 @@ TEST_F (SettingsBaseFixture, SharedButtonsActOnTheProcessor)
         auto& panel = makePanel();
         recorded.calls.clear();
 
-        auto* button = row.button (panel);
-        if (button == panel.fullScreenToggle)
-            button->setToggleState (true, juce::sendNotificationSync); // a click on it runs its own action
-        else
-            panel.click (*button);
+        panel.click (*row.button (panel));
 
         EXPECT_EQ (row.after (p, panel), row.expected) << row.name;
         EXPECT_EQ (recorded.calls.joinIntoString ("; "), row.call) << row.name;
         EXPECT_TRUE (recorded.alerts.empty()) << row.name;
     }
+}
+
+TEST_F (SettingsBaseFixture, ViewButtonsStoreTheViewChoiceAndDriveTheOpenEditor)
+{
+    auto& p = makeProcessor();
+
+    // Without an editor only the processor's choice changes.
+    {
+        p.mobileEditor = true;
+        auto& panel = makePanel();
+        panel.click (*panel.mobileSizeLargeButton);
+        EXPECT_EQ (p.mobileEditorSize, 2);
+        panel.click (*panel.mobileSizeSmallButton);
+        EXPECT_EQ (p.mobileEditorSize, 1);
+        panel.click (*panel.switchToDesktopButton);
+        EXPECT_FALSE (p.mobileEditor);
+    }
+
+    p.mobileEditor = true;
+    auto& editor = openEditor();
+    ASSERT_EQ (editor.getCurrentView(), (juce::Component*) editor.getMobileView());
+    auto& panel = makePanel();
+
+    struct Row { std::function<juce::Button* ()> button; int mobileSize; bool mobile; int width, height; };
+    const Row rows[] = {
+        { [&] { return panel.mobileSizeLargeButton; }, 2, true, 1136, 640 },
+        { [&] { return panel.mobileSizeSmallButton; }, 1, true, 568, 320 },
+        { [&] { return panel.switchToDesktopButton; }, 1, false, 5 * 1752 / 6, 5 * 960 / 6 },
+        { [&] { return panel.mobileSizeLargeButton; }, 2, false, 5 * 1752 / 6, 5 * 960 / 6 }, // the desktop view stays
+    };
+
+    for (const auto& row : rows)
+    {
+        panel.click (*row.button());
+        EXPECT_EQ (p.mobileEditorSize, row.mobileSize);
+        EXPECT_EQ (p.mobileEditor, row.mobile);
+        EXPECT_EQ (editor.getWidth(), row.width);
+        EXPECT_EQ (editor.getHeight(), row.height);
+    }
+    EXPECT_EQ (editor.getCurrentView(), (juce::Component*) editor.getDesktopView());
+
+    // The hidden full-screen toggle shows the editor's state and asks the editor, which goes
+    // full screen only in the standalone application.
+    EXPECT_FALSE (panel.fullScreenToggle->getToggleState());
+    panel.fullScreenToggle->setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FALSE (editor.isFullScreen());
 }
 
 TEST_F (SettingsBaseFixture, KnobModeChangesReachTheListenersAndBypassTheirEffect)
@@ -454,9 +487,7 @@ TEST_F (SettingsBaseFixture, WifiSelectorCoversTheEditorsViewUntilItClosesItself
     panel.click (*panel.wifiButton);
     EXPECT_TRUE (recorded.calls.isEmpty());
 
-    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
-    ASSERT_NE (editor, nullptr);
-    editor->setSize (568, 320);
+    openEditor();
     auto* view = p.getEditorComponent();
     ASSERT_NE (view, nullptr);
 
@@ -475,9 +506,6 @@ TEST_F (SettingsBaseFixture, WifiSelectorCoversTheEditorsViewUntilItClosesItself
     zor::test::runMessageLoop();
     EXPECT_EQ (panel.wifiSelector, nullptr);
     EXPECT_EQ (view->getNumChildComponents(), childrenWithSelector - 1);
-
-    this->panel.reset();
-    editor.reset();
 }
 
 //==============================================================================
