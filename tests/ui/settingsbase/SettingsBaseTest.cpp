@@ -42,6 +42,26 @@ void pressInEditor (juce::Label& label, int keyCode)
     zor::test::runMessageLoop();
     EXPECT_EQ (label.getCurrentTextEditor(), nullptr) << "the key closes the editor";
 }
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+    return count;
+}
+
+// Opens a label's editor, types `text` over what it holds and ends the edit with a key.
+void edit (juce::Label& label, const juce::String& text, int keyCode)
+{
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    label.getCurrentTextEditor()->setText (text, false);
+    pressInEditor (label, keyCode);
+}
 } // namespace
 
 //==============================================================================
@@ -514,14 +534,10 @@ TEST_F (SettingsBaseFixture, UserNameAndLanguageAreStoredWhenChanged)
     auto& p = makeProcessor();
     auto& panel = makePanel();
 
-    panel.userNameLabel->showEditor();
-    panel.userNameLabel->getCurrentTextEditor()->setText ("Someone Else", false);
-    pressInEditor (*panel.userNameLabel, juce::KeyPress::returnKey);
+    edit (*panel.userNameLabel, "Someone Else", juce::KeyPress::returnKey);
     EXPECT_EQ (p.userName, "Someone Else");
 
-    panel.userNameLabel->showEditor();
-    panel.userNameLabel->getCurrentTextEditor()->setText ("Discarded", false);
-    pressInEditor (*panel.userNameLabel, juce::KeyPress::escapeKey);
+    edit (*panel.userNameLabel, "Discarded", juce::KeyPress::escapeKey);
     EXPECT_EQ (p.userName, "Someone Else");
 
     struct Row { int id; const char* stored; };
@@ -555,6 +571,19 @@ TEST_F (SettingsBaseFixture, TripKeyIsEditedMaskedAndOnlyTheCredentialStoreHolds
     EXPECT_EQ (editor->getText(), "first-key");
     EXPECT_EQ (editor->getPasswordCharacter(), (juce::juce_wchar) '*');
 
+    // What it draws is what nine asterisks would draw.
+    editor->setBounds (label.getLocalBounds());
+    editor->moveCaretToEnd(); // no selection drawn
+    const auto masked = zor::test::paint (*editor);
+    editor->setPasswordCharacter (0);
+    editor->setText ("*********", false);
+    const auto asterisks = zor::test::paint (*editor);
+    editor->setText ("first-key", false);
+    const auto clear = zor::test::paint (*editor);
+    EXPECT_EQ (differingPixels (masked, asterisks), 0);
+    EXPECT_GT (differingPixels (clear, asterisks), 0) << "the comparison sees a key drawn in clear";
+    editor->setPasswordCharacter ((juce::juce_wchar) '*');
+
     // Escape keeps the stored key.
     editor->setText ("typed-then-escaped", false);
     pressInEditor (label, juce::KeyPress::escapeKey);
@@ -562,9 +591,7 @@ TEST_F (SettingsBaseFixture, TripKeyIsEditedMaskedAndOnlyTheCredentialStoreHolds
     EXPECT_EQ (label.getText(), "********");
 
     // Return stores the new key (trimmed); the label shows the mask again.
-    label.showEditor();
-    label.getCurrentTextEditor()->setText ("  second-key ", false);
-    pressInEditor (label, juce::KeyPress::returnKey);
+    edit (label, "  second-key ", juce::KeyPress::returnKey);
     EXPECT_EQ (p.tripKey, "second-key");
     EXPECT_EQ (storedKey(), "second-key");
     EXPECT_EQ (label.getText(), "********");
@@ -574,16 +601,12 @@ TEST_F (SettingsBaseFixture, TripKeyIsEditedMaskedAndOnlyTheCredentialStoreHolds
     EXPECT_FALSE (p.settings->getFile().loadFileAsString().contains ("second-key"));
 
     // Clearing it stores the empty key and the label shows nothing.
-    label.showEditor();
-    label.getCurrentTextEditor()->setText ("", false);
-    pressInEditor (label, juce::KeyPress::returnKey);
+    edit (label, "", juce::KeyPress::returnKey);
     EXPECT_EQ (p.tripKey, "");
     EXPECT_EQ (label.getText(), "");
 
     // The mask is never taken for a key.
-    label.showEditor();
-    label.getCurrentTextEditor()->setText ("********", false);
-    pressInEditor (label, juce::KeyPress::returnKey);
+    edit (label, "********", juce::KeyPress::returnKey);
     EXPECT_EQ (p.tripKey, "");
     EXPECT_EQ (label.getText(), "");
     EXPECT_EQ (panel.notifications, 0);
