@@ -40,7 +40,6 @@ struct SettingsServices
     // The services of the running program.
     static SettingsServices system();
 
-    // What new pages copy: system() until something replaces entries (the standalone
-    // application at start-up, a test fixture).
+    // What new pages copy: system() unless something replaced entries (a test fixture).
     static SettingsServices& shared();
 };

@@ -415,6 +415,14 @@ TEST_F (SettingsBaseFixture, TripKeyHelpExplains)
     EXPECT_TRUE (recorded.alerts[0].message.startsWith ("It is a unique identifier used to identify users."));
     EXPECT_TRUE (recorded.alerts[0].message.endsWith ("and be careful not to share it with others."));
     EXPECT_EQ (recorded.alerts[0].cover, &panel) << "with no editor open the alert covers the page itself";
+    recorded.answerAlert (1);
+
+    // Alert texts pass through the interface's translation.
+    processor->setLanguage ("ja", false);
+    panel.click (*panel.tripKeyHelpButton);
+    ASSERT_EQ (recorded.alerts.size(), 1u);
+    EXPECT_EQ (recorded.alerts[0].title, juce::String::fromUTF8 ("トリップとは？"));
+    processor->setLanguage ("en", false);
 }
 
 TEST_F (SettingsBaseFixture, IcloudQuestionAnswers)
