@@ -85,24 +85,24 @@ void ZorAudioProcessorEditor::switchView (bool desktop)
 {
     const juce::MessageManagerLock lock;
 
+    // The view is created on first use; the other one is detached, not deleted.
+    auto show = [this] (auto& view, juce::Component* other) {
+        if (view == nullptr)
+            view = std::make_unique<typename std::decay_t<decltype (view)>::element_type> (&zorProcessor);
+        addAndMakeVisible (*view);
+        currentView = view.get();
+        if (other != nullptr)
+            removeChildComponent (other);
+    };
+
     if (desktop)
     {
-        if (desktopView == nullptr)
-            desktopView = std::make_unique<MacCardComponent> (&zorProcessor);
-        addAndMakeVisible (*desktopView);
-        currentView = desktopView.get();
-        if (mobileView != nullptr)
-            removeChildComponent (mobileView.get());
+        show (desktopView, mobileView.get());
         applyDesktopViewSize (zorProcessor.desktopEditorSize);
     }
     else
     {
-        if (mobileView == nullptr)
-            mobileView = std::make_unique<IphoneMainComponent> (&zorProcessor);
-        addAndMakeVisible (*mobileView);
-        currentView = mobileView.get();
-        if (desktopView != nullptr)
-            removeChildComponent (desktopView.get());
+        show (mobileView, desktopView.get());
         applyMobileViewSize (zorProcessor.mobileEditorSize);
     }
     resized();

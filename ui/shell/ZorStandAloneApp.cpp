@@ -101,8 +101,10 @@ void ZorStandAloneApp::initialise (const juce::String& commandLine)
 
     mainWindow.reset (createWindow());
 
-    // Centred at every start: a saved window position is not used.
-    mainWindow->centreWithSize (mainWindow->getWidth(), mainWindow->getHeight());
+    // Centred on the main display at every start: a saved window position is not used.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    mainWindow->setTopLeftPosition (area.getCentreX() - mainWindow->getWidth() / 2,
+                                    area.getCentreY() - mainWindow->getHeight() / 2);
     mainWindow->setVisible (true);
 
     // Linux hands a document opened with the program to its first instance on the command
@@ -122,8 +124,11 @@ void ZorStandAloneApp::shutdown()
         mainWindow.reset();
     }
 
+    // The common file is only saved when it has changes of its own (asking for it with
+    // "user file if read-only" would write it to test it; on Linux both names lead to the
+    // same file, so that test write would empty the user file).
     if (auto* user = appProperties.getUserSettings(); user != nullptr && user->saveIfNeeded())
-        if (auto* common = appProperties.getCommonSettings (true))
+        if (auto* common = appProperties.getCommonSettings (false))
             common->saveIfNeeded();
 }
 

@@ -2,6 +2,7 @@
 // chosen through the file-chooser seam.
 
 #include "processor/core/ProcessorTestSupport.h"
+#include "ui/shell/ShellTestSupport.h"
 
 #include "engine/ZorCore.h"
 #include "platform/FileChooser.h"
@@ -12,21 +13,9 @@
 
 namespace
 {
-const juce::File fixtureProgram = juce::File (ZOR_TEST_DATA_DIR).getChildFile ("program/fixed_program.zorprog");
-const juce::String fixtureName = "Fixture <Lead> & \"Co\"";
-
-// Runs the message loop until `done` or the time is up.
-bool pumpUntil (std::function<bool()> done, int timeoutMs)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
+using shell_test::fixtureName;
+using shell_test::fixtureProgram;
+using shell_test::pumpUntil;
 
 // A one-connection-at-a-time HTTP server on the loopback interface: it answers every
 // request with `body`, or never answers when silent.

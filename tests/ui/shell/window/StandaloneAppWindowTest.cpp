@@ -1,0 +1,257 @@
+// The standalone application in a real window (a virtual display, a temporary home and a
+// null audio device): start, state across a restart, quitting over a modal alert, documents.
+
+#include "NullAudioDevice.h"
+
+#include "processor/core/ProcessorTestSupport.h"
+#include "ui/shell/ShellTestSupport.h"
+#include "ui/shell/StandaloneServices.h"
+#include "ui/shell/StandaloneWindow.h"
+#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/shell/ZorStandAloneApp.h"
+#include "ui/views/IphoneMainComponent.h"
+
+#include <functional>
+
+namespace
+{
+using shell_test::fixtureName;
+using shell_test::fixtureProgram;
+using shell_test::pumpUntil;
+
+// The first combo box below `root` (depth first) whose text is `text`.
+juce::ComboBox* findComboBoxShowing (juce::Component& root, const juce::String& text)
+{
+    if (auto* combo = dynamic_cast<juce::ComboBox*> (&root); combo != nullptr && combo->getText() == text)
+        return combo;
+    for (auto* child : root.getChildren())
+        if (auto* found = findComboBoxShowing (*child, text))
+            return found;
+    return nullptr;
+}
+
+// The application with the null device in place of whatever the system offers.
+class TestApp : public ZorStandAloneApp
+{
+public:
+    juce::StandaloneFilterWindow* createWindow() override
+    {
+        auto* window = ZorStandAloneApp::createWindow();
+        auto& devices = window->getDeviceManager();
+        devices.addAudioDeviceType (std::make_unique<NullAudioDeviceType>());
+        devices.setCurrentAudioDeviceType ("Null", true);
+        return window;
+    }
+};
+
+// This process is a standalone application, as the real program is: the framework then
+// installs its X error handlers, which let a window manager's missing atoms pass.
+const bool standaloneProcess = [] {
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new TestApp(); };
+    return true;
+}();
+
+struct AppWindow : ::testing::Test
+{
+    void SetUp() override
+    {
+        settingsFile = ZorStandAloneApp::getPropertiesOptions().getDefaultFile();
+        settingsFile.deleteFile();
+    }
+
+    // Starts an application and waits until its window shows the editor.
+    std::unique_ptr<TestApp> start (const juce::String& commandLine = {})
+    {
+        auto app = std::make_unique<TestApp>();
+        app->initialise (commandLine);
+        EXPECT_NE (app->getMainWindow(), nullptr);
+        EXPECT_TRUE (pumpUntil ([&] { return app->getMainWindow()->isShowing(); }, 5000));
+        return app;
+    }
+
+    static void stop (std::unique_ptr<TestApp>& app)
+    {
+        app->shutdown();
+        app.reset();
+    }
+
+    juce::File settingsFile;
+};
+
+TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
+{
+    auto app = start();
+    auto* window = app->getMainWindow();
+    auto* processor = app->getProcessor();
+    ASSERT_NE (processor, nullptr);
+    EXPECT_TRUE (isStandaloneApplication());
+    EXPECT_FALSE (processor->midiProgramChangeFilter.load()); // off in the standalone program
+
+    auto* editor = dynamic_cast<ZorAudioProcessorEditor*> (processor->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 1752, 960));
+    EXPECT_EQ (window->getContentComponent()->getBounds().withZeroOrigin(),
+               juce::Rectangle<int> (0, 0, 1752, 960));
+    EXPECT_TRUE (window->isUsingNativeTitleBar());
+
+    // Centred on the display.
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_NEAR (window->getBounds().getCentreX(), area.getCentreX(), 2);
+    EXPECT_NEAR (window->getBounds().getCentreY(), area.getCentreY(), 2);
+
+    // The user file lies in the configuration folder, with the first run's audio defaults.
+    EXPECT_EQ (settingsFile, juce::File ("~/.config/ZOR3.settings"));
+    auto* user = app->getProperties().getUserSettings();
+    ASSERT_TRUE (user->containsKey ("shouldMuteInput"));
+    EXPECT_FALSE (user->getBoolValue ("shouldMuteInput", true));
+    auto& devices = app->getMainWindow()->getDeviceManager();
+    ASSERT_NE (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_EQ (devices.getCurrentAudioDevice()->getTypeName(), "Null");
+    // The holder was asked for a 64-sample buffer (no sound card here: it opened nothing).
+    auto* holder = app->getMainWindow()->getPluginHolder();
+    ASSERT_NE (holder->options, nullptr);
+    EXPECT_EQ (holder->options->bufferSize, 64);
+
+    // Settings of the application's own file are saved at once.
+    setStandaloneAppSetting ("PluginDownloadWarning", false);
+    auto onDisk = juce::parseXML (settingsFile);
+    ASSERT_NE (onDisk, nullptr);
+    EXPECT_NE (onDisk->toString().indexOf ("PluginDownloadWarning"), -1);
+
+    // Full screen is the window in kiosk mode, and back.
+    editor->setFullScreen (true);
+    EXPECT_TRUE (editor->isFullScreen());
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), window);
+    editor->setFullScreen (false);
+    EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
+    pumpUntil ([] { return false; }, 100);
+
+    // What the player sees.
+    const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
+    EXPECT_EQ (shot.getWidth(), window->getWidth());
+    EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff1c1c1c); // the desktop view's body
+    juce::FileOutputStream out (juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("ui-shell-window.png"));
+    out.setPosition (0);
+    out.truncate();
+    EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));
+
+    stop (app);
+}
+
+TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
+{
+    ZorStandAloneApp app; // the system's device types only: none of them finds a device here
+    app.initialise ({});
+    ASSERT_NE (app.getMainWindow(), nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return app.getMainWindow()->isShowing(); }, 5000));
+    auto& devices = app.getMainWindow()->getDeviceManager();
+    if (auto* type = devices.getCurrentDeviceTypeObject(); type != nullptr && ! type->getDeviceNames().isEmpty())
+    {
+        app.shutdown();
+        GTEST_SKIP() << "this machine has a sound device";
+    }
+    EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
+    EXPECT_NE (app.getProcessor()->getActiveEditor(), nullptr);
+
+    // The framework's audio settings say that no device is open.
+    showAudioSettings();
+    juce::ComboBox* outputBox = nullptr;
+    pumpUntil ([&] {
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && outputBox == nullptr; ++i)
+            if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
+                outputBox = findComboBoxShowing (*dialog, "<< none >>");
+        return outputBox != nullptr;
+    }, 3000);
+    EXPECT_NE (outputBox, nullptr);
+
+    juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+    pumpUntil ([] { return false; }, 50);
+    app.shutdown();
+}
+
+TEST_F (AppWindow, TheStateSurvivesARestart)
+{
+    auto app = start();
+    auto* processor = app->getProcessor();
+    ASSERT_NE (processor, nullptr);
+    processor->setCurrentProgram (7);
+    processor->setHostParameterValue (30, 3.5f);
+    processor->setMobileEditor (true);
+    const auto name = processor->getCurrentProgramName();
+    app->getMainWindow()->setTopLeftPosition (10, 10); // saved as windowX/windowY, not used
+    stop (app);
+
+    // Saved under "filterState" when the application shut down.
+    auto saved = juce::parseXML (settingsFile);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_NE (saved->toString().indexOf ("filterState"), -1) << saved->toString();
+
+    app = start();
+    processor = app->getProcessor();
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->getCurrentProgram(), 7);
+    EXPECT_EQ (processor->getCurrentProgramName(), name);
+    EXPECT_FLOAT_EQ (processor->getHostParameterValue (30), 3.5f);
+    EXPECT_TRUE (processor->isEdited());
+
+    auto* editor = dynamic_cast<ZorAudioProcessorEditor*> (processor->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }, 2000));
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    EXPECT_EQ (app->getProperties().getUserSettings()->getIntValue ("windowX"), 10);
+    EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreX(), area.getCentreX(), 2);
+    EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreY(), area.getCentreY(), 2);
+
+    // A second start does not ask for first-run audio defaults again.
+    EXPECT_EQ (app->getMainWindow()->getPluginHolder()->options, nullptr);
+    EXPECT_FALSE (app->getProperties().getUserSettings()->getBoolValue ("shouldMuteInput", true));
+    stop (app);
+}
+
+TEST_F (AppWindow, AQuitRequestClosesAModalAlertAndQuits)
+{
+    auto app = start();
+    int alertResult = -1;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::InfoIcon, "Title", "Message", "OK", nullptr,
+                                            juce::ModalCallbackFunction::create ([&] (int r) { alertResult = r; }));
+    ASSERT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 1);
+
+    app->systemRequestedQuit();
+    EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()); // retried 100 ms later
+    EXPECT_TRUE (pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 2000));
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    EXPECT_EQ (alertResult, 0);
+    stop (app);
+}
+
+TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
+{
+    auto app = start();
+    auto* processor = app->getProcessor();
+    ASSERT_NE (processor, nullptr);
+    const auto before = processor->getCurrentProgramName();
+
+    // A folder, a missing file, nothing: ignored.
+    for (const auto& ignored : { fixtureProgram.getParentDirectory().getFullPathName(),
+                                 fixtureProgram.getFullPathName() + ".missing", juce::String ("  \"\" ") })
+    {
+        app->anotherInstanceStarted (ignored);
+        EXPECT_EQ (processor->getCurrentProgramName(), before) << ignored;
+    }
+
+    app->anotherInstanceStarted ("  \"" + fixtureProgram.getFullPathName() + "\"  ");
+    EXPECT_EQ (processor->getCurrentProgramName(), fixtureName);
+
+    // A URL's content arrives in the background and loads as well.
+    processor->setCurrentProgram (2);
+    ASSERT_NE (processor->getCurrentProgramName(), fixtureName);
+    EXPECT_FALSE (app->openUrl (juce::URL (fixtureProgram)));
+    EXPECT_TRUE (pumpUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }, 5000));
+    stop (app);
+
+    // On the first launch the document comes on the command line.
+    app = start (fixtureProgram.getFullPathName().quoted());
+    EXPECT_EQ (app->getProcessor()->getCurrentProgramName(), fixtureName);
+    stop (app);
+}
+} // namespace
