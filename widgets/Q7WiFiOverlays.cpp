@@ -77,6 +77,11 @@ void PasswordInputOverlay::buttonClicked(juce::Button* button)
         selector.closePasswordOverlay();
 }
 
+void PasswordInputOverlay::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    selector.connectWithPassword(passwordEditor.getText());  // may destroy this overlay
+}
+
 //==============================================================================
 ConnectingOverlay::ConnectingOverlay(Q7WiFiSelector& owner) : selector(owner)
 {

@@ -24,6 +24,9 @@ public:
     void paint(juce::Graphics&) override;
     void resized() override;
     void buttonClicked(juce::Button*) override;
+    /** A Return that reaches the field's listeners connects like the button. The kit's
+        field consumes Return to give the focus away, so typing Return does not. */
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
 
     juce::TextEditor& getPasswordEditor() noexcept { return passwordEditor; }
     juce::Button& getConnectButton() noexcept { return connectButton; }

@@ -39,7 +39,8 @@ public:
                              "  *'wifi connect'*) " + joinScript + " ;;\n"
                              "esac\n");
         const auto* path = std::getenv("PATH");
-        ::setenv("PATH", (folder.getFullPathName() + ":" + (path != nullptr ? path : "/usr/bin:/bin")).toRawUTF8(), 1);
+        oldPath = path != nullptr ? path : "/usr/bin:/bin";
+        ::setenv("PATH", (folder.getFullPathName() + ":" + oldPath).toRawUTF8(), 1);
 
         q7juce::Q7WiFiTimings timings;
         timings.settleMs = 0;
@@ -57,6 +58,7 @@ public:
         if (attempt != nullptr)
             attempt->waitUntilFinished(10000);
         folder.deleteRecursively();
+        ::setenv("PATH", oldPath.toRawUTF8(), 1);
     }
 
     void resized() override { selector->setBounds(getLocalBounds()); }
@@ -75,6 +77,13 @@ public:
                                                                  {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, selector.get(),
                                                                  selector.get(), now, {}, now, 1, false));
             }
+    }
+
+    // Chooses a row and presses Connect.
+    void pressConnect(const juce::String& ssid)
+    {
+        choose(ssid);
+        selector->buttonClicked(&selector->getConnectButton());
     }
 
     std::unique_ptr<Q7WiFiSelector> selector;
@@ -96,6 +105,7 @@ private:
     }
 
     juce::File folder;
+    juce::String oldPath;
 };
 
 Registration rows("Q7WiFiSelector:rows", [](Context& c) -> std::unique_ptr<juce::Component> {
@@ -106,8 +116,7 @@ Registration rows("Q7WiFiSelector:rows", [](Context& c) -> std::unique_ptr<juce:
 
 Registration password("Q7WiFiSelector:password", [](Context& c) -> std::unique_ptr<juce::Component> {
     auto view = std::make_unique<SimulatedSelector>("true");
-    view->choose(c.state("selected", "Studio 5G"));
-    view->selector->buttonClicked(&view->selector->getConnectButton());
+    view->pressConnect(c.state("selected", "Studio 5G"));
     if (auto* overlay = view->selector->getPasswordOverlay())
         overlay->getPasswordEditor().setText(c.state("password", "hunter22"));
     return view;
@@ -115,8 +124,7 @@ Registration password("Q7WiFiSelector:password", [](Context& c) -> std::unique_p
 
 Registration connecting("Q7WiFiSelector:connecting", [](Context& c) -> std::unique_ptr<juce::Component> {
     auto view = std::make_unique<SimulatedSelector>("sleep 30");
-    view->choose(c.state("selected", "Guest"));
-    view->selector->buttonClicked(&view->selector->getConnectButton());
+    view->pressConnect(c.state("selected", "Guest"));
     if (auto* overlay = view->selector->getConnectingOverlay())
         overlay->timerCallback();  // the first spinner step
     return view;
@@ -124,8 +132,7 @@ Registration connecting("Q7WiFiSelector:connecting", [](Context& c) -> std::uniq
 
 Registration failed("Q7WiFiSelector:failed", [](Context& c) -> std::unique_ptr<juce::Component> {
     auto view = std::make_unique<SimulatedSelector>("echo 'Error: No network with SSID found.'; exit 10");
-    view->choose(c.state("selected", "Guest"));
-    view->selector->buttonClicked(&view->selector->getConnectButton());
+    view->pressConnect(c.state("selected", "Guest"));
     if (auto attempt = view->selector->getLatestConnection())
         attempt->waitUntilFinished(10000);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);  // delivers the result

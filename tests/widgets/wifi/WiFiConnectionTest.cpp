@@ -23,9 +23,7 @@ TEST_F(WiFiFixture, AnOpenNetworkJoinsAtOnceWithoutPassword)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Cafe"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->isConnectionUnderWay(); }, 1000);
+    pressConnect(*selector, "Cafe");
 
     ASSERT_NE(selector->getConnectingOverlay(), nullptr);
     EXPECT_EQ(selector->getPasswordOverlay(), nullptr);
@@ -50,9 +48,7 @@ TEST_F(WiFiFixture, ASecuredNetworkAsksForThePasswordAndCancelRunsNothing)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
 
     auto* overlay = selector->getPasswordOverlay();
     ASSERT_NE(overlay, nullptr);
@@ -74,9 +70,7 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
     auto* overlay = selector->getPasswordOverlay();
     ASSERT_NE(overlay, nullptr);
 
@@ -94,6 +88,21 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
     EXPECT_FALSE(anyArgumentContains(tool.calls("sudo"), "s3cr"));
     EXPECT_FALSE(anyArgumentContains(tool.calls("nmcli"), "s3cr"));
     EXPECT_FALSE(selector->getStatusText().contains("s3cr"));
+}
+
+TEST_F(WiFiFixture, ReturnInThePasswordFieldOnlyGivesTheFocusAway)
+{
+    tool.play("list", listing);
+    auto selector = makeSelector();
+    pressConnect(*selector, "Home");
+    auto& field = selector->getPasswordOverlay()->getPasswordEditor();
+    field.setText("pw");
+
+    EXPECT_TRUE(field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    zor::test::runMessageLoop(50);
+    ASSERT_NE(selector->getPasswordOverlay(), nullptr);
+    EXPECT_FALSE(selector->isConnectionUnderWay());
+    EXPECT_EQ(tool.count("join"), 0);
 }
 
 TEST_F(WiFiFixture, NamesWithSpacesQuotesAndDashesReachTheToolUnchanged)
@@ -288,9 +297,7 @@ TEST_F(WiFiFixture, OverlaysPaintOverTheSelector)
     tool.play("list", listing);
     tool.hook("join", "sleep 30");
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Home"));
-    selector->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() != nullptr; }, 1000);
+    pressConnect(*selector, "Home");
     ASSERT_NE(selector->getPasswordOverlay(), nullptr);
 
     // 0xc0000000 over 0xff323e44.

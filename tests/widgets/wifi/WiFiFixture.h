@@ -75,7 +75,15 @@ protected:
         selector.listBoxItemClicked(row, event);
     }
 
-    int rowOf(const q7juce::Q7WiFiSelector& selector, const juce::String& ssid) const
+    /** Chooses the row and presses Connect, as the user does. */
+    static void pressConnect(q7juce::Q7WiFiSelector& selector, const juce::String& ssid)
+    {
+        click(selector, rowOf(selector, ssid));
+        selector.getConnectButton().triggerClick();
+        pumpUntil([&] { return selector.getPasswordOverlay() != nullptr || selector.isConnectionUnderWay(); }, 1000);
+    }
+
+    static int rowOf(const q7juce::Q7WiFiSelector& selector, const juce::String& ssid)
     {
         const auto& rows = selector.getNetworks();
         for (size_t i = 0; i < rows.size(); ++i)
