@@ -1,5 +1,6 @@
 #include "ui/shell/ReleaseCheck.h"
 
+#include "online/UpdateCheck.h"
 #include "processor/ZorAudioProcessor.h"
 
 #include <exception>
@@ -14,8 +15,11 @@ ReleaseCheckStarter& installedStarter()
     return starter;
 }
 
-void startDefault (juce::Component&)
+void startDefault (juce::Component& anchor)
 {
+    zor::updatecheck::maybeStartUpdateCheck (anchor,
+                                             zor::updatecheck::getProductId(),
+                                             zor::updatecheck::getInstalledVersion());
 }
 } // namespace
 

@@ -1,5 +1,6 @@
 #include "ui/shell/ZorStandAloneApp.h"
 
+#include "online/UpdateCheck.h"
 #include "processor/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/ReleaseCheck.h"
@@ -56,7 +57,7 @@ juce::PropertiesFile::Options ZorStandAloneApp::getPropertiesOptions()
 }
 
 const juce::String ZorStandAloneApp::getApplicationName() { return "ZOR3"; }
-const juce::String ZorStandAloneApp::getApplicationVersion() { return zor::shell::installedVersion; }
+const juce::String ZorStandAloneApp::getApplicationVersion() { return zor::updatecheck::getInstalledVersion(); }
 bool ZorStandAloneApp::moreThanOneInstanceAllowed() { return false; }
 
 ZorAudioProcessor* ZorStandAloneApp::getProcessor() const
