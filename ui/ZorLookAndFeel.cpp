@@ -1,14 +1,12 @@
 #include "ui/ZorLookAndFeel.h"
 
 #include "ui/EmbeddedResources.h"
+#include "ui/FallbackTypeface.h"
 
 #include <cmath>
 
 namespace
 {
-// The private name under which the CJK fallback typeface is asked for; see getTypefaceForFont.
-const char* const cjkFallbackName = "ZOR CJK Fallback";
-
 // Debian's Noto CJK collection (fonts-noto-cjk); its first face is the Japanese one. The
 // framework's font list skips collections (.ttc), so the face is made from the file itself.
 juce::File findCjkFontFile()
@@ -24,59 +22,31 @@ juce::File findCjkFontFile()
     return {};
 }
 
-juce::Typeface::Ptr loadCjkTypeface()
+// Loaded once per process, when the first character the embedded font lacks is drawn.
+juce::Typeface::Ptr sharedCjkTypeface()
 {
-    const auto file = findCjkFontFile();
-    juce::MemoryBlock data;
-    if (file == juce::File() || ! file.loadFileAsData (data) || data.getSize() == 0)
-        return nullptr;
-    return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
-}
-
-// Texts missing from the embedded font (Japanese) are drawn with the CJK font when the system
-// has one; without it they stay blank, as with any font lacking the glyphs.
-void installCjkFallbackOnce()
-{
-    static const bool installed = [] {
-        if (findCjkFontFile() == juce::File())
-            return false;
-        juce::Font::setFallbackFontName (cjkFallbackName);
-        return true;
+    static const juce::Typeface::Ptr typeface = [] () -> juce::Typeface::Ptr {
+        juce::MemoryBlock data;
+        const auto file = findCjkFontFile();
+        if (file == juce::File() || ! file.loadFileAsData (data) || data.getSize() == 0)
+            return nullptr;
+        return juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
     }();
-    juce::ignoreUnused (installed);
+    return typeface;
 }
 } // namespace
 
 ZorLookAndFeel::ZorLookAndFeel()
 {
-    installCjkFallbackOnce();
-
-    // The typeface keeps its own copy of the font bytes.
-    embeddedTypeface = juce::Typeface::createSystemTypefaceFor (zor::resources::alataRegularFont,
-                                                                 (size_t) zor::resources::alataRegularFontSize);
-    if (embeddedTypeface != nullptr && embeddedTypeface->getName().isNotEmpty())
+    // The typeface keeps its own copy of the font bytes. Japanese texts, which the font lacks,
+    // are drawn with the system's CJK font.
+    embeddedTypeface = FallbackTypeface::create (zor::resources::alataRegularFont,
+                                                 (size_t) zor::resources::alataRegularFontSize, &sharedCjkTypeface);
+    if (embeddedTypeface != nullptr)
         setDefaultSansSerifTypeface (embeddedTypeface);
-    else
-        embeddedTypeface = nullptr;
 }
 
 ZorLookAndFeel::~ZorLookAndFeel() = default;
-
-juce::String ZorLookAndFeel::getEmbeddedFontFamily()
-{
-    return "Alata";
-}
-
-juce::Typeface::Ptr ZorLookAndFeel::getTypefaceForFont (const juce::Font& font)
-{
-    if (font.getTypefaceName() == cjkFallbackName)
-    {
-        static const juce::Typeface::Ptr cjk = loadCjkTypeface();
-        if (cjk != nullptr)
-            return cjk;
-    }
-    return LookAndFeel_V4::getTypefaceForFont (font);
-}
 
 int ZorLookAndFeel::getDefaultScrollbarWidth()
 {

@@ -22,19 +22,12 @@ public:
     void drawTabButtonText (juce::TabBarButton&, juce::Graphics&, bool isMouseOver, bool isMouseDown) override;
     void drawTabAreaBehindFrontButton (juce::TabbedButtonBar&, juce::Graphics&, int width, int height) override;
 
-    // Resolves the private name of the CJK fallback typeface (Japanese texts) to the system's
-    // CJK font; every other font as the framework does.
-    juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
-
     // The text a knob shows inside its disc; the variants below format their units.
     virtual juce::String getValueText (juce::Slider&);
 
-    // The typeface made from the embedded font; null when it could not be made (the
-    // framework's default typeface is then in use).
+    // The typeface made from the embedded font (with the system's CJK font for characters it
+    // lacks); null when it could not be made (the framework's default typeface is then in use).
     juce::Typeface::Ptr getEmbeddedTypeface() const { return embeddedTypeface; }
-
-    // The family name of the embedded font ("Alata").
-    static juce::String getEmbeddedFontFamily();
 
     // Text of v rounded to exactly `decimals` places, halves away from zero (1.005 -> "1.01").
     static juce::String formatDecimals (double v, int decimals);
