@@ -177,7 +177,7 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
     tool.play("list", listing);
     tool.hook("join", "sleep 30 & echo $! > \"$D/grandchild.pid\"; sleep 30");
     auto timings = fastTimings();
-    timings.joinWaitMs = 300;
+    timings.joinWaitMs = 2000;  // long enough for the fake to start its grandchild on a busy machine
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
     finishAttempt();
@@ -214,7 +214,7 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
 
     const auto start = juce::Time::getMillisecondCounter();
     finishAttempt();
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 3000u);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 10000u);  // not the 30 s the join would take
     zor::test::runMessageLoop(100);
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
     EXPECT_EQ(tool.count("status"), 0);

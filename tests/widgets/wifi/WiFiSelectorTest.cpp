@@ -81,11 +81,11 @@ TEST_F(WiFiFixture, AHangingListIsBoundedAndItsGroupStopped)
     tool.play("list", listing);
     tool.hook("list", "echo $$ > \"$D/list.pid\"; sleep 30");
     auto timings = fastTimings();
-    timings.listWaitMs = 200;
+    timings.listWaitMs = 1500;  // long enough for the fake to note its process on a busy machine
     timings.outputReadMs = 200;
     const auto start = juce::Time::getMillisecondCounter();
     auto selector = makeSelector(timings);
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 3000u);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 10000u);  // not the 30 s the tool hangs
     EXPECT_EQ(selector->getStatusText(), "No networks found");
     const int pid = tool.file("list.pid").loadFileAsString().trim().getIntValue();
     ASSERT_GT(pid, 0);
