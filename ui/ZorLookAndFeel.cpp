@@ -48,11 +48,6 @@ ZorLookAndFeel::ZorLookAndFeel()
 
 ZorLookAndFeel::~ZorLookAndFeel() = default;
 
-juce::String ZorLookAndFeel::getEmbeddedFontFamily()
-{
-    return "Alata";
-}
-
 int ZorLookAndFeel::getDefaultScrollbarWidth()
 {
     return 24;

@@ -29,9 +29,6 @@ public:
     // lacks); null when it could not be made (the framework's default typeface is then in use).
     juce::Typeface::Ptr getEmbeddedTypeface() const { return embeddedTypeface; }
 
-    // The family name of the embedded font ("Alata").
-    static juce::String getEmbeddedFontFamily();
-
     // Text of v rounded to exactly `decimals` places, halves away from zero (1.005 -> "1.01").
     static juce::String formatDecimals (double v, int decimals);
 

@@ -19,16 +19,45 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <stdlib.h>
 #include <functional>
 #include <optional>
 
 namespace zor::test
 {
 
+// The framework connects to the X server named by $DISPLAY, or to ":0" when DISPLAY is unset,
+// as soon as something asks for the desktop. A headless test must neither depend on an X
+// server that happens to run on the machine nor die with it (an Xvfb of another job going away
+// ends every client with an XIO error), so the process is pointed at a display that cannot
+// exist: the framework then runs without one. Call before the framework's GUI side starts.
+inline void detachFromAnyDisplay()
+{
+    ::setenv ("DISPLAY", ":65000", 1);
+}
+
 class HeadlessUiTest : public ::testing::Test
 {
+private:
+    struct NoDisplay
+    {
+        NoDisplay() { detachFromAnyDisplay(); }
+    } noDisplay;
+
 protected:
     juce::ScopedJuceInitialiser_GUI gui;
+};
+
+// A fixture base that also installs a look-and-feel (the instrument's: ZorLookAndFeel) as the
+// framework's default, as the editor does, for the length of each test.
+template <typename LookAndFeelType>
+class WithDefaultLookAndFeel : public HeadlessUiTest
+{
+protected:
+    WithDefaultLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~WithDefaultLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    LookAndFeelType lookAndFeel;
 };
 
 // Paints a component (with its children) into a new ARGB image of its size times `scale`.

@@ -10,6 +10,7 @@
 #include "ui/ZorLookAndFeel.h"
 
 #include <iostream>
+#include <stdlib.h>
 
 namespace
 {
@@ -69,6 +70,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
+    // Painting needs no display. The framework would connect to $DISPLAY (or ":0") all the
+    // same, and die with that server if it went away: point it at one that cannot exist.
+    ::setenv ("DISPLAY", ":65000", 1);
     juce::ScopedJuceInitialiser_GUI gui;
     int result = 0;
     {

@@ -34,10 +34,15 @@ Context::Context (std::map<juce::String, juce::String> stateValues, float scale)
 
 Context::~Context()
 {
+    if (instrument == nullptr)
+        return;
     instrument.reset();
     zor::platform::setPlatformServicesFactory ({});
-    if (dataHome != juce::File())
-        dataHome.deleteRecursively();
+    dataHome.deleteRecursively();
+    if (previousDataHome.has_value())
+        ::setenv ("ZOR_DATA_HOME", previousDataHome->c_str(), 1);
+    else
+        ::unsetenv ("ZOR_DATA_HOME");
 }
 
 ZorAudioProcessor& Context::processor()
@@ -47,6 +52,8 @@ ZorAudioProcessor& Context::processor()
         dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
                        .getNonexistentChildFile ("zor-snapshot-home", {}, false);
         dataHome.createDirectory();
+        if (const char* previous = std::getenv ("ZOR_DATA_HOME"))
+            previousDataHome = previous;
         ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
 
         const auto home = dataHome;

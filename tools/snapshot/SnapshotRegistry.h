@@ -14,6 +14,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 
 class ZorAudioProcessor;
 
@@ -40,6 +42,7 @@ private:
     std::map<juce::String, juce::String> states;
     float paintScale = 1.0f;
     juce::File dataHome;
+    std::optional<std::string> previousDataHome;
     std::unique_ptr<ZorAudioProcessor> instrument;
 };
 

@@ -13,12 +13,11 @@ bool greenText (juce::Colour c)
 
 // A knob as the section pages make it: rotary, no visible text box, red value ring, green
 // text, blue outline, on a white ground.
-class KnobTest : public zor::test::HeadlessUiTest
+class KnobTest : public zor::test::WithDefaultLookAndFeel<ZorLookAndFeel>
 {
 protected:
     KnobTest()
     {
-        juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         ground.addAndMakeVisible (knob);
         knob.setColour (juce::Slider::thumbColourId, juce::Colour (0xffff0000));
         knob.setColour (juce::Slider::textBoxTextColourId, juce::Colour (0xff00ff00));
@@ -26,7 +25,6 @@ protected:
         knob.setRange (0.0, 100.0, 1.0);
         knob.setValue (50.0, juce::dontSendNotification);
     }
-    ~KnobTest() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
 
     void shape (juce::Slider::SliderStyle style, int size, int boxWidth, int boxHeight)
     {
@@ -36,7 +34,6 @@ protected:
         knob.setBounds (0, 0, size, size);
     }
 
-    ZorLookAndFeel lookAndFeel;
     zor::test::FilledComponent ground;
     juce::Slider knob;
 };

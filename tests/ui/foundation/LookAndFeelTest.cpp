@@ -8,14 +8,7 @@
 
 namespace
 {
-class LookAndFeelTest : public zor::test::HeadlessUiTest
-{
-protected:
-    LookAndFeelTest() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
-    ~LookAndFeelTest() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-
-    ZorLookAndFeel lookAndFeel;
-};
+using LookAndFeelTest = zor::test::WithDefaultLookAndFeel<ZorLookAndFeel>;
 
 TEST_F (LookAndFeelTest, TheEmbeddedFontIsTheDefaultTypeface)
 {

@@ -10,13 +10,7 @@ using zor::test::pixelIs;
 
 namespace
 {
-class SmallWidgetsTest : public zor::test::HeadlessUiTest
-{
-protected:
-    SmallWidgetsTest() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
-    ~SmallWidgetsTest() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
-    ZorLookAndFeel lookAndFeel;
-};
+using SmallWidgetsTest = zor::test::WithDefaultLookAndFeel<ZorLookAndFeel>;
 
 TEST_F (SmallWidgetsTest, EffectTabsCarryALampThatLightsWhenTheEffectIsOn)
 {

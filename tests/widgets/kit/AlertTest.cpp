@@ -18,15 +18,13 @@ ShowFunction showFunction (int numButtons)
                            : &Q7AlertComponent::showYesNoCancelAlert;
 }
 
-class AlertTest : public zor::test::HeadlessUiTest
+class AlertTest : public zor::test::WithDefaultLookAndFeel<ZorLookAndFeel>
 {
 protected:
-    AlertTest() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
     ~AlertTest() override
     {
         parent.reset(); // takes an open alert with it
         Q7AlertComponent::alertScale = 1.0f;
-        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
     // Opens an alert of 1, 2 or 3 buttons on the parent; results are collected.
@@ -43,7 +41,6 @@ protected:
                    : nullptr;
     }
 
-    ZorLookAndFeel lookAndFeel;
     std::unique_ptr<zor::test::FilledComponent> parent = std::make_unique<zor::test::FilledComponent> (juce::Colours::white, 1200, 700);
     std::vector<int> results;
 };
