@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -364,7 +365,13 @@ public:
 private:
     class DeferredWorkTimer;
 
+    // The message thread, or a host's thread that holds its lock (MessageThreadAccess).
     bool isMessageThread() const;
+    // The thread in the block callback, or a host's real-time thread.
+    bool isAudioThread() const;
+    // A host's thread other than the audio thread: runs `work` with the message thread's
+    // lock held; false when it could not be had (the caller falls back to deferring).
+    bool runForHostThread(const std::function<void()>& work) const;
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
     void forwardDirtyParameters(bool onAudioThread);
@@ -391,6 +398,12 @@ private:
 
 
     std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
+    // The thread in the block callback while it runs (for telling a host's audio thread
+    // apart).
+    std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+    // The current program changed: the host's program display is updated from the
+    // message thread (handleDeferredWork).
+    std::atomic<bool> hostProgramDisplayStale { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZorAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorAudioProcessor)
