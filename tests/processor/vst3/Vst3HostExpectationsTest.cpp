@@ -5,13 +5,13 @@
 // Here the host's thread is the test's main thread, and the plug-in runs its own message
 // thread beside it, as it does in a Linux host.
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/vst3/BuiltPlugIn.h"
+
 #include <juce_dsp/juce_dsp.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -22,26 +22,13 @@ constexpr int blockSize = 512;
 class Vst3HostExpectations : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("vst3-host-expectations-home");
-        home.createDirectory();
-        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
+    static void SetUpTestSuite() { initialiser = built_plugin::startSuite("vst3-host-expectations-home"); }
     static void TearDownTestSuite() { initialiser.reset(); }
 
     // A prepared instance whose wave tables are ready.
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, ZOR_VST3_BUNDLE);
-        if (found.size() != 1)
-            return nullptr;
-        juce::String error;
-        auto p = format.createInstanceFromDescription(*found[0], 44100.0, blockSize, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
+        auto p = built_plugin::load(blockSize);
         if (p == nullptr)
             return nullptr;
         p->enableAllBuses();
@@ -49,11 +36,6 @@ protected:
         if (!waitUntilSounding(*p))
             return nullptr;
         return p;
-    }
-
-    static int channelsOf(juce::AudioPluginInstance& p)
-    {
-        return std::max(p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
     }
 
     static void addNote(juce::MidiBuffer& midi)
@@ -64,7 +46,7 @@ protected:
 
     static bool waitUntilSounding(juce::AudioPluginInstance& p)
     {
-        juce::AudioBuffer<float> buffer(channelsOf(p), blockSize);
+        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(p), blockSize);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
         while (std::chrono::steady_clock::now() < deadline)
         {
@@ -88,7 +70,7 @@ protected:
     // Plays a note from the first block on; returns `blocks` blocks of both channels.
     static std::vector<float> play(juce::AudioPluginInstance& p, int blocks)
     {
-        juce::AudioBuffer<float> buffer(channelsOf(p), blockSize);
+        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(p), blockSize);
         std::vector<float> out;
         for (int b = 0; b < blocks; ++b)
         {
@@ -263,7 +245,7 @@ TEST_F(Vst3HostExpectations, TheHostsProgramDisplayFollowsRestoresAndMidiProgram
     restore(*p, savedOnSeven);
     EXPECT_EQ(p->getCurrentProgram(), 7);
 
-    juce::AudioBuffer<float> buffer(channelsOf(*p), blockSize);
+    juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*p), blockSize);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::programChange(1, 12), 0);
     p->processBlock(buffer, midi);
