@@ -172,6 +172,20 @@ juce::MemoryBlock withChunkText(const juce::MemoryBlock& hostState, const char* 
     return {};
 }
 
+// The XML text of the instrument's own chunk inside a host state.
+juce::String componentText(const juce::MemoryBlock& hostState)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary(hostState.getData(), (int) hostState.getSize());
+    juce::MemoryBlock component;
+    if (auto* e = xml != nullptr ? xml->getChildByName("IComponent") : nullptr)
+        component.fromBase64Encoding(e->getAllSubText());
+    const auto* bytes = static_cast<const char*>(component.getData());
+    for (size_t i = 0; i + 8 < component.getSize(); ++i)
+        if (std::memcmp(bytes + i, "VC2!", 4) == 0)
+            return juce::String::fromUTF8(bytes + i + 8, (int) (component.getSize() - i - 8));
+    return {};
+}
+
 void pumpHostMessages(int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
@@ -279,4 +293,60 @@ TEST_F(Vst3HostExpectations, AHundredProgramChangesWithoutAudioAllReachTheSound)
     const auto a = bandLevels(afterHundred, 16, 48);
     const auto b = bandLevels(afterOne, 16, 48);
     EXPECT_LT(largestBandDifference(a, b), 1.0);
+}
+
+// A host may hold up a call from the plug-in's message thread (here: an edit it reports)
+// until its own thread is done. A program selection on that thread meanwhile must not
+// wait for the message thread: it returns, and the selection still takes place.
+TEST_F(Vst3HostExpectations, ASelectionWhileTheMessageThreadWaitsForTheHostDoesNotDeadlock)
+{
+    auto saver = load();
+    ASSERT_NE(saver, nullptr);
+    const auto midiAllowed = withChunkText(stateOf(*saver), "<MidiProgramChangeFilter>1<", "<MidiProgramChangeFilter>0<");
+    ASSERT_GT(midiAllowed.getSize(), 0u);
+
+    auto p = load();
+    ASSERT_NE(p, nullptr);
+    restore(*p, midiAllowed);
+
+    struct HoldingHost : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged(int, float) override
+        {
+            if (juce::MessageManager::getInstance()->isThisTheMessageThread() || held.exchange(true))
+                return;
+            insideHostCall.signal();
+            hostThreadDone.wait(10000); // a safety net: the test fails on the time below
+        }
+        void parameterGestureChanged(int, bool) override {}
+        std::atomic<bool> held { false };
+        juce::WaitableEvent insideHostCall, hostThreadDone;
+    } host;
+    auto* held = p->getParameters()[0];
+    held->addListener(&host);
+
+    // A MIDI program change: the plug-in's message thread finishes it and reports the new
+    // values to the host, which holds the first report up.
+    juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*p), blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::programChange(1, 12), 0);
+    p->processBlock(buffer, midi);
+    ASSERT_TRUE(host.insideHostCall.wait(5000));
+
+    const auto start = juce::Time::getMillisecondCounter();
+    p->setCurrentProgram(3);
+    const auto took = juce::Time::getMillisecondCounter() - start;
+    host.hostThreadDone.signal();
+    EXPECT_LT(took, 2000u);
+
+    // The message thread is free again and the host's thread has it at once.
+    for (int i = 0; i < 30; ++i)
+    {
+        juce::MidiBuffer none;
+        p->processBlock(buffer, none);
+        pumpHostMessages(10);
+    }
+    p->setCurrentProgram(5);
+    EXPECT_TRUE(componentText(stateOf(*p)).contains("<ProgramIndex>5</ProgramIndex>"));
+    held->removeListener(&host);
 }
