@@ -35,7 +35,13 @@ public:
 // - Audio thread: processBlock. It never allocates, parses, waits or does I/O. The only
 //   lock it touches is the listener lock, and only with a try-lock for the block hand-off.
 // - Host threads (plug-in builds): parameter and program changes may arrive on a host's
-//   audio thread or any other thread.
+//   audio thread or any other thread. A restore, a program selection or a rename on a
+//   host's thread other than the audio thread is complete when the call returns: it runs
+//   on that thread while the message thread waits (MessageThreadAccess), so for its
+//   duration that thread counts as the message thread. When the message thread cannot be
+//   had without risking a deadlock, the work is left to it as below.
+// - Every change of the current program reaches the host's program display from the
+//   message thread (updateHostDisplay with the program-changed detail, from the 10 ms poll).
 //
 // Who writes the engine and the effects
 // - The engine has one ring pair per writing thread. Parameter changes made on the message
@@ -52,7 +58,8 @@ public:
 // MIDI program changes
 // - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
 //   (publishProgramSnapshot, whenever the bank changes). A program change seen by processBlock
-//   (or requested from a non-message thread through requestProgramChange) is applied at the
+//   (or requested through requestProgramChange, by a host's thread that cannot have the
+//   message thread) is applied at the
 //   start of the block from the snapshot: values only, no parsing, no allocation. Only the
 //   newest pending change counts. The rest (texts, host parameter values, reference values,
 //   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
@@ -77,7 +84,9 @@ public:
     //
     // Threads: audioBlockProcessed comes on the audio thread (under the listener lock, never
     // waited for); every other callback comes on the message thread, also when the change was
-    // made by MIDI or on a host thread (then it follows shortly after, from a 10 ms poll).
+    // made by MIDI or by host automation (then it follows shortly after, from a 10 ms poll),
+    // or on a host's thread that holds the message thread's lock (a restore or selection the
+    // host asked for).
     class Listener
     {
     public:
