@@ -31,7 +31,10 @@ struct ScopedAllocationCounter
 } // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's hooks (declared here: GCC ships no header for them). Called on
+// the allocating thread for every allocation and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
 
 namespace
 {
@@ -159,9 +162,10 @@ TEST(AudioThreadAllocationTest, CountingSeesAnAllocation)
     allocationCount = 0;
     {
         const ScopedAllocationCounter counter;
-        auto* v = new std::vector<int>(100);
+        // Through volatile pointers, so the compiler cannot drop the pairs.
+        std::vector<int>* volatile v = new std::vector<int>(100);
         delete v;
-        void* raw = std::malloc(10);
+        void* volatile raw = std::malloc(10);
         std::free(raw);
     }
     EXPECT_GE(allocationCount.load(), 3);
