@@ -335,7 +335,8 @@ public:
     // Address of a modulation source's raw value (scratch constants for 0).
     const float* modSourceAddress(int source, bool secondSource) const noexcept;
 
-    // Pushes used by the setters; false when the ring was full.
+    // Pushes used by the setters; false when the ring was full. A change a full ring
+    // could not take is made up at the end of the next block (see makeUpDroppedChanges).
     bool queueValue(void* target, float value, Writer writer);
     bool queueInt(void* target, int32_t value, Writer writer);
     bool queueRamp(float* target, float value, float seconds, Writer writer);
@@ -345,6 +346,20 @@ private:
     EventRing& eventRing(Writer w) noexcept { return w == Writer::audioThread ? *audioEvents : *messageEvents; }
     const DataRing& dataRing(Writer w) const noexcept { return w == Writer::audioThread ? *audioData : *messageData; }
     const EventRing& eventRing(Writer w) const noexcept { return w == Writer::audioThread ? *audioEvents : *messageEvents; }
+
+    // The setters' conversions of a stored, clamped value; the pushes go to `writer`'s
+    // rings, or straight into the render state for makeUpDroppedChanges.
+    void convertParameter(unsigned index, float x, Writer writer);
+    // Audio thread, after a block's drain: when a setter's entry was dropped by a full
+    // ring since the last block, every stored value is converted again and written
+    // directly (ramped ones as ramps), so the sound always ends on the stored values.
+    // Entries pushed meanwhile are newer and are taken after it.
+    void makeUpDroppedChanges();
+    // Writer of makeUpDroppedChanges: no ring, the audio thread writes the targets.
+    static constexpr Writer directWrite = static_cast<Writer>(-1);
+
+    bool pushData(const DataQueueEntry& e, Writer writer);
+    static void applyDataEntry(const DataQueueEntry& e);
 
     void computeRateTables();
     void applyValues(const float* values, Writer writer);
@@ -393,6 +408,9 @@ private:
     std::atomic<bool> activity { false };
     // Re-wirings dropped on the audio thread; reported from the message thread.
     std::atomic<int32_t> droppedRewirings { 0 };
+    // Set by a setter whose entry a full ring dropped (either writer); taken by
+    // makeUpDroppedChanges.
+    std::atomic<bool> changesDropped { false };
 
     int32_t tailCountdown = 0;
     float tickTuningOffset = 0.0f; // tuningOffset as taken at the last tick

@@ -33,12 +33,25 @@ int lowestSetBit(uint32_t x) // x != 0
 //==============================================================================
 // Pushes (writer threads)
 
+bool ZorCore::pushData(const DataQueueEntry& e, Writer writer)
+{
+    if (writer == directWrite)
+    {
+        applyDataEntry(e);
+        return true;
+    }
+    if (dataRing(writer).push(e))
+        return true;
+    changesDropped.store(true, std::memory_order_release);
+    return false;
+}
+
 bool ZorCore::queueValue(void* target, float value, Writer writer)
 {
     DataQueueEntry e;
     e.target = target;
     e.valueBits = floatBits(value);
-    return dataRing(writer).push(e);
+    return pushData(e, writer);
 }
 
 bool ZorCore::queueInt(void* target, int32_t value, Writer writer)
@@ -46,16 +59,24 @@ bool ZorCore::queueInt(void* target, int32_t value, Writer writer)
     DataQueueEntry e;
     e.target = target;
     std::memcpy(&e.valueBits, &value, sizeof(value));
-    return dataRing(writer).push(e);
+    return pushData(e, writer);
 }
 
 bool ZorCore::queueRamp(float* target, float value, float seconds, Writer writer)
 {
+    if (writer == directWrite)
+    {
+        startRamp(target, value, seconds);
+        return true;
+    }
     EventQueueEntry e;
     e.rampTarget = target;
     e.rampValue = value;
     e.rampSeconds = seconds;
-    return eventRing(writer).push(e);
+    if (eventRing(writer).push(e))
+        return true;
+    changesDropped.store(true, std::memory_order_release);
+    return false;
 }
 
 void ZorCore::queuePointer(void* target, void* pointer, Writer writer)
@@ -63,7 +84,7 @@ void ZorCore::queuePointer(void* target, void* pointer, Writer writer)
     DataQueueEntry e;
     e.target = target;
     e.pointerValue = pointer;
-    if (!dataRing(writer).push(e))
+    if (!pushData(e, writer))
         reportDroppedRewiring(writer);
 }
 
@@ -220,12 +241,16 @@ void ZorCore::processEvents(uint32_t upToSample)
 
 void ZorCore::processDataEntries(uint32_t upToSample)
 {
-    zorTakeDueInTimeOrder(*messageData, *audioData, upToSample, false, [](const DataQueueEntry& e) {
-        if (e.pointerValue != nullptr)
-            std::memcpy(e.target, &e.pointerValue, sizeof(void*));
-        else
-            std::memcpy(e.target, &e.valueBits, sizeof(uint32_t));
-    });
+    zorTakeDueInTimeOrder(*messageData, *audioData, upToSample, false,
+                          [](const DataQueueEntry& e) { applyDataEntry(e); });
+}
+
+void ZorCore::applyDataEntry(const DataQueueEntry& e)
+{
+    if (e.pointerValue != nullptr)
+        std::memcpy(e.target, &e.pointerValue, sizeof(void*));
+    else
+        std::memcpy(e.target, &e.valueBits, sizeof(uint32_t));
 }
 
 void ZorCore::applyEvent(const EventQueueEntry& e)

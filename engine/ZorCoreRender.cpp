@@ -199,6 +199,7 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
             addRelaxed(lfoActivityCount[l], numSamples);
         }
         releaseFinishedRamps();
+        makeUpDroppedChanges();
         clearOutputs();
         return;
     }
@@ -270,6 +271,7 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
     processDataEntries(lateEntries);
 
     releaseFinishedRamps();
+    makeUpDroppedChanges();
     allEnvelopesIdle = std::all_of(std::begin(envelopes), std::end(envelopes),
                                    [](const Envelope& env) { return env.stage > 3; });
     tailCountdown = std::max(0, tailCountdown - numSamples);

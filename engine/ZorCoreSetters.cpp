@@ -71,7 +71,21 @@ void ZorCore::setParameterValue(unsigned index, float value, Writer writer)
     const float x = std::min(std::max(value, info.min), info.max);
     // Other threads read the stored values (program saving); keep each store whole.
     __atomic_store(&program.values[index], &x, __ATOMIC_RELAXED);
+    convertParameter(index, x, writer);
+}
 
+void ZorCore::makeUpDroppedChanges()
+{
+    if (!changesDropped.exchange(false, std::memory_order_acq_rel))
+        return;
+    // The stored values are clamped already; whatever a writer stores from here on also
+    // queues its own entry, which the next drain applies after this.
+    for (unsigned i = 0; i < static_cast<unsigned>(numParameters); ++i)
+        convertParameter(i, loadStored(program.values[i]), directWrite);
+}
+
+void ZorCore::convertParameter(unsigned index, float x, Writer writer)
+{
     if (index <= 35 || (index >= 130 && index <= 133))
         setOscillatorParameter(index, x, writer);
     else if (index <= 55 || index == 146 || index == 147 || index == 148 || index == 149)

@@ -8,11 +8,15 @@
 
 #include "processor/EditorControl.h"
 #include "processor/InstrumentSettings.h"
+#include "processor/MessageThreadAccess.h"
 #include "processor/parameters/HostParameterFactory.h"
 
 #include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include <pthread.h>
+#include <sched.h>
 
 //==============================================================================
 // Polls the work that other threads hand to the message thread.
@@ -20,7 +24,11 @@ class ZorAudioProcessor::DeferredWorkTimer : public juce::Timer
 {
 public:
     explicit DeferredWorkTimer(ZorAudioProcessor& p) : processor(p) {}
-    void timerCallback() override { processor.handleDeferredWork(); }
+    void timerCallback() override
+    {
+        MessageThreadAccess::messageThreadIsAlive();
+        processor.handleDeferredWork();
+    }
 
 private:
     ZorAudioProcessor& processor;
@@ -147,7 +155,26 @@ float ZorAudioProcessor::limitSample(float x) noexcept
 
 bool ZorAudioProcessor::isMessageThread() const
 {
-    return juce::MessageManager::existsAndIsCurrentThread();
+    return MessageThreadAccess::currentThreadHasIt();
+}
+
+bool ZorAudioProcessor::isAudioThread() const
+{
+    // Inside the block callback, or any thread the host runs with real-time priority (its
+    // audio threads between blocks). A host that renders offline on its own thread is not
+    // in the callback while it restores or selects.
+    if (audioThreadId.load(std::memory_order_relaxed) == juce::Thread::getCurrentThreadId())
+        return true;
+    int policy = 0;
+    sched_param parameters {};
+    return pthread_getschedparam(pthread_self(), &policy, &parameters) == 0
+           && (policy == SCHED_FIFO || policy == SCHED_RR);
+}
+
+bool ZorAudioProcessor::runForHostThread(const std::function<void()>& work) const
+{
+    // The audio thread never waits for the message thread.
+    return !isAudioThread() && MessageThreadAccess::runLocked(work);
 }
 
 bool ZorAudioProcessor::isLoadingWaveTables() const
@@ -236,7 +263,10 @@ float ZorAudioProcessor::getHostParameterValue(int index) const
 void ZorAudioProcessor::setHostParameterValue(int index, float displayValue)
 {
     if (auto* p = getHostParameter(index))
+    {
+        const MessageThreadAccess::HostCall toTheHost;
         p->setValueNotifyingHost(p->convertTo0to1(displayValue));
+    }
 }
 
 juce::String ZorAudioProcessor::getHostValueText(int index, float displayValue) const
@@ -507,6 +537,7 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         }
     }
     lastBlockMs.store(juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+    audioThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     applyPendingProgramChange();
     forwardDirtyParameters(true);
 
@@ -583,6 +614,7 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     }
 
     handBlockToListeners(buffer);
+    audioThreadId.store(nullptr, std::memory_order_relaxed);
 }
 
 void ZorAudioProcessor::handBlockToListeners(juce::AudioBuffer<float>& buffer)
@@ -712,6 +744,12 @@ void ZorAudioProcessor::handleDeferredWork()
         const int requested = pendingProgramChange.exchange(-1, std::memory_order_acq_rel);
         if (requested >= 0 && !browsingBackupActive.load() && requested < getNumPrograms())
             completeProgramChange(requested);
+    }
+
+    if (hostProgramDisplayStale.exchange(false, std::memory_order_acq_rel))
+    {
+        const MessageThreadAccess::HostCall toTheHost;
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
     }
 
     if (editedStateDirty.exchange(false, std::memory_order_acq_rel))

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,7 +39,13 @@ public:
 // - Audio thread: processBlock. It never allocates, parses, waits or does I/O. The only
 //   lock it touches is the listener lock, and only with a try-lock for the block hand-off.
 // - Host threads (plug-in builds): parameter and program changes may arrive on a host's
-//   audio thread or any other thread.
+//   audio thread or any other thread. A restore, a program selection or a rename on a
+//   host's thread other than the audio thread is complete when the call returns: it runs
+//   on that thread while the message thread waits (MessageThreadAccess), so for its
+//   duration that thread counts as the message thread. When the message thread cannot be
+//   had without risking a deadlock, the work is left to it as below.
+// - Every change of the current program reaches the host's program display from the
+//   message thread (updateHostDisplay with the program-changed detail, from the 10 ms poll).
 //
 // Who writes the engine and the effects
 // - The engine has one ring pair per writing thread. Parameter changes made on the message
@@ -55,7 +62,8 @@ public:
 // MIDI program changes
 // - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
 //   (publishProgramSnapshot, whenever the bank changes). A program change seen by processBlock
-//   (or requested from a non-message thread through requestProgramChange) is applied at the
+//   (or requested through requestProgramChange, by a host's thread that cannot have the
+//   message thread) is applied at the
 //   start of the block from the snapshot: values only, no parsing, no allocation. Only the
 //   newest pending change counts. The rest (texts, host parameter values, reference values,
 //   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
@@ -80,7 +88,9 @@ public:
     //
     // Threads: audioBlockProcessed comes on the audio thread (under the listener lock, never
     // waited for); every other callback comes on the message thread, also when the change was
-    // made by MIDI or on a host thread (then it follows shortly after, from a 10 ms poll).
+    // made by MIDI or by host automation (then it follows shortly after, from a 10 ms poll),
+    // or on a host's thread that holds the message thread's lock (a restore or selection the
+    // host asked for).
     class Listener
     {
     public:
@@ -434,7 +444,13 @@ public:
 private:
     class DeferredWorkTimer;
 
+    // The message thread, or a host's thread that holds its lock (MessageThreadAccess).
     bool isMessageThread() const;
+    // The thread in the block callback, or a host's real-time thread.
+    bool isAudioThread() const;
+    // A host's thread other than the audio thread: runs `work` with the message thread's
+    // lock held; false when it could not be had (the caller falls back to deferring).
+    bool runForHostThread(const std::function<void()>& work) const;
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
     void forwardDirtyParameters(bool onAudioThread);
@@ -461,6 +477,12 @@ private:
 
 
     std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
+    // The thread in the block callback while it runs (for telling a host's audio thread
+    // apart).
+    std::atomic<juce::Thread::ThreadID> audioThreadId { nullptr };
+    // The current program changed: the host's program display is updated from the
+    // message thread (handleDeferredWork).
+    std::atomic<bool> hostProgramDisplayStale { false };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZorAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorAudioProcessor)

@@ -151,7 +151,9 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     if (index < 0 || browsingBackupActive.load())
         return;
 
-    // From the audio thread (MIDI) or a host's thread: the audio thread applies the
+    // A host's thread: the selection is complete when the call returns (done with the
+    // message thread's lock held). The audio thread (MIDI), and a host's thread that
+    // cannot have the lock, take the real-time path: the audio thread applies the
     // program's values from the snapshot at its next block, and the message thread then
     // finishes the selection (completeProgramChange), so every caller ends in the same
     // state with the same listener calls. The constructor selects at once, on whatever
@@ -159,7 +161,8 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     // after the host has restored its project.
     if (! isMessageThread() && constructed.load())
     {
-        requestProgramChange (index);
+        if (! runForHostThread ([this, index] { setCurrentProgram (index); }))
+            requestProgramChange (index);
         return;
     }
 
@@ -221,6 +224,10 @@ void ZorAudioProcessor::completeProgramChange (int index)
     callListeners ([index] (Listener& l) { l.currentProgramChanged (index); });
     callListeners ([] (Listener& l) { l.currentProgramDataChanged(); });
     callListeners ([] (Listener& l) { l.editedStateChanged (false); });
+
+    // The host's program display follows, from the message thread.
+    if (constructed.load())
+        hostProgramDisplayStale.store (true, std::memory_order_release);
 }
 
 const juce::String ZorAudioProcessor::getProgramName (int index)
@@ -237,9 +244,13 @@ const juce::String ZorAudioProcessor::getProgramName (int index)
 
 void ZorAudioProcessor::changeProgramName (int index, const juce::String& newName)
 {
-    // The bank and the engine's texts belong to the message thread.
+    // The bank and the engine's texts belong to the message thread: a host's thread
+    // renames with its lock held, or leaves the rename to it.
     if (! isMessageThread() && constructed.load())
     {
+        if (runForHostThread ([this, index, &newName] { changeProgramName (index, newName); }))
+            return;
+
         juce::WeakReference<ZorAudioProcessor> weak (this);
         juce::MessageManager::callAsync ([weak, index, newName]
         {

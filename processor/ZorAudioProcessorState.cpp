@@ -37,6 +37,10 @@ ProcessorStateChunk::Settings settingsOf (const ZorAudioProcessor& p)
 
 void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    // A host's thread reads the program while the message thread holds still.
+    if (! isMessageThread() && runForHostThread ([this, &destData] { getStateInformation (destData); }))
+        return;
+
     {
         const std::lock_guard<std::mutex> lock (pendingStateLock);
 
@@ -64,9 +68,14 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // A host's thread: the program, the bank and the engine's message-thread rings
-    // belong to the message thread, so the whole restore happens there.
+    // belong to the message thread. The restore is done with its lock held, so it is
+    // complete when this returns; only when the lock cannot be had (see
+    // MessageThreadAccess) is it left to the message thread.
     if (! isMessageThread())
     {
+        if (runForHostThread ([this, data, sizeInBytes] { setStateInformation (data, sizeInBytes); }))
+            return;
+
         auto bytes = std::make_shared<const juce::MemoryBlock> (data, (size_t) sizeInBytes);
 
         {
@@ -83,6 +92,14 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
             if (p == nullptr)
                 return;
 
+            {
+                // A newer restore has replaced this one meanwhile.
+                const std::lock_guard<std::mutex> lock (p->pendingStateLock);
+
+                if (p->pendingState != bytes)
+                    return;
+            }
+
             p->setStateInformation (bytes->getData(), (int) bytes->getSize());
 
             // Only the newest handed-over state stays pending until it is applied.
@@ -98,6 +115,12 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (! ProcessorStateChunk::read (data, (size_t) sizeInBytes, state))
         return;
+
+    {
+        // This restore replaces any that still waits for the message thread.
+        const std::lock_guard<std::mutex> lock (pendingStateLock);
+        pendingState.reset();
+    }
 
     std::vector<int> bypassIndices;
     std::vector<bool> bypassFlags;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
 # Set-up, build and run on a fresh Debian 12 machine (run as root).
-#   tools/dev.sh app    install what is missing, build and start the standalone instrument
-#   tools/dev.sh test   install what is missing, build and run every test
+#   tools/dev.sh app            install what is missing, build and start the standalone instrument
+#   tools/dev.sh test           install what is missing, build and run every test
+#   tools/dev.sh sanitize       the same tests in a second build (build-sanitize/) with
+#                               AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/dev.sh fuzz [SECONDS] build the fuzz targets of the loaders (needs clang) and run
+#                               each for SECONDS (default 20), corpus kept in build/fuzz-corpus/
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -11,7 +15,7 @@ build_dir=${ZOR_BUILD_DIR:-$root/build}
 
 packages=(juce-modules-source libxcursor-dev libgtest-dev libgmock-dev libbenchmark-dev
           libtinyxml2-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
-          ccache xvfb xauth dbus gnome-keyring imagemagick fonts-noto-cjk python3)
+          ccache xvfb xauth dbus gnome-keyring imagemagick fonts-noto-cjk python3 clang libclang-rt-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -29,7 +33,12 @@ export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros}
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 jobs=$(nproc)
 
-cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+if [ "$mode" = sanitize ]; then
+    build_dir=${ZOR_SANITIZE_BUILD_DIR:-$root/build-sanitize}
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON
+else
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+fi
 
 case "$mode" in
     app)
@@ -42,8 +51,47 @@ case "$mode" in
         cd "$build_dir"
         ctest --output-on-failure --parallel "$jobs" --label-exclude slow
         ;;
+    sanitize)
+        cmake --build "$build_dir" --parallel "$jobs"
+        cd "$build_dir"
+        # A report ends the test program with an error; leaks are reported at exit.
+        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+        export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+        ctest --output-on-failure --parallel "$jobs" --label-exclude slow
+        ;;
+    fuzz)
+        seconds=${2:-20}
+        if ! command -v clang++ >/dev/null; then
+            echo "fuzz: clang++ is not installed; nothing to run"
+            exit 0
+        fi
+        targets="state_chunk_fuzzer:tools/statefuzz/seeds bank_file_fuzzer:tools/fuzz/seeds/bank
+                 program_xml_fuzzer:tools/fuzz/seeds/program wave_cache_fuzzer:tools/fuzz/seeds/wavecache"
+        names=""
+        for t in $targets; do names="$names ${t%%:*}"; done
+        # shellcheck disable=SC2086
+        cmake --build "$build_dir" --parallel "$jobs" --target $names
+        findings="$build_dir/fuzz-findings"
+        mkdir -p "$findings"
+        for t in $targets; do
+            name=${t%%:*}
+            corpus="$build_dir/fuzz-corpus/$name"
+            mkdir -p "$corpus"
+            program=$(find "$build_dir/tools" -type f -name "$name" | head -n 1)
+            echo "== $name for ${seconds}s"
+            status=0
+            "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+                -artifact_prefix="$findings/$name-" "$corpus" "$root/${t#*:}" > "$findings/$name.log" 2>&1 || status=$?
+            grep -E "^(Done|stat::number_of_executed_units)" "$findings/$name.log" || true
+            if [ "$status" -ne 0 ]; then
+                tail -n 40 "$findings/$name.log" >&2
+                echo "fuzz: $name failed; the input is in $findings" >&2
+                exit 1
+            fi
+        done
+        ;;
     *)
-        echo "usage: $0 app|test" >&2
+        echo "usage: $0 app|test|sanitize|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

@@ -247,3 +247,57 @@ TEST(Notes, ActivityIsSetEvenWhenTheEventRingIsFull)
     noteOn(core, 60);
     EXPECT_TRUE(core.isActivityPending());
 }
+
+namespace
+{
+// The render state a program's values are converted into (the LFOs' running phases left
+// out: they move while the engine idles).
+std::vector<unsigned char> convertedState(const ZorCore& core)
+{
+    std::vector<unsigned char> bytes;
+    auto add = [&bytes](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        bytes.insert(bytes.end(), b, b + n);
+    };
+    add(&core.voice, sizeof(core.voice));
+    add(&core.control, sizeof(core.control));
+    add(core.envelopes, sizeof(core.envelopes));
+    add(core.modSlots, sizeof(core.modSlots));
+    for (const auto& lfo : core.lfos)
+    {
+        add(&lfo.increment, sizeof(float));
+        add(&lfo.sawWeight, sizeof(float) * 3);
+        add(&lfo.keySync, sizeof(int32_t));
+    }
+    return bytes;
+}
+} // namespace
+
+TEST(CommandRings, ChangesAFullRingDroppedAreMadeUpFromTheStoredValues)
+{
+    auto core = makeTestCore();
+    renderSamples(*core, 512);
+
+    ZorCore::Program low, high;
+    for (int i = 0; i < ZorCore::numParameters; ++i)
+    {
+        low.values[i] = ZorCore::parameterInfo[i].min;
+        high.values[i] = ZorCore::parameterInfo[i].max;
+    }
+
+    // A hundred program loads while no block runs: the message thread's rings fill up
+    // long before the last one.
+    for (int i = 0; i < 100; ++i)
+        core->setProgram(i % 2 == 0 ? high : low);
+    ASSERT_EQ(8191u, core->pendingDataEntries(Writer::messageThread));
+
+    renderSamples(*core, 22050); // the ramps of the made-up values run out
+    const auto afterFlood = convertedState(*core);
+
+    // Loading the last program once more, with room in the rings, changes nothing.
+    core->setProgram(low);
+    renderSamples(*core, 22050);
+    EXPECT_TRUE(convertedState(*core) == afterFlood);
+    for (int i = 0; i < ZorCore::numParameters; ++i)
+        ASSERT_EQ(low.values[i], core->program.values[i]) << i;
+}

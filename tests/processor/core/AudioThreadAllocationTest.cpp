@@ -1,5 +1,7 @@
-// Proves that the block callback never allocates: the global allocation functions of this
-// test program count every call made on a thread while that thread has counting switched on.
+// Proves that the block callback never allocates: every allocation made on a thread while
+// that thread has counting switched on is counted. The ordinary build replaces the global
+// allocation functions of this test program; under AddressSanitizer, which owns the
+// allocator, the counting goes through the sanitizer's allocation hooks instead.
 
 #include "ProcessorTestSupport.h"
 
@@ -9,14 +11,6 @@
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
-
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
 
 namespace
 {
@@ -35,6 +29,27 @@ struct ScopedAllocationCounter
     ~ScopedAllocationCounter() { countingOnThisThread = false; }
 };
 } // namespace
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer runtime's hooks (declared here: GCC ships no header for them). Called on
+// the allocating thread for every allocation and free.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+namespace
+{
+void onMalloc(const volatile void*, size_t) { noteAllocation(); }
+void onFree(const volatile void*) {}
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
+} // namespace
+#else
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void* __libc_memalign(size_t, size_t);
+void __libc_free(void*);
+}
 
 extern "C" {
 void* malloc(size_t size)
@@ -118,6 +133,8 @@ void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
 
+#endif
+
 using namespace processor_test;
 
 namespace
@@ -145,9 +162,10 @@ TEST(AudioThreadAllocationTest, CountingSeesAnAllocation)
     allocationCount = 0;
     {
         const ScopedAllocationCounter counter;
-        auto* v = new std::vector<int>(100);
+        // Through volatile pointers, so the compiler cannot drop the pairs.
+        std::vector<int>* volatile v = new std::vector<int>(100);
         delete v;
-        void* raw = std::malloc(10);
+        void* volatile raw = std::malloc(10);
         std::free(raw);
     }
     EXPECT_GE(allocationCount.load(), 3);

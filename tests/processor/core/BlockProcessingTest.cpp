@@ -322,7 +322,31 @@ TEST(BlockProcessingTest, ProgramChangeFilterBrowsingAndRangeAreRespected)
     EXPECT_EQ(p->getCurrentProgram(), 0);
 }
 
-TEST(BlockProcessingTest, ProgramSelectionFromAHostThreadTakesTheRealTimePath)
+TEST(BlockProcessingTest, ProgramSelectionFromAHostThreadIsCompleteWhenItReturns)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    p->publishProgramSnapshot(makeSnapshot(*p));
+    std::atomic<bool> done { false };
+    float valueOnReturn = 0.0f;
+    int programOnReturn = -1;
+    std::thread host([&] {
+        p->setCurrentProgram(1);
+        valueOnReturn = p->engine->program.values[3];
+        programOnReturn = p->getCurrentProgram();
+        done = true;
+    });
+    while (!done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    host.join();
+    EXPECT_FLOAT_EQ(valueOnReturn, 2.5f);
+    EXPECT_EQ(programOnReturn, 1);
+    EXPECT_FLOAT_EQ(p->getHostParameterValue(3), 2.5f);
+}
+
+// A host's thread the message thread waits for (here: joins) cannot have it; the
+// selection takes the real-time path instead of waiting for ever.
+TEST(BlockProcessingTest, ProgramSelectionFromAHostThreadTheMessageThreadWaitsForTakesTheRealTimePath)
 {
     auto p = makeReadyProcessor(0, 2);
     ASSERT_NE(p, nullptr);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <thread>
 
 using namespace processor_test;
@@ -168,13 +169,59 @@ TEST (ProcessorState, BadChunksChangeNothingAndOutOfRangeIndicesAreSkipped)
     runMessageLoop();
 }
 
-TEST (ProcessorState, AStateFromAHostThreadIsAppliedOnTheMessageThread)
+TEST (ProcessorState, AStateFromAHostThreadIsCompleteWhenTheCallReturns)
 {
     auto a = makeProcessor();
     a->setCurrentProgram (5);
     const auto saved = stateOf (*a);
 
     auto b = makeProcessor();
+    struct HostDisplay : juce::AudioProcessorListener
+    {
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& d) override
+        {
+            if (d.programChanged)
+                onMessageThread.push_back (juce::MessageManager::existsAndIsCurrentThread());
+        }
+        std::vector<bool> onMessageThread;
+    } display;
+    b->juce::AudioProcessor::addListener (&display);
+
+    // The message thread goes on dispatching while the host's thread restores.
+    std::atomic<bool> done { false };
+    int programOnReturn = -1;
+    juce::String nameOnReturn;
+    std::thread host ([&]
+    {
+        b->setStateInformation (saved.getData(), (int) saved.getSize());
+        programOnReturn = b->getCurrentProgram();
+        nameOnReturn = b->getCurrentProgramName();
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
+    EXPECT_EQ (programOnReturn, 5);
+    EXPECT_EQ (nameOnReturn, "Program 5");
+    EXPECT_EQ (b->getHostParameterValue (3), 5.0f);
+    EXPECT_EQ (stateOf (*b), saved);
+
+    // The host's program display is told on the message thread.
+    b->handleDeferredWork();
+    EXPECT_EQ (display.onMessageThread, std::vector<bool> { true });
+    b->juce::AudioProcessor::removeListener (&display);
+}
+
+TEST (ProcessorState, AStateFromAHostThreadTheMessageThreadWaitsForIsLeftToTheMessageThread)
+{
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+    const auto saved = stateOf (*a);
+
+    auto b = makeProcessor();
+    // The message thread waits for the host's thread: the restore cannot have it and is
+    // left to it instead of waiting for ever.
     std::thread host ([&] { b->setStateInformation (saved.getData(), (int) saved.getSize()); });
     host.join();
     EXPECT_EQ (b->getCurrentProgram(), 0);

@@ -1,10 +1,9 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/vst3/BuiltPlugIn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstring>
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -12,25 +11,12 @@ namespace
 class Vst3StateTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        const juce::File home = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("vst3-state-test-home");
-        home.createDirectory();
-        ::setenv ("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
+    static void SetUpTestSuite() { initialiser = built_plugin::startSuite ("vst3-state-test-home"); }
     static void TearDownTestSuite() { initialiser.reset(); }
 
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, ZOR_VST3_BUNDLE);
-        if (found.size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], 44100.0, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
+        auto instance = built_plugin::load (blockSize);
         if (instance != nullptr)
         {
             instance->enableAllBuses();
@@ -44,10 +30,7 @@ protected:
 };
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3StateTest::initialiser;
 
-int channelsOf (juce::AudioPluginInstance& p)
-{
-    return std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
-}
+using built_plugin::channelsOf;
 
 void addBreathAndNote (juce::MidiBuffer& midi)
 {
@@ -136,10 +119,6 @@ juce::String instrumentChunkText (const juce::MemoryBlock& hostState)
     return {};
 }
 
-// The plug-in runs its own message thread here; what it defers to it (the state
-// restore when the host calls from another thread) lands within a few milliseconds.
-// The plug-in runs its own message thread here; what it defers to it (the state
-// restore when the host calls from another thread) lands within a few milliseconds.
 // The instrument's own chunk inside the host's state of the VST3 instance.
 juce::String componentText (const juce::MemoryBlock& hostState)
 {
@@ -152,6 +131,9 @@ juce::String componentText (const juce::MemoryBlock& hostState)
     return component.toString();
 }
 
+// The plug-in runs its own message thread here; what it leaves to it (the
+// user-interface half of a restore, the host's program display) lands within a few
+// milliseconds.
 void pumpMessages()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);

@@ -1,9 +1,8 @@
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "processor/vst3/BuiltPlugIn.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace
@@ -11,28 +10,12 @@ namespace
 class Vst3HostingTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        // The instrument keeps its wave cache below the build folder, never in a real home.
-        const juce::File home = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("vst3-test-home");
-        home.createDirectory();
-        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }
+    static void SetUpTestSuite() { initialiser = built_plugin::startSuite("vst3-test-home"); }
     static void TearDownTestSuite() { initialiser.reset(); }
 
     static std::unique_ptr<juce::AudioPluginInstance> load(juce::PluginDescription& description)
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, ZOR_VST3_BUNDLE);
-        if (found.size() != 1)
-            return nullptr;
-        description = *found[0];
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(description, 44100.0, 512, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        return instance;
+        return built_plugin::load(512, &description);
     }
 
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;

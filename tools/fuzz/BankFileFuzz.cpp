@@ -1,0 +1,40 @@
+// libFuzzer entry for the bank file: whatever lies on disk as "Default.zorpresets" is read
+// through the safe reader, and every program in it is completed and fingerprinted as the
+// bank does after reading, and read as a MIDI program change would prepare it. Any bytes
+// must give a bank or a clean refusal, never a crash, a hang or a read out of bounds.
+//
+//   ninja -C <build> bank_file_fuzzer
+//   <build>/tools/fuzz/bank_file_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/bank
+
+#include "tools/fuzz/FuzzSupport.h"
+
+#include "engine/ZorCore.h"
+#include "processor/ProgramBank.h"
+#include "processor/ProgramXml.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const auto file = zor::fuzz::writeScratchFile(data, size);
+    juce::String error;
+    auto bank = ProgramBank::readBankFile(file, error);
+    if (bank == nullptr)
+    {
+        if (error.isEmpty())
+            __builtin_trap(); // a refusal always says why
+        return 0;
+    }
+
+    const auto effects = zor::fuzz::constEffectChain();
+    for (int i = 0; i < bank->getNumChildElements() && i < 256; ++i)
+    {
+        const auto* program = bank->getChildElement(i);
+        ProgramBank::normaliseProgram(*program, effects);
+        ProgramBank::getProgramAuthor(bank.get(), i);
+        ProgramBank::getProgramComment(bank.get(), i);
+        ZorCore::Program values;
+        ProgramXml::readEngineProgram(*program, values, false);
+        ProgramXml::readEffectValues(*program, effects, {});
+    }
+    ProgramBank::toFileBytes(*bank);
+    return 0;
+}

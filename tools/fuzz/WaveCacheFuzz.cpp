@@ -1,0 +1,33 @@
+// libFuzzer entry for the wave cache reader: a damaged or foreign "wavecache.dat" must be
+// refused with a text, and an accepted one must leave every table pointer on a whole table
+// inside the buffer. A bank of one table keeps the files small.
+//
+//   ninja -C <build> wave_cache_fuzzer
+//   <build>/tools/fuzz/wave_cache_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/wavecache
+
+#include "tools/fuzz/FuzzSupport.h"
+
+#include "engine/wavetable/WaveCache.h"
+
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    constexpr int tableCount = 1;
+    static std::vector<float> buffer((size_t) tableCount * WaveCache::tableSize);
+    static std::vector<const float*> tables((size_t) WaveCache::numOffsets);
+
+    const auto file = zor::fuzz::writeScratchFile(data, size);
+    std::fill(tables.begin(), tables.end(), nullptr);
+    std::string error;
+    if (!WaveCache::read(file.getFullPathName().toStdString(), tableCount, buffer.data(), tables.data(), error))
+    {
+        if (error.empty())
+            __builtin_trap();
+        return 0;
+    }
+    for (const float* t : tables)
+        if (t < buffer.data() || t + WaveCache::tableSize > buffer.data() + buffer.size())
+            __builtin_trap();
+    return 0;
+}
