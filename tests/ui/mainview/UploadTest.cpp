@@ -59,6 +59,27 @@ protected:
         };
     }
 
+    // Starts an upload the server never answers, on a thread of its own, and waits until the
+    // server has its request; `stop` is then timed until the sending thread returns.
+    void stopStalledUpload (const std::function<void (UploadSender&)>& stop)
+    {
+        server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
+        UploadSender sender (&proc(), view->startUploadToken());
+        Result result;
+        std::atomic<bool> returned { false };
+        std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
+        ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        stop (sender);
+        const bool ended = pumpUntil ([&] { return returned.load(); }, 5000);
+        worker.join();
+        ASSERT_TRUE (ended);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+        ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+        EXPECT_EQ (result.cancelled.load(), 1);
+    }
+
     std::unique_ptr<zor::online::ScopedServiceConfig> config;
 };
 } // namespace
@@ -93,20 +114,7 @@ TEST_F (Upload, SendsTheProgramAndReportsOnTheMessageThread)
 
 TEST_F (Upload, CancelStopsTheRequestAndMarksItsResult)
 {
-    server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
-    UploadSender sender (&proc(), view->startUploadToken());
-    Result result;
-    std::atomic<bool> returned { false };
-    std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
-    ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    sender.cancel();
-    ASSERT_TRUE (pumpUntil ([&] { return returned.load(); }, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
-    worker.join();
-    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
-    EXPECT_EQ (result.cancelled.load(), 1);
+    stopStalledUpload ([] (UploadSender& sender) { sender.cancel(); });
     // No error alert for a request the user stopped.
     pumpFor (100);
     EXPECT_EQ (topAlert (*view), nullptr);
@@ -114,18 +122,5 @@ TEST_F (Upload, CancelStopsTheRequestAndMarksItsResult)
 
 TEST_F (Upload, ClosingTheViewCancelsItsUpload)
 {
-    server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
-    UploadSender sender (&proc(), view->startUploadToken());
-    Result result;
-    std::atomic<bool> returned { false };
-    std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
-    ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
-
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    view.reset();
-    ASSERT_TRUE (pumpUntil ([&] { return returned.load(); }, 5000));
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
-    worker.join();
-    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
-    EXPECT_EQ (result.cancelled.load(), 1);
+    stopStalledUpload ([this] (UploadSender&) { view.reset(); });
 }
