@@ -36,6 +36,15 @@ juce::Slider& knobOf(IphoneEditorBase& page, int parameter)
     return dynamic_cast<juce::Slider&>(*boundControl(page, parameter));
 }
 
+// A knob of a page at a value, and the text it shows.
+struct ValueTextCase
+{
+    std::function<std::unique_ptr<SectionPage>(ZorAudioProcessor*)> make;
+    int parameter;
+    float value;
+    const char* text;
+};
+
 juce::String valueText(juce::Slider& knob)
 {
     return dynamic_cast<ZorLookAndFeel&>(knob.getLookAndFeel()).getValueText(knob);
@@ -187,7 +196,7 @@ TEST_F(EffectPageTest, AnUnknownEffectBindsNothingAndStaysDisabled)
 
 TEST_F(EffectPageTest, KnobsShowTheirValuesInTheirUnits)
 {
-    struct Case { std::function<std::unique_ptr<SectionPage>(ZorAudioProcessor*)> make; int parameter; float value; const char* text; };
+    using Case = ValueTextCase;
     const Case cases[] = {
         { sectionMaker<IphoneDelayEditor>(0), 211, 0.25f, "250ms" },
         { sectionMaker<IphoneDelayEditor>(1), 217, 1.5f, "1.50s" },
@@ -217,7 +226,7 @@ TEST_F(EffectPageTest, KnobsShowTheirValuesInTheirUnits)
 
 TEST_F(EffectPageTest, SkewedKnobsGiveTheirMidpointHalfwayAlongTheirTravel)
 {
-    struct Case { std::function<std::unique_ptr<SectionPage>(ZorAudioProcessor*)> make; int parameter; float value; const char* text; };
+    using Case = ValueTextCase;
     const Case cases[] = {
         { sectionMaker<IphoneChorusEditor>(), 207, 2.52f, "2.52" },     // 0.02 + 9.98 * 0.5^2
         { sectionMaker<IphonePhaserEditor>(), 202, 2.52f, "2.52" },
@@ -337,14 +346,7 @@ TEST_F(EffectPageTest, KnobDragsAreFramedByOneGesture)
     settle(page);
     auto& knob = knobOf(page, 212);
     host.calls.clear();
-    knob.mouseDown(mouseAt(knob, 28.0f, 0, 28.0f));
-    for (int i = 1; i <= 4; ++i)
-        knob.mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
-                                        { 28.0f + 10.0f * i, 28.0f - 10.0f * i },
-                                        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
-                                        0.0f, 0.0f, &knob, &knob, juce::Time(10 * i), { 28.0f, 28.0f }, juce::Time(0), 1,
-                                        true));
-    knob.mouseUp(mouseAt(knob, 68.0f, 50, 28.0f));
+    dragKnob(knob);
     const auto sequence = host.sequence(212);
     EXPECT_TRUE(sequence.startsWith("bv") && sequence.endsWith("ve")) << sequence;
     EXPECT_EQ(host.count(HostRecorder::Call::begin, 212), 1);

@@ -195,15 +195,7 @@ TEST_F(PageBindingTest, KnobDragsAreFramedByOneGestureTogglesAndCombosSendNone)
     settle(page);
     host.calls.clear();
 
-    knob.mouseDown(mouseAt(knob, 28.0f, 0, 28.0f));
-    for (int i = 1; i <= 4; ++i)
-    {
-        auto e = juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), { 28.0f + 10.0f * i, 28.0f - 10.0f * i },
-                                  juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f, 0.0f,
-                                  0.0f, &knob, &knob, juce::Time(10 * i), { 28.0f, 28.0f }, juce::Time(0), 1, true);
-        knob.mouseDrag(e);
-    }
-    knob.mouseUp(mouseAt(knob, 68.0f, 50, 28.0f));
+    dragKnob(knob);
 
     const auto sequence = host.sequence(120);
     EXPECT_TRUE(sequence.startsWith("bv")) << sequence;

@@ -102,6 +102,19 @@ inline juce::MouseEvent mouseAt(juce::Component& component, float x, juce::int64
                             false);
 }
 
+// Drags a knob up and to the right as a finger would: press, four moves, release.
+inline void dragKnob(juce::Slider& knob)
+{
+    knob.mouseDown(mouseAt(knob, 28.0f, 0, 28.0f));
+    for (int i = 1; i <= 4; ++i)
+        knob.mouseDrag(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(),
+                                        { 28.0f + 10.0f * i, 28.0f - 10.0f * i },
+                                        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, 0.0f,
+                                        0.0f, 0.0f, &knob, &knob, juce::Time(10 * i), { 28.0f, 28.0f }, juce::Time(0), 1,
+                                        true));
+    knob.mouseUp(mouseAt(knob, 68.0f, 50, 28.0f));
+}
+
 // Pages as table rows: a name, how to build one, its host parameters in binding order.
 struct PageCase
 {
