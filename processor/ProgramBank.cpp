@@ -6,6 +6,7 @@
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
+#include "processor/UserPresets.h"
 
 #include <charconv>
 #include <cstdio>
@@ -298,6 +299,49 @@ juce::SparseSet<int> ProgramBank::movePrograms (const juce::SparseSet<int>& rows
 }
 
 //==============================================================================
+juce::String ProgramBank::checkImportedBank (const juce::XmlElement& tree)
+{
+    if (! tree.getTagName().equalsIgnoreCase ("Programs"))
+        return "the root element is <" + tree.getTagName() + ">, not <Programs>";
+
+    // A bank without programs would leave nothing to play, and the next write of the bank
+    // would empty the bank file.
+    if (tree.getNumChildElements() == 0)
+        return "it holds no programs";
+
+    int position = 0;
+    for (auto* child : tree.getChildIterator())
+    {
+        // The engine reads a program only from a "ZORState" root, so nothing else counts.
+        if (! UserPresets::isPresetRoot (*child))
+            return "entry " + juce::String (position) + " (<" + child->getTagName() + ">) is not a program";
+        ++position;
+    }
+
+    return {};
+}
+
+bool ProgramBank::adoptImportedBank (std::unique_ptr<juce::XmlElement> tree)
+{
+    if (tree == nullptr || checkImportedBank (*tree).isNotEmpty())
+        return false;
+
+    replaceBank (std::move (tree));
+    normaliseAll();
+
+    if (onBankChanged)
+        onBankChanged();
+
+    return true;
+}
+
+juce::MemoryBlock ProgramBank::toExportBytes (const juce::XmlElement& bankElement)
+{
+    const auto text = ProgramXml::toStandardText (bankElement);
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+//==============================================================================
 juce::String ProgramBank::getProgramElementText (const juce::XmlElement& program, juce::StringRef element)
 {
     if (auto* e = ProgramXml::findPath (program, { "CurrentProgram", "ZORProgram" }))
@@ -479,8 +523,7 @@ bool ProgramBank::setUnreadableFileAside (const juce::File& file, const juce::St
 //==============================================================================
 juce::MemoryBlock ProgramBank::toFileBytes (const juce::XmlElement& bankElement)
 {
-    const auto text = ProgramXml::toStandardText (bankElement);
-    juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    auto bytes = toExportBytes (bankElement);
     bytes.append ("", 1);
     return bytes;
 }

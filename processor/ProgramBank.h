@@ -85,6 +85,23 @@ public:
     juce::int64 getBankFileTime() const noexcept { return bankFileTime; }
 
     //==============================================================================
+    // Banks the player exports to and imports from files of their own
+
+    // Why a tree cannot be imported as a bank, or an empty text when it can: its root is
+    // "Programs" (any case), it holds at least one program, and every child is a program tree
+    // (a "ZORState" root holding CurrentProgram/ZORProgram).
+    static juce::String checkImportedBank (const juce::XmlElement& tree);
+
+    // Replaces the bank in memory with an imported one, completed like a bank read from the
+    // bank file. The bank file is left as it is; the next operation that writes the bank
+    // writes it. False, with the bank unchanged, when the tree is no bank.
+    bool adoptImportedBank (std::unique_ptr<juce::XmlElement> tree);
+
+    // The bytes of an exported bank: the standard text layout, without the zero byte that
+    // ends the bank file.
+    static juce::MemoryBlock toExportBytes (const juce::XmlElement& bank);
+
+    //==============================================================================
     // Accessors of bank programs
 
     // The text of CurrentProgram/ZORProgram/<element>; empty when the element has no text.

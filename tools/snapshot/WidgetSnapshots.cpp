@@ -1,8 +1,16 @@
-// Snapshots of the widget kit and the look-and-feel.
+// Snapshots of the widget kit, the look-and-feel family and the shared small widgets.
 
 #include "SnapshotRegistry.h"
 
+#include "ui/LoadingComponent.h"
+#include "ui/ZorFxTabbedComponent.h"
+#include "ui/ZorImages.h"
+#include "ui/ZorLed.h"
+#include "ui/ZorLookAndFeel.h"
 #include "widgets/Q7AlertComponent.h"
+#include "widgets/Q7Led.h"
+#include "widgets/Q7ScreenKeyboard.h"
+#include "widgets/Q7TextEditor.h"
 
 namespace
 {
@@ -50,22 +58,10 @@ Registration yesNoAlert2 ("Q7AlertComponent:yesno-x2",
                           [] (Context& c) { return makeAlert<&Alert::showYesNoAlert> (c, 2.0f); });
 Registration yesNoCancelAlert2 ("Q7AlertComponent:yesnocancel-x2",
                                 [] (Context& c) { return makeAlert<&Alert::showYesNoCancelAlert> (c, 2.0f); });
-} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Knobs, tabs, lamps, the loading overlay, LEDs and the on-screen keyboard.
 
-#include "ui/LoadingComponent.h"
-#include "ui/ZorFxTabbedComponent.h"
-#include "ui/ZorImages.h"
-#include "ui/ZorLed.h"
-#include "ui/ZorLookAndFeel.h"
-#include "widgets/Q7Led.h"
-#include "widgets/Q7ScreenKeyboard.h"
-#include "widgets/Q7TextEditor.h"
-
-namespace
-{
 const juce::Colour pageColour (0xff323e44);
 
 // A row of 60 x 60 knobs on the section pages' ground, each showing one value with a

@@ -9,6 +9,10 @@
 // holder exists); false in a plug-in build.
 bool isStandaloneApplication();
 
+// A key of the standalone application's properties file; the fallback when the key is
+// missing or in a plug-in build.
+juce::var getStandaloneAppSetting (const juce::String& key, const juce::var& fallback);
+
 // Sets a key of the standalone application's properties file and saves the file at once
 // when that changed it; does nothing in a plug-in build.
 void setStandaloneAppSetting (const juce::String& key, const juce::var& value);

@@ -1,5 +1,6 @@
 #include "ui/views/MacCardComponent.h"
 
+#include "ui/shell/StandaloneServices.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 MacCardComponent::MacCardComponent (ZorAudioProcessor* p)
@@ -17,5 +18,6 @@ MacCardComponent::MacCardComponent (ZorAudioProcessor* p)
     addButton (TRANS ("Programs"), withEditor ([] (ZorAudioProcessorEditor& e) {
         e.showProgramList (! e.isProgramListOpen(), false);
     }));
-    addButton (TRANS ("Load"), [this] { processor->loadCurrentProgramWithUI(); });
+    if (isStandaloneApplication())
+        addButton (TRANS ("Load"), [this] { processor->loadCurrentProgramWithUI(); });
 }

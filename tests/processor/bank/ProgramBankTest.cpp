@@ -514,3 +514,37 @@ TEST_F (BankFixture, AuthorAndCommentAccessors)
     EXPECT_EQ (ProgramBank::getProgramComment (programs.get(), 200), "(Error: Invalid Data)");
     EXPECT_EQ (ProgramBank::getProgramAuthor (nullptr, 0), "(Error: Invalid Data)");
 }
+
+TEST_F (BankFixture, AnImportedBankReplacesTheBankInMemoryOnlyAndOnlyWhenItIsABank)
+{
+    ASSERT_TRUE (bank->reload (false));
+    const auto writesBefore = numWrites;
+    int changes = 0;
+    bank->onBankChanged = [&changes] { ++changes; };
+    const auto* held = bankElement.get();
+
+    for (const char* notABank : { "<Programs/>", "<Bank><ZORState><CurrentProgram><ZORProgram/></CurrentProgram></ZORState></Bank>",
+                                  "<Programs><ZORState/></Programs>" })
+    {
+        auto tree = juce::parseXML (notABank);
+        ASSERT_NE (tree, nullptr);
+        EXPECT_TRUE (ProgramBank::checkImportedBank (*tree).isNotEmpty()) << notABank;
+        EXPECT_FALSE (bank->adoptImportedBank (std::move (tree))) << notABank;
+        EXPECT_EQ (bankElement.get(), held) << notABank;
+    }
+    EXPECT_FALSE (bank->adoptImportedBank (nullptr));
+
+    // Three programs, one without its engine parameters: accepted, completed, not written.
+    auto imported = std::make_unique<juce::XmlElement> ("programs");
+    for (int i = 0; i < 3; ++i)
+        imported->addChildElement (new juce::XmlElement (*factory->getChildElement (i)));
+    parameters (*imported->getChildElement (1))->deleteAllChildElements();
+    EXPECT_EQ (ProgramBank::checkImportedBank (*imported), juce::String());
+
+    EXPECT_TRUE (bank->adoptImportedBank (std::move (imported)));
+    ASSERT_EQ (bankElement->getNumChildElements(), 3);
+    EXPECT_EQ (parameters (*bankElement->getChildElement (1))->getNumChildElements(), ZorCore::numParameters);
+    EXPECT_EQ (changes, 1);
+    EXPECT_EQ (numWrites, writesBefore);
+    EXPECT_EQ (readTextUpToZero (localBankFile()), ProgramXml::toStandardText (*factory)) << "the file keeps the old bank";
+}

@@ -102,6 +102,7 @@ TEST_F (KeyboardUi, ScreenKeyboardKeysSitInTheirRows)
     {
         EXPECT_FALSE (keyboard.getKey (i).getWantsKeyboardFocus());
         EXPECT_FALSE (keyboard.getKey (i).getMouseClickGrabsKeyboardFocus());
+        EXPECT_TRUE (keyboard.getKey (i).getTriggeredOnMouseDown()) << "keys act on press, for touch typing";
     }
 }
 

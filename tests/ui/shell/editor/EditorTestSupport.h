@@ -1,12 +1,19 @@
 #pragma once
 
 #include "processor/core/ProcessorTestSupport.h"
+#include "support/HeadlessUi.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include <memory>
 
 namespace shell_test
 {
+
+// These tests never use an X server (set before the test environment starts the framework).
+inline const bool detachedFromDisplay = [] {
+    zor::test::detachFromAnyDisplay();
+    return true;
+}();
 
 // A processor whose createEditor gives the instrument's editor, and that editor opened the
 // way a host or the standalone window opens it (so the processor knows it as its editor).

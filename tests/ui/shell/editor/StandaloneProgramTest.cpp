@@ -13,7 +13,9 @@ TEST (StandaloneProgram, WithoutADisplayItSaysSoAndExitsWithAnError)
     ASSERT_TRUE (home.getFile().createDirectory());
 
     juce::ChildProcess program;
-    ASSERT_TRUE (program.start (juce::StringArray { "/usr/bin/env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+    // A display that cannot exist: without DISPLAY the framework would try ":0", which may be
+    // a real desktop on a developer's machine.
+    ASSERT_TRUE (program.start (juce::StringArray { "/usr/bin/env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:65000",
                                                     "HOME=" + home.getFile().getFullPathName(),
                                                     "ZOR_CREDENTIAL_STORE=memory", ZOR_STANDALONE_PROGRAM },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));

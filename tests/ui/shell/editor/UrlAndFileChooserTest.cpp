@@ -1,7 +1,7 @@
 // Programs handed over as URLs are read in the background with limits; program files are
 // chosen through the file-chooser seam.
 
-#include "processor/core/ProcessorTestSupport.h"
+#include "EditorTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 
 #include "engine/ZorCore.h"

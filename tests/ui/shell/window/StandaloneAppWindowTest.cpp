@@ -112,6 +112,11 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     ASSERT_NE (holder->options, nullptr);
     EXPECT_EQ (holder->options->bufferSize, 64);
 
+    // Suspending saves the state.
+    EXPECT_FALSE (user->containsKey ("filterState"));
+    app->suspended();
+    EXPECT_TRUE (user->containsKey ("filterState"));
+
     // Settings of the application's own file are saved at once.
     setStandaloneAppSetting ("PluginDownloadWarning", false);
     auto onDisk = juce::parseXML (settingsFile);

@@ -1,24 +1,38 @@
 #!/bin/sh
 # Runs a window test program on its own virtual display with a temporary home, bounded in
-# time. Xvfb picks a free display number itself (-displayfd), so parallel runs never collide.
-# ALSA gets an empty configuration, so no real sound device is ever seen or opened.
+# time. The display number is taken from a high range (programs without DISPLAY fall back
+# to :0, which must never be ours); a number another run holds makes Xvfb stop at once, and
+# the next one is tried. ALSA gets an empty configuration, so no real sound device is ever
+# seen or opened.
 set -eu
 home=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp 3>"$home/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+xvfb=
+trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
 
-tries=0
-until [ -s "$home/display" ]; do
-    tries=$((tries + 1))
-    if [ $tries -gt 200 ] || ! kill -0 $xvfb 2>/dev/null; then
-        echo "with-display.sh: Xvfb did not start" >&2
+number=$((200 + $$ % 500))
+attempt=0
+while :; do
+    attempt=$((attempt + 1))
+    if [ $attempt -gt 20 ]; then
+        echo "with-display.sh: no virtual display could be started" >&2
         exit 1
     fi
-    sleep 0.05
+    Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb=$!
+    waited=0
+    while kill -0 $xvfb 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$number" ] && [ $waited -lt 100 ]; do
+        sleep 0.05
+        waited=$((waited + 1))
+    done
+    if kill -0 $xvfb 2>/dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
+        break
+    fi
+    kill $xvfb 2>/dev/null || true
+    xvfb=
+    number=$((number + 1))
 done
 
 : > "$home/alsa.conf"
-env -u XDG_CONFIG_HOME DISPLAY=":$(head -n 1 "$home/display")" HOME="$home" \
+env -u XDG_CONFIG_HOME DISPLAY=":$number" HOME="$home" \
     ALSA_CONFIG_PATH="$home/alsa.conf" ZOR_CREDENTIAL_STORE=memory \
     timeout -k 5 150 "$@"
