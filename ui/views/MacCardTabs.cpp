@@ -1,8 +1,14 @@
 #include "ui/views/MacCardTabs.h"
 
+#include "ui/pages/IphoneChorusEditor.h"
+#include "ui/pages/IphoneDelayEditor.h"
+#include "ui/pages/IphoneExciterEditor.h"
+#include "ui/pages/IphoneLfoEditor.h"
+#include "ui/pages/IphoneModEditor.h"
+#include "ui/pages/IphonePhaserEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
+#include "ui/pages/IphoneReverbEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
-#include "ui/pages/SectionPage.h"
 
 namespace card_tabs
 {
@@ -16,13 +22,6 @@ Tab tab (const char* name, bool shownFirst, Args... args)
              },
              shownFirst };
 }
-
-// An empty section page, for sections whose page is not part of this build yet.
-class EmptyPage : public SectionPage
-{
-public:
-    EmptyPage (ZorAudioProcessor* p, FlickListener* f) : SectionPage (p, f) { finishPage(); }
-};
 } // namespace
 
 std::vector<Tab> pitchRoutingTabs()
@@ -32,14 +31,16 @@ std::vector<Tab> pitchRoutingTabs()
 
 std::vector<Tab> effectTabs()
 {
-    return { tab<EmptyPage> ("EXCITER", true), tab<EmptyPage> ("PHASER", false), tab<EmptyPage> ("CHORUS", false),
-             tab<EmptyPage> ("DELAY 1", false), tab<EmptyPage> ("DELAY 2", false), tab<EmptyPage> ("REVERB", false) };
+    return { tab<IphoneExciterEditor> ("EXCITER", true), tab<IphonePhaserEditor> ("PHASER", false),
+             tab<IphoneChorusEditor> ("CHORUS", false),   tab<IphoneDelayEditor> ("DELAY 1", false, 0),
+             tab<IphoneDelayEditor> ("DELAY 2", false, 1), tab<IphoneReverbEditor> ("REVERB", false) };
 }
 
 std::vector<Tab> lfoModTabs()
 {
-    return { tab<EmptyPage> ("LFO", false), tab<EmptyPage> ("MOD 1-2", true), tab<EmptyPage> ("MOD 3-4", false),
-             tab<EmptyPage> ("MOD 5-6", false), tab<EmptyPage> ("MOD 7-8", false) };
+    return { tab<IphoneLfoEditor> ("LFO", false),     tab<IphoneModEditor> ("MOD 1-2", true, 0),
+             tab<IphoneModEditor> ("MOD 3-4", false, 2), tab<IphoneModEditor> ("MOD 5-6", false, 4),
+             tab<IphoneModEditor> ("MOD 7-8", false, 6) };
 }
 
 int firstShown (const std::vector<Tab>& tabs)

@@ -52,6 +52,30 @@ TEST_F (Card, LightsFollowABypassChangeWithinOneTick)
     EXPECT_EQ (lights (card), "111111");
 }
 
+TEST_F (Card, SwitchingAnEffectOffOnItsPageDarkensItsTab)
+{
+    MacCardComponent card (&proc());
+    auto& tabs = card.getFxTabs();
+    for (int tab = 1; tab < 6; ++tab)
+    {
+        auto* page = tabs.getTabContentComponent (tab);
+        juce::ToggleButton* bypass = nullptr;
+        for (auto* child : page->getChildren())
+            if (auto* t = dynamic_cast<juce::ToggleButton*> (child); t != nullptr && t->getButtonText() == "BYPASS")
+                bypass = t;
+        ASSERT_NE (bypass, nullptr) << tabs.getTabNames()[tab];
+
+        bypass->setToggleState (true, juce::sendNotificationSync);
+        card.timerCallback();
+        EXPECT_FALSE (tabs.getLamp (tab)->lit) << tabs.getTabNames()[tab];
+        EXPECT_TRUE (tabs.getLamp (0)->lit);
+
+        bypass->setToggleState (false, juce::sendNotificationSync);
+        card.timerCallback();
+        EXPECT_TRUE (tabs.getLamp (tab)->lit) << tabs.getTabNames()[tab];
+    }
+}
+
 TEST_F (Card, AProgramLoadSetsAllLights)
 {
     MacCardComponent card (&proc());
