@@ -97,11 +97,14 @@ ZorAudioProcessor::ZorAudioProcessor()
     deferredWorkTimer = std::make_unique<DeferredWorkTimer>(*this);
     deferredWorkTimer->startTimer(10);
 
+    onlineSelf = this;
     constructed.store(true);
 }
 
 ZorAudioProcessor::~ZorAudioProcessor()
 {
+    // No network request outlives the processor, and none is waited for.
+    stopOnlineActivity();
     closeInstrumentSettings();
     deferredWorkTimer.reset();
 

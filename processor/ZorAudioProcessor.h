@@ -1,6 +1,9 @@
 #pragma once
 
 #include "engine/fx/Q7fxCore.h"
+#include "online/HttpExchange.h"
+#include "online/PatchRequests.h"
+#include "online/ServerPatchInfo.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -221,6 +224,67 @@ public:
     std::unique_ptr<BankServices, BankServicesDeleter> bankServices;
     ProgramBank* getProgramBankHelper();
     //==== Program bank and instrument settings: end
+
+    //==== Online patch library: begin (ZorAudioProcessorOnline.cpp). Message thread unless
+    //     noted. The patch arrays are touched on the message thread only: the fetch thread
+    //     hands its finished list over to it. No call here waits for the network.
+
+    // Downloads the patch list; started by the browsers through fetchPatchListIfDue.
+    class FetchPatchDataThread : public juce::Thread
+    {
+    public:
+        explicit FetchPatchDataThread(ZorAudioProcessor& owner);
+        ~FetchPatchDataThread() override;
+        void run() override;
+        // Starts a fetch unless one is running.
+        void start();
+        // Abandons a running request and waits for the thread (a few milliseconds: the
+        // request is never waited for).
+        void stop();
+
+    private:
+        ZorAudioProcessor& processor;
+        zor::online::CancelToken cancel;
+    };
+
+    static constexpr juce::int64 patchListRefetchMs = 299999;
+
+    // Starts the fetch when more than patchListRefetchMs have passed since the last fetch
+    // that left records; true when it was started.
+    bool fetchPatchListIfDue();
+    void setPatchFilter(const juce::String& text);
+    void sortPatchList(const juce::String& columnKey, bool ascending);
+    // Posts one patchListFetched call to the listeners.
+    void tellListenersFetchedCompleted();
+    // Gathers what an upload sends (sets the program's author to the user name first).
+    zor::online::PatchUpload prepareUpload();
+    // Sends a gathered upload; any thread but the message thread (the upload task's). Shows
+    // its own error alerts, then calls onFinished.
+    void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished);
+    // The same, stopped by `cancel` as well; a cancelled upload shows no alert.
+    void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished,
+                              const zor::online::CancelToken& cancel);
+    // Downloads (in the background) the program text of the filteredPatches record; reports
+    // patchDownloaded or patchDownloadFailed on the message thread.
+    void downloadServerPatchData(int filteredIndex);
+    void loadServerPatch(int filteredIndex);
+    // Deletes the record's patch at the service (in the background); reports patchDeleted or
+    // patchDeleteFailed on the message thread.
+    void deleteServerPatch(int filteredIndex);
+    // Any thread: shows an OK alert on the open editor's view (dropped when none is open).
+    void showServerErrorToUser(const juce::String& title, const juce::String& message);
+    // Ends the fetch thread and every request in flight (destruction; tests).
+    void stopOnlineActivity();
+
+    FetchPatchDataThread fetchThread { *this };
+    zor::online::PatchArray allPatches;
+    zor::online::PatchArray filteredPatches;
+    std::atomic<juce::int64> lastPatchFetchMs { 0 };
+    juce::String patchSearchText;
+    zor::online::CancelToken onlineCancel;
+    std::unique_ptr<juce::ThreadPool> onlineJobs;
+    juce::WeakReference<ZorAudioProcessor> onlineSelf;  // made by the constructor
+    //==== Online patch library: end
 
     // Plug-in state (defined with the state-chunk code).
     void getStateInformation(juce::MemoryBlock& destData) override;

@@ -1,0 +1,245 @@
+#include "online/UpdateCheck.h"
+
+#include "online/OnlineAlert.h"
+#include "online/PatchRequests.h"
+#include "online/WebPageOpener.h"
+
+#include "platform/AppGroupContainer.h"
+
+#include <atomic>
+#include <thread>
+
+namespace zor::updatecheck
+{
+namespace
+{
+std::atomic<int> runningWorkers { 0 };
+
+juce::String pageText(const juce::var& value)
+{
+    if (value.isVoid() || value.isUndefined())
+        return {};
+    const auto text = value.toString();
+    return text == "null" ? juce::String() : text;
+}
+
+// The integer of a part's leading digits (at most nine, so it cannot overflow); 0 for none.
+int partValue(const juce::String& part)
+{
+    return part.initialSectionContainingOnly("0123456789").substring(0, 9).getIntValue();
+}
+
+// The framework writes booleans as 1 and 0; a file edited by hand may say true.
+bool isDisabled(const juce::PropertiesFile& settings)
+{
+    const auto value = settings.getValue(disabledKey).trim();
+    return value.equalsIgnoreCase("true") || value.getIntValue() != 0;
+}
+
+void storePromptTime(juce::PropertiesFile& settings)
+{
+    settings.setValue(lastPromptKey, juce::String(zor::online::nowMs()));
+}
+} // namespace
+
+juce::String getProductId() { return zor::online::getBuildConfig().productId; }
+juce::String getInstalledVersion() { return zor::online::getBuildConfig().installedVersion; }
+
+std::unique_ptr<juce::PropertiesFile> openSettingsFile()
+{
+    auto base = zor::platform::SystemAppGroupContainer().getContainerFolder();
+    if (base.getFullPathName().isEmpty() || !base.isDirectory())
+        base = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory);
+    if (base.getFullPathName().isEmpty())
+        return nullptr;
+
+    const auto folder = base.getChildFile("ZOR3");
+    if (!folder.createDirectory())
+        return nullptr;
+
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.ignoreCaseOfKeyNames = true;
+    options.millisecondsBeforeSaving = 0;  // every change is written at once
+    options.commonToAllUsers = false;
+    return std::make_unique<juce::PropertiesFile>(folder.getChildFile(settingsFileName), options);
+}
+
+bool wasPromptedRecently()
+{
+    const auto settings = openSettingsFile();
+    if (settings == nullptr)
+        return false;
+    const auto last = settings->getValue(lastPromptKey).getLargeIntValue();
+    return last >= 1 && zor::online::nowMs() - last < promptIntervalMs;
+}
+
+void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce::String installedVersion)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto config = zor::online::getServiceConfig();
+
+    if (auto settings = openSettingsFile(); settings != nullptr && isDisabled(*settings))
+        return;
+    if (wasPromptedRecently())
+        return;
+    if (!zor::online::isSendableAddress(detail::makeReleaseAddress(config.releaseBaseUrl, productId)))
+        return;
+
+    juce::Component::SafePointer<juce::Component> weakAnchor(&anchor);
+    ++runningWorkers;
+    try
+    {
+        std::thread([weakAnchor, config, productId, installedVersion]() mutable {
+            if (auto info = detail::findNewerRelease(config, productId, installedVersion, {}))
+            {
+                juce::MessageManager::callAsync([weakAnchor, info = *info, installedVersion] {
+                    if (auto* a = weakAnchor.getComponent())
+                        detail::showUpdateDialog(*a, info, installedVersion);
+                });
+            }
+            --runningWorkers;
+        }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread: no check this time.
+        --runningWorkers;
+    }
+}
+
+namespace detail
+{
+
+bool isWellFormedVersion(const juce::String& version)
+{
+    if (version.isEmpty() || version.length() > 64)
+        return false;
+    juce::StringArray parts;
+    parts.addTokens(version, ".", {});
+    for (const auto& part : parts)
+    {
+        const auto digits = part.initialSectionContainingOnly("0123456789");
+        if (digits.isEmpty() || digits.length() > 9)
+            return false;
+        if (!part.containsOnly("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz-+"))
+            return false;
+    }
+    return true;
+}
+
+bool isNewerVersion(const juce::String& installed, const juce::String& latest)
+{
+    if (!isWellFormedVersion(latest))
+        return false;
+
+    juce::StringArray a, b;
+    a.addTokens(installed, ".", {});
+    b.addTokens(latest, ".", {});
+    const int count = juce::jmax(a.size(), b.size());
+    for (int i = 0; i < count; ++i)
+    {
+        const int x = partValue(a[i]);
+        const int y = partValue(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return false;
+}
+
+std::optional<ReleaseInfo> parseReleaseInfo(const juce::String& json)
+{
+    juce::var parsed;
+    if (json.isEmpty() || juce::JSON::parse(json, parsed).failed() || parsed.getDynamicObject() == nullptr)
+        return std::nullopt;
+
+    ReleaseInfo info;
+    info.productPageUrl = pageText(parsed["productPageUrl"]);
+    info.downloadPageUrl = pageText(parsed["downloadPageUrl"]);
+    const auto& latest = parsed["latest"];
+    const auto& linuxEntry = latest["linux"];
+    const auto& entry = linuxEntry.getDynamicObject() != nullptr && linuxEntry["version"].isString() ? linuxEntry : latest["mac"];
+    const auto& version = entry["version"];
+    info.latestVersion = version.isVoid() || version.isUndefined() ? juce::String() : version.toString();
+    return info;
+}
+
+juce::String makeReleaseAddress(const juce::String& baseUrl, const juce::String& productId)
+{
+    auto base = baseUrl;
+    while (base.endsWithChar('/'))
+        base = base.dropLastCharacters(1);
+    return base + "/products/" + zor::online::escapePathSegment(productId) + "/release";
+}
+
+std::optional<ReleaseInfo> findNewerRelease(const zor::online::ServiceConfig& config,
+                                            const juce::String& productId,
+                                            const juce::String& installedVersion,
+                                            const zor::online::CancelToken& cancel)
+{
+    zor::online::HttpRequest request;
+    request.url = makeReleaseAddress(config.releaseBaseUrl, productId);
+    request.maxRedirects = 5;  // no secret goes with it
+    request.limits = config.releaseLimits;
+
+    const auto response = zor::online::performRequest(request, cancel);
+    if (!response.isCompleted() || !response.hasSuccessStatus())
+        return std::nullopt;
+
+    auto info = parseReleaseInfo(response.getBodyText());
+    if (!info || info->latestVersion.isEmpty() || !isNewerVersion(installedVersion, info->latestVersion))
+        return std::nullopt;
+    return info;
+}
+
+void presentUpdateAlert(juce::Component& anchor, const ReleaseInfo& info, const juce::String& installedVersion,
+                        std::function<void(int)> onResult)
+{
+    const juce::String message = "A newer version of ZOR3 is available.\n\nInstalled: " + installedVersion
+                                 + "\nLatest: " + info.latestVersion;
+    zor::online::showAlert(anchor, "Update Available", message, { "Download", "Skip this version", "Close" },
+                           std::move(onResult));
+}
+
+void showUpdateDialog(juce::Component& anchor, ReleaseInfo info, juce::String installedVersion)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto settings = openSettingsFile();
+    if (settings != nullptr)
+    {
+        if (isDisabled(*settings))
+            return;
+        if (settings->getValue(skippedVersionKey) == info.latestVersion)
+            return;
+    }
+    if (wasPromptedRecently())
+        return;
+
+    const auto page = info.productPageUrl.isNotEmpty() ? info.productPageUrl : info.downloadPageUrl;
+    if (settings != nullptr)
+    {
+        storePromptTime(*settings);
+        settings->saveIfNeeded();
+        settings.reset();
+    }
+
+    presentUpdateAlert(anchor, info, installedVersion, [page, latest = info.latestVersion](int result) {
+        if (auto s = openSettingsFile())
+        {
+            storePromptTime(*s);
+            if (result == 2)
+                s->setValue(skippedVersionKey, latest);
+            s->saveIfNeeded();
+        }
+        if (result == 1 && page.isNotEmpty())
+            zor::online::openWebPage(page);
+    });
+}
+
+int getRunningWorkerCount()
+{
+    return runningWorkers.load();
+}
+
+} // namespace detail
+} // namespace zor::updatecheck
