@@ -270,10 +270,23 @@ void MacCardComponent::buildBottomStrip()
 
 void MacCardComponent::connectSharedControls()
 {
-}
-
-void MacCardComponent::saveProgramToFile()
-{
+    // The base keeps these up to date and handles them; list, info and settings are the
+    // board's own (desktop panels), and it has no slot-writing, keyboard or live-view button.
+    programNumberLabel = programNumber.get();
+    programNameLabel = programName.get();
+    prevButton = prevProgramButton.get();
+    nextButton = nextProgramButton.get();
+    uploadButton = uploadProgramButton.get();
+    breathLed = indicators[breath].get();
+    vibratoLed = indicators[vibrato].get();
+    rawVibratoLed = indicators[vibratoRaw].get();
+    glideLed = indicators[glide].get();
+    pitchBendLed = indicators[pitchBend].get();
+    keyboard = keyboardComponent.get();
+    octaveUpButton = octaveUp.get();
+    octaveDownButton = octaveDown.get();
+    visualiser = visualiserComponent.get();
+    versionLabel = version.get();
 }
 
 void MacCardComponent::listenToBypassParameters()
@@ -400,7 +413,7 @@ void MacCardComponent::buttonClicked (juce::Button* button)
             editor->showSettings (true);
     }
     else if (button == saveButton.get())
-        saveProgramToFile();
+        saveCurrentProgram();
     else if (button == loadButton.get())
         processor->loadCurrentProgramWithUI();
     else if (button == writeButton.get() || button == listButton.get())

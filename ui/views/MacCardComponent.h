@@ -95,7 +95,6 @@ private:
     void buildHeader();
     void buildBottomStrip();
     void connectSharedControls();
-    void saveProgramToFile();
     void listenToBypassParameters();
     void updateFxLights();
     void fadeOutOverlay();
@@ -105,7 +104,6 @@ private:
                            int style, juce::Justification justification, bool headerColour);
     std::unique_ptr<juce::ImageButton> makeImageButton (int icon);
 
-    juce::MidiKeyboardState keyboardState; // TEMPORARY until the main view base lands
     juce::Array<int> fxBypassParameterIndices;
     std::atomic<bool> lightsDirty { false };
     bool parametersHeard = false;

@@ -149,6 +149,59 @@ TEST_F (Card, KnobsShowTheirParametersAndFollowTheKnobMode)
 }
 
 //==============================================================================
+// Header and bottom strip through the main view base
+
+TEST_F (Card, HeaderShowsTheProgramAndOnlyTheNameTakesClicks)
+{
+    proc().setCurrentProgram (2);
+    MacCardComponent card (&proc());
+    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 002");
+    EXPECT_EQ (card.getProgramNameLabel().getText(), proc().getCurrentProgramName());
+    EXPECT_TRUE (card.getVersionLabel().getText().startsWith ("ver. "));
+    EXPECT_NE (card.getVersionLabel().getText(), "ver. X.XX.X");
+
+    int labels = 0;
+    for (auto* child : card.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+        {
+            ++labels;
+            bool self = false, children = false;
+            label->getInterceptsMouseClicks (self, children);
+            EXPECT_EQ (self, label == &card.getProgramNameLabel()) << label->getText();
+        }
+    EXPECT_EQ (labels, 17);
+    EXPECT_TRUE (card.getProgramNameLabel().isEditableOnSingleClick());
+    EXPECT_TRUE (card.getProgramNameLabel().isEditableOnDoubleClick());
+
+    proc().setCurrentProgram (0);
+}
+
+TEST_F (Card, ProgramAndOctaveButtonsStopAtTheirEnds)
+{
+    MacCardComponent card (&proc());
+    proc().setCurrentProgram (0);
+    card.buttonClicked (&card.getPrevButton());
+    EXPECT_EQ (proc().getCurrentProgram(), 0);
+    card.buttonClicked (&card.getNextButton());
+    EXPECT_EQ (proc().getCurrentProgram(), 1);
+    const int last = proc().getNumPrograms() - 1;
+    proc().setCurrentProgram (last);
+    card.buttonClicked (&card.getNextButton());
+    EXPECT_EQ (proc().getCurrentProgram(), last);
+    proc().setCurrentProgram (0);
+
+    auto& keys = card.getKeyboard();
+    EXPECT_EQ (keys.getRangeStart(), 48);
+    EXPECT_EQ (keys.getRangeEnd(), 72);
+    for (int i = 0; i < 6; ++i)
+        card.buttonClicked (&card.getOctaveUpButton());
+    EXPECT_EQ (keys.getRangeEnd(), 120); // the last step up from a highest note of 108
+    for (int i = 0; i < 12; ++i)
+        card.buttonClicked (&card.getOctaveDownButton());
+    EXPECT_EQ (keys.getRangeStart(), 0);
+}
+
+//==============================================================================
 // Buttons that open the editor's panels
 
 struct EditorCard : CardTest

@@ -173,7 +173,7 @@ TEST_F (Card, PaintsTheBoardItsBoxesAndIdleIndicators)
         { "breath indicator idle", 1480, 915, 0xff000000 },
         { "glide indicator idle", 1700, 915, 0xff000000 },
         { "vibrato centre mark", 1352 + 75, 931, 0xff00ffbc },
-        // RESTORE: { "vibrato left of the mark", 1352 + 40, 931, 0xff000000 },
+        { "vibrato left of the mark", 1352 + 40, 931, 0xff000000 },
         { "pitch-bend centre mark", 1576 + 75, 931, 0xff00ffbc },
         { "pitch-bend right of the mark", 1576 + 120, 931, 0xff000000 },
     };
