@@ -155,6 +155,7 @@ void IphoneEditorBase::handleAsyncUpdate()
 {
     if (closing.load())
         return;
+    MainComponentBase::handleAsyncUpdate(); // the program number and name, where shown
     for (auto& binding : bindings)
         if (binding->dirty.exchange(false))
             refreshBinding(*binding);

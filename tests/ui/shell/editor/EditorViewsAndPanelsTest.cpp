@@ -35,6 +35,8 @@ int panelsOn (const juce::Component& view)
 TEST_F (Editor, OpensAsTheProgramsEditorWithItsLookAndFeel)
 {
     q7juce::Q7AlertComponent::alertScale = 1.0f;
+    while (processor->isLoadingWaveTables()) // no loading overlay over the view
+        juce::Thread::sleep (5);
     auto& e = openEditor();
 
     EXPECT_EQ (ZorAudioProcessorEditor::of (*processor), &e);
@@ -46,8 +48,8 @@ TEST_F (Editor, OpensAsTheProgramsEditorWithItsLookAndFeel)
     // The view drawn at its size, the editor black where the view does not reach.
     e.setSize (1752, 1100);
     const auto image = e.createComponentSnapshot ({ 0, 0, 1752, 1100 }, false);
-    EXPECT_EQ (image.getPixelAt (1751, 480).getARGB(), 0xff3a3a3a); // the view's frame
-    EXPECT_EQ (image.getPixelAt (900, 700).getARGB(), 0xff1c1c1c);  // inside the view
+    EXPECT_EQ (image.getPixelAt (1751, 480).getARGB(), 0xff242424); // the board's right margin
+    EXPECT_EQ (image.getPixelAt (600, 150).getARGB(), 0xff323e44);  // a card on the board
     EXPECT_EQ (image.getPixelAt (900, 1000).getARGB(), 0xff000000); // the editor below it
     closeEditor();
 
