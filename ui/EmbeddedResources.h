@@ -16,4 +16,23 @@ extern const int bipolarIndicatorStripSize;
 // resources/images: the routing picture (3 frames of 704 x 224).
 extern const char routingStrip[];
 extern const int routingStripSize;
+
+// resources/images: the header buttons' icons, 128 x 128, in the states Normal, Over, Down.
+#define ZOR_DECLARE_HEADER_ICON(name)                                                          \
+    extern const char headerIcon##name##Normal[];                                              \
+    extern const int headerIcon##name##NormalSize;                                             \
+    extern const char headerIcon##name##Over[];                                                \
+    extern const int headerIcon##name##OverSize;                                               \
+    extern const char headerIcon##name##Down[];                                                \
+    extern const int headerIcon##name##DownSize;
+ZOR_DECLARE_HEADER_ICON (Prev)
+ZOR_DECLARE_HEADER_ICON (Next)
+ZOR_DECLARE_HEADER_ICON (List)
+ZOR_DECLARE_HEADER_ICON (Info)
+ZOR_DECLARE_HEADER_ICON (Load)
+ZOR_DECLARE_HEADER_ICON (Save)
+ZOR_DECLARE_HEADER_ICON (Write)
+ZOR_DECLARE_HEADER_ICON (Upload)
+ZOR_DECLARE_HEADER_ICON (Settings)
+#undef ZOR_DECLARE_HEADER_ICON
 } // namespace zor::resources

@@ -16,4 +16,10 @@ juce::Image bipolarIndicatorStrip();
 // The routing picture: 3 frames of 704 x 224 (serial, parallel 1, parallel 2).
 constexpr int routingFrames = 3;
 juce::Image routingStrip();
+
+// The desktop header's button icons, 128 x 128, each in three states.
+enum class HeaderIcon { prev, next, list, info, load, save, write, upload, settings };
+enum class IconState { normal, over, down };
+constexpr int headerIconSize = 128;
+juce::Image headerIcon (HeaderIcon icon, IconState state);
 } // namespace zor::images

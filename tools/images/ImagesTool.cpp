@@ -1,11 +1,14 @@
 // Draws the interface's pictures from their measurements and writes them as PNGs:
 //   zor_images <resources folder>
-// writes images/UnipolarIndicator.png, images/BipolarIndicator.png and images/Routing.png
-// below it. The build embeds the committed files; run `ninja zor_update_images` after a change.
+// writes images/UnipolarIndicator.png, images/BipolarIndicator.png, images/Routing.png and the
+// header buttons' icons (images/<Name>Normal.png, <Name>Over.png, <Name>Down.png) below it.
+// The build embeds the committed files; run `ninja zor_update_images` after a change.
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -136,6 +139,183 @@ juce::Image drawRoutingStrip (const juce::Typeface::Ptr& typeface)
     return image;
 }
 
+// The header buttons' icons: 128 x 128, three states each (normal, mouse over, pressed).
+// White line drawings at three-quarter opacity when normal, opaque white when the mouse is
+// over them, grey when pressed; the pen hand and the gear have colours of their own.
+constexpr int iconSize = 128;
+constexpr float iconStroke = 8.0f;
+const juce::Colour iconStateColours[] = { juce::Colours::white.withAlpha ((juce::uint8) 0xc0),
+                                          juce::Colours::white, juce::Colour (0xff989898) };
+const char* const iconStateNames[] = { "Normal", "Over", "Down" };
+
+juce::PathStrokeType iconStrokeType (float width = iconStroke)
+{
+    return { width, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
+}
+
+void strokeFrame (juce::Graphics& g)
+{
+    g.drawRoundedRectangle (juce::Rectangle<float> (12.0f, 12.0f, 104.0f, 104.0f), 18.0f, iconStroke);
+}
+
+void strokePolyline (juce::Graphics& g, std::initializer_list<juce::Point<float>> points, float width = iconStroke)
+{
+    juce::Path path;
+    bool first = true;
+    for (auto point : points)
+    {
+        if (first)
+            path.startNewSubPath (point);
+        else
+            path.lineTo (point);
+        first = false;
+    }
+    g.strokePath (path, iconStrokeType (width));
+}
+
+void drawChevron (juce::Graphics& g, bool left)
+{
+    strokeFrame (g);
+    const float tip = left ? 48.0f : 80.0f, back = left ? 76.0f : 52.0f;
+    strokePolyline (g, { { back, 36.0f }, { tip, 64.0f }, { back, 92.0f } }, 10.0f);
+}
+
+void drawList (juce::Graphics& g)
+{
+    strokeFrame (g);
+    for (float y : { 40.0f, 64.0f, 88.0f })
+    {
+        g.fillEllipse (32.0f, y - 6.0f, 12.0f, 12.0f);
+        strokePolyline (g, { { 56.0f, y }, { 96.0f, y } });
+    }
+}
+
+void drawInfo (juce::Graphics& g)
+{
+    strokeFrame (g);
+    g.fillEllipse (57.0f, 30.0f, 14.0f, 14.0f);
+    strokePolyline (g, { { 54.0f, 56.0f }, { 64.0f, 56.0f }, { 64.0f, 94.0f } }, 10.0f);
+    strokePolyline (g, { { 52.0f, 94.0f }, { 76.0f, 94.0f } });
+}
+
+// An open tray with an arrow pointing into it (down) or out of it (up).
+void drawTrayArrow (juce::Graphics& g, bool down)
+{
+    strokePolyline (g, { { 16.0f, 72.0f }, { 16.0f, 108.0f }, { 112.0f, 108.0f }, { 112.0f, 72.0f } });
+    strokePolyline (g, { { 64.0f, 16.0f }, { 64.0f, 84.0f } });
+    if (down)
+        strokePolyline (g, { { 40.0f, 60.0f }, { 64.0f, 84.0f }, { 88.0f, 60.0f } });
+    else
+        strokePolyline (g, { { 40.0f, 40.0f }, { 64.0f, 16.0f }, { 88.0f, 40.0f } });
+}
+
+// A hand holding a pen: the hand in light grey with dark grey detail.
+void drawPenHand (juce::Graphics& g, int state)
+{
+    const float alpha = state == 0 ? 0.75f : 1.0f;
+    const auto light = (state == 2 ? juce::Colour (0xff989898) : juce::Colour (0xffd8d8d8)).withMultipliedAlpha (alpha);
+    const auto dark = (state == 2 ? juce::Colour (0xff404040) : juce::Colour (0xff606060)).withMultipliedAlpha (alpha);
+
+    // The pen, slanting from the upper right down to its tip at the lower left.
+    juce::Path pen;
+    pen.startNewSubPath (100.0f, 12.0f);
+    pen.lineTo (116.0f, 28.0f);
+    pen.lineTo (48.0f, 96.0f);
+    pen.lineTo (26.0f, 104.0f);
+    pen.lineTo (32.0f, 80.0f);
+    pen.closeSubPath();
+    g.setColour (light);
+    g.fillPath (pen);
+    g.setColour (dark);
+    g.strokePath (pen, iconStrokeType (4.0f));
+    g.fillEllipse (23.0f, 99.0f, 8.0f, 8.0f);
+
+    // The hand: a rounded palm gripping the pen, fingers as dark lines.
+    juce::Path hand;
+    hand.addRoundedRectangle (48.0f, 56.0f, 52.0f, 44.0f, 18.0f);
+    hand.applyTransform (juce::AffineTransform::rotation (-0.785f, 74.0f, 78.0f));
+    g.setColour (light);
+    g.fillPath (hand);
+    g.setColour (dark);
+    g.strokePath (hand, iconStrokeType (4.0f));
+    for (int finger = 0; finger < 3; ++finger)
+    {
+        const float offset = 10.0f * (float) finger;
+        strokePolyline (g, { { 60.0f + offset, 64.0f - offset * 0.2f }, { 76.0f + offset, 80.0f - offset * 0.2f } }, 4.0f);
+    }
+}
+
+// A globe (outline, equator, meridian) with an arrow pointing up from its top right.
+void drawGlobeUpload (juce::Graphics& g)
+{
+    const juce::Rectangle<float> globe (12.0f, 36.0f, 80.0f, 80.0f);
+    g.drawEllipse (globe, iconStroke * 0.75f);
+    g.drawEllipse (globe.reduced (22.0f, 0.0f), iconStroke * 0.75f);
+    strokePolyline (g, { { globe.getX(), globe.getCentreY() }, { globe.getRight(), globe.getCentreY() } }, 6.0f);
+    strokePolyline (g, { { 20.0f, 56.0f }, { 84.0f, 56.0f } }, 6.0f);
+    strokePolyline (g, { { 20.0f, 96.0f }, { 84.0f, 96.0f } }, 6.0f);
+    strokePolyline (g, { { 104.0f, 70.0f }, { 104.0f, 12.0f } });
+    strokePolyline (g, { { 88.0f, 28.0f }, { 104.0f, 12.0f }, { 120.0f, 28.0f } });
+}
+
+// A white gear on a filled disc; the disc's colour tells the state.
+void drawGear (juce::Graphics& g, int state)
+{
+    const juce::Colour discs[] = { juce::Colour (0xff267cb5), juce::Colour (0xff5c9dc8), juce::Colour (0xff133e5a) };
+    g.setColour (discs[state]);
+    g.fillEllipse (4.0f, 4.0f, 120.0f, 120.0f);
+
+    constexpr int teeth = 8;
+    juce::Path gear;
+    for (int i = 0; i < teeth * 4; ++i)
+    {
+        // Each tooth: two points on the outer radius, two on the inner one.
+        const float angle = juce::MathConstants<float>::twoPi * ((float) i - 0.5f) / (float) (teeth * 4);
+        const float radius = (i % 4 == 0 || i % 4 == 1) ? 40.0f : 30.0f;
+        const juce::Point<float> point (64.0f + radius * std::sin (angle), 64.0f - radius * std::cos (angle));
+        if (i == 0)
+            gear.startNewSubPath (point);
+        else
+            gear.lineTo (point);
+    }
+    gear.closeSubPath();
+    gear.addEllipse (50.0f, 50.0f, 28.0f, 28.0f);
+    gear.setUsingNonZeroWinding (false);
+    g.setColour (juce::Colours::white);
+    g.fillPath (gear);
+}
+
+struct Icon
+{
+    const char* name;
+    std::function<void (juce::Graphics&, int state)> draw;
+};
+
+std::vector<Icon> headerIcons()
+{
+    auto plain = [] (auto drawing) { return [drawing] (juce::Graphics& g, int) { drawing (g); }; };
+    return {
+        { "Prev", plain ([] (juce::Graphics& g) { drawChevron (g, true); }) },
+        { "Next", plain ([] (juce::Graphics& g) { drawChevron (g, false); }) },
+        { "List", plain (drawList) },
+        { "Info", plain (drawInfo) },
+        { "Load", plain ([] (juce::Graphics& g) { drawTrayArrow (g, true); }) },
+        { "Save", plain ([] (juce::Graphics& g) { drawTrayArrow (g, false); }) },
+        { "Write", drawPenHand },
+        { "Upload", plain (drawGlobeUpload) },
+        { "Settings", drawGear },
+    };
+}
+
+juce::Image drawIcon (const Icon& icon, int state)
+{
+    juce::Image image (juce::Image::ARGB, iconSize, iconSize, true);
+    juce::Graphics g (image);
+    g.setColour (iconStateColours[state]);
+    icon.draw (g, state);
+    return image;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -166,5 +346,9 @@ int main (int argc, char** argv)
     bool ok = writePng (drawIndicatorStrip (false), folder.getChildFile ("UnipolarIndicator.png"));
     ok = writePng (drawIndicatorStrip (true), folder.getChildFile ("BipolarIndicator.png")) && ok;
     ok = writePng (drawRoutingStrip (typeface), folder.getChildFile ("Routing.png")) && ok;
+    for (const auto& icon : headerIcons())
+        for (int state = 0; state < 3; ++state)
+            ok = writePng (drawIcon (icon, state),
+                           folder.getChildFile (juce::String (icon.name) + iconStateNames[state] + ".png")) && ok;
     return ok ? 0 : 1;
 }
