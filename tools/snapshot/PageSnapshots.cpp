@@ -2,13 +2,14 @@
 // program. States: index=N picks the oscillator, filter or envelope (from 1); page=N shows
 // a pager's page N (from 1); flick=DX holds a pager in the middle of a flick.
 
-#include "SnapshotRegistry.h"
+#include "PageSnapshotSupport.h"
 
 #include "ui/pages/IphoneAmpEditor.h"
 #include "ui/pages/IphoneEditorFrameBase.h"
 #include "ui/pages/IphoneEgEditor.h"
 #include "ui/pages/IphoneFilter3Editor.h"
 #include "ui/pages/IphoneFilterEditor.h"
+#include "ui/pages/IphoneLfoEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
@@ -17,27 +18,7 @@ namespace
 {
 using zor::snapshot::Context;
 using zor::snapshot::Registration;
-
-int indexState(Context& c, int fallback, int last)
-{
-    return juce::jlimit(0, last, c.state("index", juce::String(fallback + 1)).getIntValue() - 1);
-}
-
-template <typename Page>
-Registration page(const juce::String& name)
-{
-    return Registration(name, [](Context& c) -> std::unique_ptr<juce::Component> {
-        return std::make_unique<Page>(&c.processor(), nullptr);
-    });
-}
-
-template <typename Page>
-Registration indexedPage(const juce::String& name, int fallback, int last)
-{
-    return Registration(name, [fallback, last](Context& c) -> std::unique_ptr<juce::Component> {
-        return std::make_unique<Page>(&c.processor(), nullptr, indexState(c, fallback, last));
-    });
-}
+using namespace zor::snapshot::pageshots;
 
 Registration oscPage = indexedPage<IphoneOscEditor>("IphoneOscEditor", 0, 3);
 Registration osc4Page = indexedPage<IphoneOscEditor>("IphoneOscEditor:osc4", 3, 3);
@@ -63,28 +44,6 @@ Registration egPage = indexedPage<IphoneEgEditor>("IphoneEgEditor", 0, 3);
 //==============================================================================
 // Pagers, filled with the pages the mobile view gives them (those built so far).
 
-// A pager filled by `fill` (page makers given the processor and the pager), showing the
-// page and flick the states ask for.
-template <typename Frame>
-Registration frame(const juce::String& name,
-                   std::function<void(ZorAudioProcessor*, IphoneEditorFrameBase&)> fill)
-{
-    return Registration(name, [fill](Context& c) -> std::unique_ptr<juce::Component> {
-        auto pager = std::make_unique<Frame>(&c.processor());
-        fill(&c.processor(), *pager);
-        pager->goToPage(0, false);
-        const int target = c.state("page", "1").getIntValue() - 1;
-        if (target > 0)
-            pager->goToPage(target, false);
-        if (const int dx = c.state("flick", "0").getIntValue(); dx != 0)
-        {
-            pager->flickStarted();
-            pager->flickMoved(dx);
-        }
-        return pager;
-    });
-}
-
 Registration oscFrame = frame<IphoneOscEditorFrame>("IphoneOscEditorFrame", [](auto* p, auto& f) {
     for (int i = 0; i < 4; ++i)
         f.pages.add(new IphoneOscEditor(p, &f, i));
@@ -99,9 +58,10 @@ Registration filterFrame = frame<IphoneFilterEditorFrame>("IphoneFilterEditorFra
 Registration ampFrame = frame<IphoneAmpEditorFrame>("IphoneAmpEditorFrame", [](auto* p, auto& f) {
     f.pages.add(new IphoneAmpEditor(p, &f));
 });
-// The envelope pages; the LFO page that follows them is not built yet.
+// The envelope pages, then the LFO page.
 Registration egFrame = frame<IphoneEgLfoEditorFrame>("IphoneEgLfoEditorFrame", [](auto* p, auto& f) {
     for (int i = 0; i < 4; ++i)
         f.pages.add(new IphoneEgEditor(p, &f, i));
+    f.pages.add(new IphoneLfoEditor(p, &f));
 });
 } // namespace

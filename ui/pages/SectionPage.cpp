@@ -83,9 +83,15 @@ SectionPage::SectionPage(ZorAudioProcessor* p, FlickListener* listener)
 
 SectionPage::~SectionPage()
 {
+    releaseControls();
+}
+
+void SectionPage::releaseControls()
+{
     // Nothing may reach the page while its controls go.
     stopListening();
     controls.clear();
+    rows.clear();
 }
 
 void SectionPage::paint(juce::Graphics& g)

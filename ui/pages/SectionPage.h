@@ -70,7 +70,7 @@ inline Row knob(int parameter, Place p, double minimum, double maximum, double i
 // Colours every page shares.
 constexpr juce::uint32 textColour = 0xc0ffffff;
 constexpr juce::uint32 cyan = 0xff00ffff, red = 0xffff0000, yellow = 0xffffff00, blue = 0xff005fff,
-                       green = 0xff00c000;
+                       green = 0xff00c000, silver = 0xffc0c0c0;
 
 // Makes one control of a row in the pages' shared style (no listener, no bounds).
 std::unique_ptr<juce::Component> makeControl(const Row& row);
@@ -110,6 +110,10 @@ protected:
     void bindRows(std::initializer_list<int> parameterOrder = {});
     // Sets the page size (568 x 143) and runs initialize: the last step of every page.
     void finishPage();
+    // Stops every callback into the page, then deletes its controls: idempotent. A page
+    // with members of its own that its controls or callbacks use (look-and-feels, flags)
+    // calls it first in its destructor, so nothing reaches those members while they go.
+    void releaseControls();
 
     // A look-and-feel for some of the page's controls (value texts in Hz, seconds, beats),
     // kept until every control has gone.

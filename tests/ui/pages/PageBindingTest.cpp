@@ -1,11 +1,19 @@
 #include "PageTestSupport.h"
 
 #include "ui/pages/IphoneAmpEditor.h"
+#include "ui/pages/IphoneChorusEditor.h"
+#include "ui/pages/IphoneDelayEditor.h"
 #include "ui/pages/IphoneEgEditor.h"
+#include "ui/pages/IphoneExciterEditor.h"
 #include "ui/pages/IphoneFilter3Editor.h"
 #include "ui/pages/IphoneFilterEditor.h"
+#include "ui/pages/IphoneLfoEditor.h"
+#include "ui/pages/IphoneMasterEditor.h"
+#include "ui/pages/IphoneModEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
+#include "ui/pages/IphonePhaserEditor.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
+#include "ui/pages/IphoneReverbEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
 #include "widgets/Q7Led.h"
 
@@ -16,21 +24,6 @@ using namespace page_test;
 
 namespace
 {
-struct PageCase
-{
-    const char* name;
-    std::function<std::unique_ptr<IphoneEditorBase>(ZorAudioProcessor*)> make;
-    std::vector<int> bindings; // host parameters in binding order
-};
-
-template <typename Page, typename... Args>
-auto maker(Args... args)
-{
-    return [=](ZorAudioProcessor* p) -> std::unique_ptr<IphoneEditorBase> {
-        return std::make_unique<Page>(p, nullptr, args...);
-    };
-}
-
 const std::vector<PageCase>& pageCases()
 {
     static const std::vector<PageCase> cases {
@@ -44,46 +37,19 @@ const std::vector<PageCase>& pageCases()
         { "amp", maker<IphoneAmpEditor>(), { 52, 53, 54, 55, 148, 149 } },
         { "eg 1", maker<IphoneEgEditor>(0), { 60, 56, 57, 58, 59 } },
         { "eg 4", maker<IphoneEgEditor>(3), { 75, 71, 72, 73, 74 } },
-        { "routing", maker<IphoneRoutingEditor>(), { 46, 46 } },
+        { "routing", maker<IphoneRoutingEditor>(), { 46, 46 }, "cl" },
+        { "lfo", maker<IphoneLfoEditor>(), { 79, 83, 76, 80, 77, 81, 78, 82, 138, 139 }, "kkccttttkk" },
+        { "mod 1-2", maker<IphoneModEditor>(0), { 84, 85, 86, 87, 88, 89, 90, 91 }, "ccckccck" },
+        { "mod 7-8", maker<IphoneModEditor>(6), { 108, 109, 110, 111, 112, 113, 114, 115 }, "ccckccck" },
+        { "master", maker<IphoneMasterEditor>(), { 144, 151, 121, 122, 128, 129 }, "kkkkkk" },
+        { "exciter", maker<IphoneExciterEditor>(), { 123, 124, 125, 126, 127 }, "kkkkk" },
+        { "phaser", maker<IphonePhaserEditor>(), { 200, 201, 202, 203, 204, 205 }, "tkkkkk" },
+        { "chorus", maker<IphoneChorusEditor>(), { 206, 207, 208, 209 }, "tkkk" },
+        { "delay 1", maker<IphoneDelayEditor>(0), { 210, 211, 212, 213, 214, 215 }, "tkkkkk" },
+        { "delay 2", maker<IphoneDelayEditor>(1), { 216, 217, 218, 219, 220, 221 }, "tkkkkk" },
+        { "reverb", maker<IphoneReverbEditor>(), { 222, 223, 224, 225, 226 }, "tkkkk" },
     };
     return cases;
-}
-
-// A legal value of the control that differs from what it shows; for a slider `step` steps
-// away from its current value (wrapping within its range).
-float otherValue(juce::Component& control, int step = 1)
-{
-    if (auto* led = dynamic_cast<q7juce::Q7Led*>(&control))
-        return static_cast<float>((juce::roundToInt(led->value * (led->numFrames - 1)) + step) % led->numFrames);
-    if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&control))
-        return toggle->getToggleState() ? 0.0f : 1.0f;
-    if (auto* combo = dynamic_cast<juce::ComboBox*>(&control))
-        return static_cast<float>((juce::jmax(0, combo->getSelectedItemIndex()) + step) % combo->getNumItems());
-    auto& slider = dynamic_cast<juce::Slider&>(control);
-    const double next = slider.getValue() + step * slider.getInterval();
-    return static_cast<float>(next <= slider.getMaximum() ? next : slider.getMinimum());
-}
-
-// Moves a control as the user would (its listeners are called at once).
-void moveControl(juce::Component& control, float value)
-{
-    if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&control))
-        toggle->setToggleState(value >= 0.5f, juce::sendNotificationSync);
-    else if (auto* combo = dynamic_cast<juce::ComboBox*>(&control))
-        combo->setSelectedItemIndex(static_cast<int>(value), juce::sendNotificationSync);
-    else
-        dynamic_cast<juce::Slider&>(control).setValue(value, juce::sendNotificationSync);
-}
-
-float shownValue(juce::Component& control)
-{
-    if (auto* led = dynamic_cast<q7juce::Q7Led*>(&control)) // a picture: the frame it shows
-        return led->value * static_cast<float>(led->numFrames - 1);
-    if (auto* toggle = dynamic_cast<juce::ToggleButton*>(&control))
-        return toggle->getToggleState() ? 1.0f : 0.0f;
-    if (auto* combo = dynamic_cast<juce::ComboBox*>(&control))
-        return static_cast<float>(combo->getSelectedItemIndex());
-    return static_cast<float>(dynamic_cast<juce::Slider&>(control).getValue());
 }
 } // namespace
 
@@ -100,12 +66,16 @@ TEST_F(PageBindingTest, EveryPageBindsItsParametersInOrderToItsOwnChildren)
         EXPECT_EQ(page->getWidth(), 568);
         EXPECT_EQ(page->getHeight(), 143);
         std::vector<int> bound;
+        std::string kinds;
         for (auto& b : page->getBindings())
         {
             bound.push_back(b->parameterIndex);
+            kinds += kindOf(b->control);
             EXPECT_EQ(b->control->getParentComponent(), page.get());
         }
         EXPECT_EQ(bound, c.bindings);
+        if (*c.kinds != 0)
+            EXPECT_EQ(kinds, c.kinds);
     }
 }
 
