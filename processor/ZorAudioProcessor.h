@@ -261,6 +261,9 @@ public:
     // Sends a gathered upload; any thread but the message thread (the upload task's). Shows
     // its own error alerts, then calls onFinished.
     void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished);
+    // The same, stopped by `cancel` as well; a cancelled upload shows no alert.
+    void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished,
+                              const zor::online::CancelToken& cancel);
     // Downloads (in the background) the program text of the filteredPatches record; reports
     // patchDownloaded or patchDownloadFailed on the message thread.
     void downloadServerPatchData(int filteredIndex);

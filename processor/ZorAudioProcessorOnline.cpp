@@ -163,10 +163,18 @@ zor::online::PatchUpload ZorAudioProcessor::prepareUpload()
 void ZorAudioProcessor::uploadCurrentProgram(const zor::online::PatchUpload& upload,
                                              std::function<void(bool)> onFinished)
 {
-    const auto outcome = zor::online::uploadPatch(upload, zor::online::getServiceConfig(), onlineCancel);
+    uploadCurrentProgram(upload, std::move(onFinished), onlineCancel);
+}
+
+void ZorAudioProcessor::uploadCurrentProgram(const zor::online::PatchUpload& upload,
+                                             std::function<void(bool)> onFinished,
+                                             const zor::online::CancelToken& cancel)
+{
+    const auto outcome = zor::online::uploadPatch(upload, zor::online::getServiceConfig(), cancel);
     if (!outcome.succeeded)
     {
-        showServerErrorToUser(outcome.title, outcome.message);
+        if (!cancel.isCancelled() && !onlineCancel.isCancelled())
+            showServerErrorToUser(outcome.title, outcome.message);
         onFinished(false);
         return;
     }

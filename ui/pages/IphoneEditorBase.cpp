@@ -3,7 +3,7 @@
 #include "widgets/Q7Led.h"
 
 IphoneEditorBase::IphoneEditorBase(ZorAudioProcessor* p, FlickListener* listener)
-    : processor(p), flickListener(listener)
+    : MainComponentBase(p), flickListener(listener)
 {
     jassert(processor != nullptr);
     processor->addListener(this);
@@ -29,8 +29,7 @@ void IphoneEditorBase::stopListening()
             if (auto* parameter = processor->getHostParameter(binding->parameterIndex))
                 parameter->removeListener(this);
 
-    cancelPendingUpdate();
-    stopTimer();
+    MainComponentBase::stopListening();
 }
 
 //==============================================================================
@@ -72,7 +71,8 @@ void IphoneEditorBase::handleSliderValueChanged(juce::Slider* slider)
 
 void IphoneEditorBase::handleButtonClicked(juce::Button* button)
 {
-    // The main views' shared buttons never sit on a section page, so nothing here is one.
+    // The main views' shared buttons never sit on a section page: this never matches.
+    handleButton(button);
     if (dynamic_cast<juce::ToggleButton*>(button) == nullptr)
         return;
     if (auto* parameter = findBoundParameter(button))
@@ -114,9 +114,8 @@ void IphoneEditorBase::initialize()
                 parameter->addListener(this);
     }
 
-    processor->addListener(this); // a second registration is ignored
-    startTimer(20);
-    handleAsyncUpdate();
+    // Registers with the processor, starts the timer and refreshes at once.
+    MainComponentBase::initialize();
 
     fillComboBoxes();
     for (auto* child : getChildren())
@@ -205,19 +204,6 @@ void IphoneEditorBase::editedStateChanged(bool)
 {
     if (!closing.load())
         triggerAsyncUpdate();
-}
-
-void IphoneEditorBase::knobModeChanged(int32_t mode)
-{
-    const auto target = mode == 0 ? juce::Slider::Rotary : juce::Slider::RotaryHorizontalVerticalDrag;
-    for (auto* child : getChildren())
-    {
-        auto* slider = dynamic_cast<juce::Slider*>(child);
-        if (slider == nullptr || !slider->isRotary())
-            continue;
-        if (slider->getSliderStyle() != target)
-            slider->setSliderStyle(target);
-    }
 }
 
 void IphoneEditorBase::parameterValueChanged(int parameterIndex, float)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/ZorAudioProcessor.h"
+#include "ui/shell/MainComponentBase.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,10 +28,11 @@
 //
 // Closing: the destructor first stops every callback (processor, parameters, pending
 // update, timer); a callback that still arrives meanwhile changes nothing.
-class IphoneEditorBase : public juce::Component,
-                         public juce::Timer,
-                         public juce::AsyncUpdater,
-                         public ZorAudioProcessor::Listener,
+//
+// Of the main view base a page uses the processor registration, the 20 ms timer, the
+// asynchronous update, the knob-mode handling and the initialize step; it creates none of
+// the base's optional controls.
+class IphoneEditorBase : public MainComponentBase,
                          public juce::AudioProcessorParameter::Listener
 {
 public:
@@ -92,13 +94,10 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
 
     void handleAsyncUpdate() override;
-    void timerCallback() override {}
 
     void currentProgramChanged(int32_t programIndex) override;
     void currentProgramDataChanged() override;
     void editedStateChanged(bool edited) override;
-    // Mode 0 turns knobs by dragging around them; any other mode by straight drags.
-    void knobModeChanged(int32_t mode) override;
 
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
@@ -114,8 +113,6 @@ protected:
 
     const ParameterBinding* findBinding(const juce::Component* control) const;
     juce::RangedAudioParameter* findBoundParameter(const juce::Component* control) const;
-
-    ZorAudioProcessor* const processor;
 
 private:
     void addFlickSample(const juce::MouseEvent& e);

@@ -1,0 +1,131 @@
+// Uploading against the loopback server: the question, the upload and its result, cancel.
+// The task's progress window needs a display; its sending part is driven here on a thread of
+// the test's own, as the task's thread drives it.
+
+#include "MainViewTestSupport.h"
+#include "support/online/LoopbackServer.h"
+
+#include "online/OnlineConfig.h"
+
+#include <thread>
+
+using namespace mainview_test;
+
+namespace
+{
+class Upload : public MainViewTest
+{
+protected:
+    static test::LoopbackServer& server()
+    {
+        static test::LoopbackServer instance;
+        return instance;
+    }
+
+    void SetUp() override
+    {
+        MainViewTest::SetUp();
+        ASSERT_TRUE (server().isRunning()) << "python3 and the loopback server are needed";
+        server().reset();
+        config = std::make_unique<zor::online::ScopedServiceConfig> (server().makeConfig());
+        proc().setUserName ("ann");
+        proc().setTripKey ("trip-123");
+    }
+    void TearDown() override
+    {
+        config.reset();
+        EXPECT_TRUE (zor::online::waitForRunningExchanges (5000));
+        MainViewTest::TearDown();
+    }
+
+    int uploadRequests()
+    {
+        int n = 0;
+        for (auto& r : server().getRequests())
+            n += r.path.startsWith ("/upload") ? 1 : 0;
+        return n;
+    }
+
+    struct Result
+    {
+        std::atomic<int> calls { 0 }, succeeded { -1 }, cancelled { -1 };
+    };
+    static UploadSender::ResultCallback recordInto (Result& r)
+    {
+        return [&r] (bool ok, bool cancelled) {
+            r.succeeded = ok ? 1 : 0;
+            r.cancelled = cancelled ? 1 : 0;
+            ++r.calls;
+        };
+    }
+
+    std::unique_ptr<zor::online::ScopedServiceConfig> config;
+};
+} // namespace
+
+TEST_F (Upload, TheQuestionAndItsNo)
+{
+    view->handleButton (&view->upload);
+    auto* alert = topAlert (*view);
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitleLabel().getText(), "Upload your program");
+    EXPECT_EQ (alert->getMessageLabel().getText(), "You can upload your program only. Do you agree?");
+    EXPECT_EQ (alert->getNumButtons(), 2);
+    alert->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+    pumpFor (300);
+    EXPECT_EQ (uploadRequests(), 0);
+}
+
+TEST_F (Upload, SendsTheProgramAndReportsOnTheMessageThread)
+{
+    UploadSender sender (&proc(), view->startUploadToken());
+    Result result;
+    std::thread worker ([&] { sender.send (recordInto (result)); });
+    worker.join();
+    // Posted, not called on the sending thread.
+    EXPECT_EQ (result.calls.load(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+    EXPECT_EQ (result.succeeded.load(), 1);
+    EXPECT_EQ (result.cancelled.load(), 0);
+    ASSERT_EQ (uploadRequests(), 1);
+    EXPECT_TRUE (server().getRequests()[0].bodyText().contains ("<ZORState"));
+}
+
+TEST_F (Upload, CancelStopsTheRequestAndMarksItsResult)
+{
+    server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
+    UploadSender sender (&proc(), view->startUploadToken());
+    Result result;
+    std::atomic<bool> returned { false };
+    std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    sender.cancel();
+    ASSERT_TRUE (pumpUntil ([&] { return returned.load(); }, 5000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    worker.join();
+    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+    EXPECT_EQ (result.cancelled.load(), 1);
+    // No error alert for a request the user stopped.
+    pumpFor (100);
+    EXPECT_EQ (topAlert (*view), nullptr);
+}
+
+TEST_F (Upload, ClosingTheViewCancelsItsUpload)
+{
+    server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
+    UploadSender sender (&proc(), view->startUploadToken());
+    Result result;
+    std::atomic<bool> returned { false };
+    std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
+    ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
+
+    const auto start = juce::Time::getMillisecondCounterHiRes();
+    view.reset();
+    ASSERT_TRUE (pumpUntil ([&] { return returned.load(); }, 5000));
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
+    worker.join();
+    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+    EXPECT_EQ (result.cancelled.load(), 1);
+}
