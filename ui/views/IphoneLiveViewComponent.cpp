@@ -7,7 +7,6 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     : MainComponentBase (p)
 {
     using zor::views::buttonColour;
-    using zor::views::makeIndicator;
     using zor::views::makeLabel;
     using zor::views::makeTextButton;
     const auto left = juce::Justification::centredLeft;
@@ -25,26 +24,9 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     place (*previousButton, { 16, 72, 120, 112 });
     followingButton = makeTextButton (">");
     place (*followingButton, { 152, 72, 120, 112 });
-    pitchBendLabel = makeLabel ("PITCH B.", 15.0f, left);
-    place (*pitchBendLabel, { 296, 168, 72, 16 });
-    pitchBendIndicator = makeIndicator (true);
-    place (*pitchBendIndicator, { 376, 168, 176, 16 });
-    glideLabel = makeLabel ("GLIDE", 15.0f, left);
-    place (*glideLabel, { 296, 144, 72, 16 });
-    glideIndicator = makeIndicator (false);
-    place (*glideIndicator, { 376, 144, 176, 16 });
-    rawVibratoLabel = makeLabel ("VIB.RAW", 15.0f, left);
-    place (*rawVibratoLabel, { 296, 120, 72, 16 });
-    rawVibratoIndicator = makeIndicator (false);
-    place (*rawVibratoIndicator, { 376, 120, 176, 16 });
-    vibratoLabel = makeLabel ("VIBRATO", 15.0f, left);
-    place (*vibratoLabel, { 296, 96, 72, 16 });
-    vibratoIndicator = makeIndicator (true);
-    place (*vibratoIndicator, { 376, 96, 176, 16 });
-    breathIndicator = makeIndicator (false);
-    place (*breathIndicator, { 376, 72, 176, 16 });
-    breathLabel = makeLabel ("BREATH", 15.0f, left);
-    place (*breathLabel, { 296, 72, 72, 16 });
+    indicators.addTo (*this, 15.0f,
+                      { { 296, 168, 72, 16 }, { 296, 144, 72, 16 }, { 296, 120, 72, 16 }, { 296, 96, 72, 16 }, { 296, 72, 72, 16 } },
+                      { { 376, 168, 176, 16 }, { 376, 144, 176, 16 }, { 376, 120, 176, 16 }, { 376, 96, 176, 16 }, { 376, 72, 176, 16 } });
     nameLabel = makeLabel ("Program Name", 50.0f, left);
     place (*nameLabel, { 120, 8, 432, 56 });
     numberLabel = makeLabel ("000", 50.0f, juce::Justification::centredRight);
@@ -64,11 +46,7 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     visualiser = visualiserView.get();
     prevButton = previousButton.get();
     nextButton = followingButton.get();
-    pitchBendLed = pitchBendIndicator.get();
-    glideLed = glideIndicator.get();
-    rawVibratoLed = rawVibratoIndicator.get();
-    vibratoLed = vibratoIndicator.get();
-    breathLed = breathIndicator.get();
+    indicators.fillSlots (pitchBendLed, glideLed, rawVibratoLed, vibratoLed, breathLed);
     programNameLabel = nameLabel.get();
     programNumberLabel = numberLabel.get();
     keyboard = keyboardView.get();

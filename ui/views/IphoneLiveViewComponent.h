@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/MainComponentBase.h"
+#include "ui/views/ViewControls.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,15 +33,8 @@ private:
 
     std::unique_ptr<juce::AudioVisualiserComponent> visualiserView;
     std::unique_ptr<juce::TextButton> mainViewButton, previousButton, followingButton;
-    std::unique_ptr<juce::Label> pitchBendLabel;
-    std::unique_ptr<q7juce::Q7Led> pitchBendIndicator;
-    std::unique_ptr<juce::Label> glideLabel;
-    std::unique_ptr<q7juce::Q7Led> glideIndicator;
-    std::unique_ptr<juce::Label> rawVibratoLabel;
-    std::unique_ptr<q7juce::Q7Led> rawVibratoIndicator;
-    std::unique_ptr<juce::Label> vibratoLabel;
-    std::unique_ptr<q7juce::Q7Led> vibratoIndicator, breathIndicator;
-    std::unique_ptr<juce::Label> breathLabel, nameLabel, numberLabel;
+    zor::views::Indicators indicators;
+    std::unique_ptr<juce::Label> nameLabel, numberLabel;
     std::unique_ptr<juce::MidiKeyboardComponent> keyboardView;
     std::unique_ptr<juce::TextButton> octaveUp, octaveDown;
 

@@ -99,7 +99,6 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     : MainComponentBase (p),
       animator (std::make_unique<juce::ComponentAnimator>())
 {
-    using zor::views::makeIndicator;
     using zor::views::makeLabel;
     using zor::views::makeTextButton;
     using zor::views::makeIconButton;
@@ -113,26 +112,9 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     // The bottom strip and the header's name.
     visualiserView = std::make_unique<juce::AudioVisualiserComponent> (1);
     place (*visualiserView);
-    pitchBendLabel = makeLabel ("PITCH B.", 10.0f, left);
-    place (*pitchBendLabel, { 352, 296, 56, 24 });
-    pitchBendIndicator = makeIndicator (true);
-    place (*pitchBendIndicator, { 400, 304, 152, 8 });
-    glideLabel = makeLabel ("GLIDE", 10.0f, left);
-    place (*glideLabel, { 352, 280, 56, 24 });
-    glideIndicator = makeIndicator (false);
-    place (*glideIndicator, { 400, 288, 152, 8 });
-    rawVibratoLabel = makeLabel ("VIB.RAW", 10.0f, left);
-    place (*rawVibratoLabel, { 352, 264, 56, 24 });
-    rawVibratoIndicator = makeIndicator (false);
-    place (*rawVibratoIndicator, { 400, 272, 152, 8 });
-    vibratoLabel = makeLabel ("VIBRATO", 10.0f, left);
-    place (*vibratoLabel, { 352, 248, 56, 24 });
-    vibratoIndicator = makeIndicator (true);
-    place (*vibratoIndicator, { 400, 256, 152, 8 });
-    breathIndicator = makeIndicator (false);
-    place (*breathIndicator, { 400, 240, 152, 8 });
-    breathLabel = makeLabel ("BREATH", 10.0f, left);
-    place (*breathLabel, { 352, 232, 56, 24 });
+    indicators.addTo (*this, 10.0f,
+                      { { 352, 296, 56, 24 }, { 352, 280, 56, 24 }, { 352, 264, 56, 24 }, { 352, 248, 56, 24 }, { 352, 232, 56, 24 } },
+                      { { 400, 304, 152, 8 }, { 400, 288, 152, 8 }, { 400, 272, 152, 8 }, { 400, 256, 152, 8 }, { 400, 240, 152, 8 } });
     monitorLabel = makeLabel ("MIDI MONITOR", 12.0f, juce::Justification::centred);
     place (*monitorLabel, { 400, 216, 152, 24 });
     nameLabel = makeLabel ("PROGRAM NAME", 17.0f, left);
@@ -198,11 +180,7 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
 
     // What the base acts on.
     visualiser = visualiserView.get();
-    pitchBendLed = pitchBendIndicator.get();
-    glideLed = glideIndicator.get();
-    rawVibratoLed = rawVibratoIndicator.get();
-    vibratoLed = vibratoIndicator.get();
-    breathLed = breathIndicator.get();
+    indicators.fillSlots (pitchBendLed, glideLed, rawVibratoLed, vibratoLed, breathLed);
     programNameLabel = nameLabel.get();
     settingsButton = settingsIcon.get();
     keyboardButton = keyboardIcon.get();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/shell/MainComponentBase.h"
+#include "ui/views/ViewControls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -54,8 +55,8 @@ private:
     std::unique_ptr<juce::ComponentAnimator> animator;
 
     std::unique_ptr<juce::AudioVisualiserComponent> visualiserView;
-    std::unique_ptr<juce::Label> pitchBendLabel, glideLabel, rawVibratoLabel, vibratoLabel, breathLabel, monitorLabel;
-    std::unique_ptr<q7juce::Q7Led> pitchBendIndicator, glideIndicator, rawVibratoIndicator, vibratoIndicator, breathIndicator;
+    zor::views::Indicators indicators;
+    std::unique_ptr<juce::Label> monitorLabel;
     std::unique_ptr<juce::Label> nameLabel;
     std::unique_ptr<juce::TabbedComponent> sectionTabs;
     std::unique_ptr<juce::Label> sizeLabel;

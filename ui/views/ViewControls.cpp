@@ -23,6 +23,35 @@ std::unique_ptr<q7juce::Q7Led> makeIndicator (bool bipolar)
                                             zor::images::indicatorFrames);
 }
 
+void Indicators::addTo (juce::Component& parent, float fontHeight, const juce::Rectangle<int> (&labelBounds)[count],
+                        const juce::Rectangle<int> (&ledBounds)[count])
+{
+    static const char* const names[count] = { "PITCH B.", "GLIDE", "VIB.RAW", "VIBRATO", "BREATH" };
+    static const bool bipolar[count] = { true, false, false, true, false };
+    for (int i = 0; i < count; ++i)
+    {
+        labels[i] = makeLabel (names[i], fontHeight, juce::Justification::centredLeft);
+        labels[i]->setBounds (labelBounds[i]);
+        leds[i] = makeIndicator (bipolar[i]);
+        leds[i]->setBounds (ledBounds[i]);
+        if (i == breath)
+            parent.addAndMakeVisible (*leds[i]);
+        parent.addAndMakeVisible (*labels[i]);
+        if (i != breath)
+            parent.addAndMakeVisible (*leds[i]);
+    }
+}
+
+void Indicators::fillSlots (q7juce::Q7Led*& pitchBendLed, q7juce::Q7Led*& glideLed, q7juce::Q7Led*& rawVibratoLed,
+                            q7juce::Q7Led*& vibratoLed, q7juce::Q7Led*& breathLed) const
+{
+    pitchBendLed = leds[pitchBend].get();
+    glideLed = leds[glide].get();
+    rawVibratoLed = leds[rawVibrato].get();
+    vibratoLed = leds[vibrato].get();
+    breathLed = leds[breath].get();
+}
+
 std::unique_ptr<juce::TextButton> makeTextButton (const juce::String& text, juce::Colour colour)
 {
     auto button = std::make_unique<juce::TextButton> (text);
