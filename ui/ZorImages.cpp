@@ -34,7 +34,7 @@ juce::Image headerIcon (HeaderIcon icon, IconState state)
                                      ZOR_HEADER_ICON_DATA (List),   ZOR_HEADER_ICON_DATA (Info),
                                      ZOR_HEADER_ICON_DATA (Load),   ZOR_HEADER_ICON_DATA (Save),
                                      ZOR_HEADER_ICON_DATA (Write),  ZOR_HEADER_ICON_DATA (Upload),
-                                     ZOR_HEADER_ICON_DATA (Settings) };
+                                     ZOR_HEADER_ICON_DATA (Settings), ZOR_HEADER_ICON_DATA (Keyboard) };
 #undef ZOR_HEADER_ICON_DATA
     const auto& data = table[static_cast<int> (icon)][static_cast<int> (state)];
     return juce::ImageCache::getFromMemory (data.bytes, data.size);

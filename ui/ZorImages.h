@@ -17,8 +17,8 @@ juce::Image bipolarIndicatorStrip();
 constexpr int routingFrames = 3;
 juce::Image routingStrip();
 
-// The desktop header's button icons, 128 x 128, each in three states.
-enum class HeaderIcon { prev, next, list, info, load, save, write, upload, settings };
+// The header buttons' icons of the main views, 128 x 128, each in three states.
+enum class HeaderIcon { prev, next, list, info, load, save, write, upload, settings, keyboard };
 enum class IconState { normal, over, down };
 constexpr int headerIconSize = 128;
 juce::Image headerIcon (HeaderIcon icon, IconState state);

@@ -245,6 +245,17 @@ void drawPenHand (juce::Graphics& g, int state)
     }
 }
 
+// Piano keys: four white keys in an outline, the black keys filled over three of their joins.
+void drawPianoKeys (juce::Graphics& g)
+{
+    g.drawRoundedRectangle (juce::Rectangle<float> (12.0f, 28.0f, 104.0f, 72.0f), 6.0f, 6.0f);
+    for (float x : { 38.0f, 64.0f, 90.0f })
+    {
+        strokePolyline (g, { { x, 60.0f }, { x, 100.0f } }, 5.0f);
+        g.fillRoundedRectangle (x - 8.0f, 28.0f, 16.0f, 40.0f, 2.0f);
+    }
+}
+
 // A globe (outline, equator, meridian) with an arrow pointing up from its top right.
 void drawGlobeUpload (juce::Graphics& g)
 {
@@ -304,6 +315,7 @@ std::vector<Icon> headerIcons()
         { "Write", drawPenHand },
         { "Upload", plain (drawGlobeUpload) },
         { "Settings", drawGear },
+        { "Keyboard", plain (drawPianoKeys) },
     };
 }
 

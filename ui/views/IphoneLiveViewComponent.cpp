@@ -1,36 +1,100 @@
 #include "ui/views/IphoneLiveViewComponent.h"
 
+#include "ui/views/ViewControls.h"
+#include "widgets/Q7Led.h"
+
 IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     : MainComponentBase (p)
 {
-    setName ("IphoneLiveViewComponent");
-    for (auto* c : std::initializer_list<juce::Component*> { &mainButton, &numberLabel, &nameLabel })
+    using zor::views::buttonColour;
+    using zor::views::makeLabel;
+    using zor::views::makeTextButton;
+    const auto left = juce::Justification::centredLeft;
+    auto place = [this] (juce::Component& c, juce::Rectangle<int> bounds = {}) {
+        if (! bounds.isEmpty())
+            c.setBounds (bounds);
         addAndMakeVisible (c);
-    programNumberLabel = &numberLabel;
-    programNameLabel = &nameLabel;
-    mainButton.onClick = [this] { closePanelLater (this); };
+    };
+
+    visualiserView = std::make_unique<juce::AudioVisualiserComponent> (1);
+    place (*visualiserView);
+    mainViewButton = makeTextButton ("MAIN VIEW");
+    place (*mainViewButton, { 8, 280, 72, 24 });
+    previousButton = makeTextButton ("<");
+    place (*previousButton, { 16, 72, 120, 112 });
+    followingButton = makeTextButton (">");
+    place (*followingButton, { 152, 72, 120, 112 });
+    indicators.addTo (*this, 15.0f,
+                      { { 296, 168, 72, 16 }, { 296, 144, 72, 16 }, { 296, 120, 72, 16 }, { 296, 96, 72, 16 }, { 296, 72, 72, 16 } },
+                      { { 376, 168, 176, 16 }, { 376, 144, 176, 16 }, { 376, 120, 176, 16 }, { 376, 96, 176, 16 }, { 376, 72, 176, 16 } });
+    nameLabel = makeLabel ("Program Name", 50.0f, left);
+    place (*nameLabel, { 120, 8, 432, 56 });
+    numberLabel = makeLabel ("000", 50.0f, juce::Justification::centredRight);
+    place (*numberLabel, { 16, 8, 104, 56 });
+    keyboardView = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    place (*keyboardView);
+    octaveUp = makeTextButton (">", buttonColour);
+    place (*octaveUp);
+    octaveDown = makeTextButton ("<", buttonColour);
+    place (*octaveDown, { 0, 200, 29, 64 });
+    for (auto* b : { octaveUp.get(), octaveDown.get() })
+        b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
+                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
+    for (auto* b : { mainViewButton.get(), previousButton.get(), followingButton.get(), octaveUp.get(), octaveDown.get() })
+        b->addListener (this);
+
+    visualiser = visualiserView.get();
+    prevButton = previousButton.get();
+    nextButton = followingButton.get();
+    indicators.fillSlots (pitchBendLed, glideLed, rawVibratoLed, vibratoLed, breathLed);
+    programNameLabel = nameLabel.get();
+    programNumberLabel = numberLabel.get();
+    keyboard = keyboardView.get();
+    octaveUpButton = octaveUp.get();
+    octaveDownButton = octaveDown.get();
+
     setSize (568, 320);
     initialize();
 }
 
 IphoneLiveViewComponent::~IphoneLiveViewComponent()
 {
+    // The audio thread hands blocks to the visualiser through the listener: unregister before
+    // anything is deleted. Then let go of any key still held.
     stopListening();
+    releaseHeldNotes();
+    keyboardState.removeListener (this);
+}
+
+void IphoneLiveViewComponent::releaseHeldNotes()
+{
+    keyboardState.allNotesOff (0); // every channel
 }
 
 void IphoneLiveViewComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1c1c1c));
-    g.setColour (juce::Colour (0xffc8c8c8));
-    g.setFont (juce::Font (16.0f));
-    g.drawText (getName(), getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colours::black);
 }
 
 void IphoneLiveViewComponent::resized()
 {
-    MainComponentBase::resized();
-    auto row = getLocalBounds().reduced (8).removeFromTop (28);
-    mainButton.setBounds (row.removeFromLeft (120).reduced (2, 0));
-    numberLabel.setBounds (row.removeFromLeft (60));
-    nameLabel.setBounds (row.removeFromLeft (200));
+    MainComponentBase::resized(); // the keyboard's key width
+    const int w = getWidth();
+    visualiserView->setBounds (0, 264, w, 56);
+    keyboardView->setBounds (w / 2 - 255, 200, 510, 64);
+    octaveUp->setBounds (w - 29, 200, 29, 64);
+}
+
+void IphoneLiveViewComponent::buttonClicked (juce::Button* button)
+{
+    if (button != mainViewButton.get())
+    {
+        handleButton (button);
+        return;
+    }
+    if (auto* mainView = dynamic_cast<MainComponentBase*> (getParentComponent()))
+    {
+        releaseHeldNotes();
+        mainView->setLiveView (false); // deletes this view
+    }
 }

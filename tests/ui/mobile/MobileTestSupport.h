@@ -1,0 +1,60 @@
+#pragma once
+
+// The test thread is the message thread; the processor gets a data home below the build
+// folder (the processor tests' environment). No display is ever opened.
+#include "processor/core/ProcessorTestSupport.h"
+#include "support/HeadlessUi.h"
+
+#include "ui/ZorLookAndFeel.h"
+
+#include <gtest/gtest.h>
+
+namespace mobile_test
+{
+// Before the framework's GUI side starts (the environment's initialiser).
+inline const bool detached = (zor::test::detachFromAnyDisplay(), true);
+
+inline void pumpFor (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Paints `c` with its children at scale 1, as on screen.
+inline juce::Image snapshot (juce::Component& c)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+}
+
+inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+        && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+
+// A left click at (x, y) of `c`, as the framework delivers it.
+inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, juce::Time::getCurrentTime(), { x, y }, juce::Time::getCurrentTime(), 1,
+                             false);
+}
+
+// One processor per suite (building one takes a while); the instrument's look-and-feel is
+// the default, as in the editor.
+class MobileTest : public ::testing::Test
+{
+public:
+    static void SetUpTestSuite() { processor = std::make_unique<ZorAudioProcessor>(); }
+    static void TearDownTestSuite() { processor.reset(); }
+    static ZorAudioProcessor& proc() { return *processor; }
+
+protected:
+    MobileTest() { juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel); }
+    ~MobileTest() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    ZorLookAndFeel lookAndFeel;
+
+private:
+    static inline std::unique_ptr<ZorAudioProcessor> processor;
+};
+} // namespace mobile_test
