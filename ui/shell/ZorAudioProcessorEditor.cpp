@@ -1,7 +1,7 @@
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include "ui/ZorLookAndFeel.h"
-#include "ui/browsers/BrowsingBackup.h"
+#include "ui/browsers/ProgramBrowsing.h"
 #include "ui/browsers/IphoneProgramList.h"
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/MacInfoComponent.h"
@@ -63,7 +63,7 @@ ZorAudioProcessorEditor::~ZorAudioProcessorEditor()
     closePanel (mobileProgramList);
     // The mobile browser gives its backup up only on OK and Cancel: one still held here
     // would leave program selection blocked, so it is loaded back as a cancel would.
-    BrowsingBackup::restore (zorProcessor);
+    ProgramBrowsing::restore (zorProcessor);
 
     currentView = nullptr;
     desktopView.reset();

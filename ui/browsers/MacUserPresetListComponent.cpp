@@ -1,0 +1,99 @@
+#include "ui/browsers/MacUserPresetListComponent.h"
+
+#include "ui/browsers/ProgramBrowsing.h"
+
+MacUserPresetListComponent::MacUserPresetListComponent (ZorAudioProcessor* p)
+    : processor (p)
+{
+    table = std::make_unique<juce::TableListBox> ("", this);
+    addAndMakeVisible (*table);
+    tableRef = table.get();
+    table->setHeaderHeight (40);
+    table->setRowHeight (40);
+    table->getHeader().addColumn ("Name", 1, 500, 30, -1);
+
+    setSize (600, 400);
+    processor->addListener (this);
+
+    processor->loadUserPresets();
+    table->updateContent();
+}
+
+MacUserPresetListComponent::~MacUserPresetListComponent()
+{
+    processor->removeListener (this);
+    table.reset();
+}
+
+const juce::XmlElement* MacUserPresetListComponent::presetAt (int row) const
+{
+    if (row < 0 || processor->userPresets == nullptr)
+        return nullptr;
+    return processor->userPresets->getChildElement (row);
+}
+
+int MacUserPresetListComponent::getNumRows()
+{
+    return processor->userPresets != nullptr ? processor->userPresets->getNumChildElements() : 0;
+}
+
+void MacUserPresetListComponent::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool selected)
+{
+    BrowserRows::paintRowBackground (g, row, width, height, selected);
+}
+
+void MacUserPresetListComponent::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool selected)
+{
+    juce::String name;
+    if (auto* preset = presetAt (row); preset != nullptr && columnId == 1)
+        name = ZorAudioProcessor::getProgramElementText (*preset, "Name");
+
+    BrowserRows::paintCell (g, name, width, height, selected, BrowserRows::desktopCells);
+}
+
+void MacUserPresetListComponent::selectedRowsChanged (int lastRowSelected)
+{
+    // A deselection or a shrunken table reports -1: there is nothing to audition then.
+    if (auto* preset = presetAt (lastRowSelected))
+        processor->loadProgramFromXml (*preset, false);
+}
+
+void MacUserPresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
+{
+    returnKeyPressed (row);
+}
+
+void MacUserPresetListComponent::returnKeyPressed (int row)
+{
+    auto* preset = presetAt (row);
+    if (preset == nullptr)
+        return;
+
+    ProgramBrowsing::finish (*processor);
+    processor->loadProgramFromXml (*preset, true);
+    ProgramBrowsing::close (*processor);
+}
+
+void MacUserPresetListComponent::programNameChanged (int32_t index)
+{
+    BrowserRows::repaintRow (tableRef, index);
+}
+
+bool MacUserPresetListComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (key != juce::KeyPress::escapeKey)
+        return false;
+
+    ProgramBrowsing::cancel (*processor);
+    return true;
+}
+
+void MacUserPresetListComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (BrowserRows::panelColour));
+}
+
+void MacUserPresetListComponent::resized()
+{
+    table->setBounds (getLocalBounds());
+}
