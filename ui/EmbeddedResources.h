@@ -16,4 +16,8 @@ extern const int bipolarIndicatorStripSize;
 // resources/images: the routing picture (3 frames of 704 x 224).
 extern const char routingStrip[];
 extern const int routingStripSize;
+
+// resources/images: the delete button's trash can (128 x 128).
+extern const char trashCan[];
+extern const int trashCanSize;
 } // namespace zor::resources

@@ -18,4 +18,8 @@ juce::Image routingStrip()
 {
     return juce::ImageCache::getFromMemory (zor::resources::routingStrip, zor::resources::routingStripSize);
 }
+juce::Image trashCan()
+{
+    return juce::ImageCache::getFromMemory (zor::resources::trashCan, zor::resources::trashCanSize);
+}
 } // namespace zor::images

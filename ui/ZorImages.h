@@ -16,4 +16,7 @@ juce::Image bipolarIndicatorStrip();
 // The routing picture: 3 frames of 704 x 224 (serial, parallel 1, parallel 2).
 constexpr int routingFrames = 3;
 juce::Image routingStrip();
+
+// The delete button of the community lists: a 128 x 128 trash can.
+juce::Image trashCan();
 } // namespace zor::images
