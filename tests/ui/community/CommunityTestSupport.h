@@ -40,6 +40,8 @@ struct Patch
 class CommunityFixture : public online_test::ServerTest
 {
 public:
+    using ServerTest::server;
+
     static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
 
     void SetUp() override
@@ -100,7 +102,7 @@ public:
         lists.push_back (std::move (list));
         if (expectRows >= 0)
             EXPECT_TRUE (pumpUntil ([&] { return processor->filteredPatches.size() == expectRows
-                                                 && ref.getTable().getListBoxModel()->getNumRows() == expectRows; }));
+                                                 && ref.getNumRows() == expectRows; }));
         pumpFor (20);
         return ref;
     }
