@@ -3,11 +3,9 @@
 #include "ui/browsers/ProgramBrowsing.h"
 
 IphonePresetListComponent::IphonePresetListComponent (ZorAudioProcessor* p)
-    : processor (p), selectedIndex (p->getCurrentProgram())
+    : BrowserList (p, rowHeight, rowHeight), selectedIndex (p->getCurrentProgram())
 {
-    table = std::make_unique<juce::TableListBox> ("", this);
-    addAndMakeVisible (*table);
-    tableRef = table.get();
+    table->setModel (this);
 
     for (auto [button, text] : { std::pair { &okButton, "OK" }, { &cancelButton, "Cancel" },
                                  { &moveDownButton, "Move Down" }, { &moveUpButton, "Move Up" } })
@@ -18,22 +16,15 @@ IphonePresetListComponent::IphonePresetListComponent (ZorAudioProcessor* p)
         (*button)->addListener (this);
     }
 
-    table->setHeaderHeight (rowHeight);
-    table->setRowHeight (rowHeight);
     table->getViewport()->setScrollBarThickness (20);
     BrowserRows::addBankColumns (table->getHeader(), { 40, 150, 150, 208 }, false);
 
     BrowserRows::selectInitialRow (*table, selectedIndex);
 
     setSize (568, 296);
-    processor->addListener (this);
 }
 
-IphonePresetListComponent::~IphonePresetListComponent()
-{
-    processor->removeListener (this);
-    table.reset();
-}
+IphonePresetListComponent::~IphonePresetListComponent() = default;
 
 int IphonePresetListComponent::getNumRows()
 {
@@ -63,11 +54,6 @@ void IphonePresetListComponent::selectedRowsChanged (int lastRowSelected)
         selectedIndex = lastRowSelected;
         processor->loadProgramFromXml (*program, false);
     }
-}
-
-void IphonePresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
-{
-    returnKeyPressed (row);
 }
 
 void IphonePresetListComponent::returnKeyPressed (int row)
@@ -104,25 +90,6 @@ void IphonePresetListComponent::moveSelected (int insertIndex, int target)
     table->updateContent();
     table->selectRow (selectedIndex);
     table->scrollToEnsureRowIsOnscreen (selectedIndex);
-}
-
-void IphonePresetListComponent::programNameChanged (int32_t index)
-{
-    BrowserRows::repaintRow (tableRef, index);
-}
-
-bool IphonePresetListComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-
-    ProgramBrowsing::cancel (*processor);
-    return true;
-}
-
-void IphonePresetListComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (BrowserRows::panelColour));
 }
 
 void IphonePresetListComponent::resized()

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "processor/ZorAudioProcessor.h"
-#include "ui/browsers/BrowserRows.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/browsers/BrowserList.h"
 
 // The bank as a table in the mobile program browser's "Presets" tab (568 x 296): selecting a
 // row auditions it, OK (or Return, a double-click) makes it the current program, Cancel (or
 // Escape) brings the earlier program back, and Move Up / Move Down move the selected program
 // one slot. One row at a time.
-class IphonePresetListComponent : public juce::Component,
-                                  public juce::TableListBoxModel,
-                                  public ZorAudioProcessor::Listener,
+class IphonePresetListComponent : public BrowserList,
                                   public juce::Button::Listener
 {
 public:
@@ -25,27 +20,18 @@ public:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
-    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
 
     void buttonClicked (juce::Button*) override;
-    void programNameChanged (int32_t index) override;
-
-    bool keyPressed (const juce::KeyPress&) override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::TableListBox& getTable() { return *table; }
     int getSelectedIndex() const { return selectedIndex; }
 
 private:
     // Moves the selected program so that it lands at `target`, then selects it there.
     void moveSelected (int insertIndex, int target);
 
-    ZorAudioProcessor* const processor;
     int selectedIndex = 0;
-    std::unique_ptr<juce::TableListBox> table;
-    BrowserRows::TableRef tableRef;
     std::unique_ptr<juce::TextButton> okButton, cancelButton, moveDownButton, moveUpButton;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphonePresetListComponent)

@@ -3,28 +3,21 @@
 #include "ui/browsers/ProgramBrowsing.h"
 
 MacPresetListComponent::MacPresetListComponent (ZorAudioProcessor* p, bool write)
-    : writeMode (write), processor (p)
+    : BrowserList (p, headerHeight, rowHeight), writeMode (write)
 {
-    table = std::make_unique<juce::TableListBox> ("", this);
-    addAndMakeVisible (*table);
-    table->setHeaderHeight (headerHeight);
-    table->setRowHeight (rowHeight);
+    table->setModel (this);
     BrowserRows::addBankColumns (table->getHeader(), { 60, 400, 400, 858 }, true);
-    tableRef = table.get();
 
     BrowserRows::selectInitialRow (*table, processor->getCurrentProgram());
     if (! writeMode)
         table->setMultipleSelectionEnabled (true);
 
     setSize (600, 400);
-    processor->addListener (this);
 }
 
 MacPresetListComponent::~MacPresetListComponent()
 {
     stopTimer();
-    processor->removeListener (this);
-    table.reset();
 }
 
 int MacPresetListComponent::getNumRows()
@@ -51,11 +44,6 @@ void MacPresetListComponent::selectedRowsChanged (int lastRowSelected)
     if (processor->programBank != nullptr)
         if (auto* program = processor->programBank->getChildElement (lastRowSelected))
             processor->loadProgramFromXml (*program, false);
-}
-
-void MacPresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
-{
-    returnKeyPressed (row);
 }
 
 void MacPresetListComponent::returnKeyPressed (int row)
@@ -164,25 +152,6 @@ void MacPresetListComponent::timerCallback()
     position = scrollDown ? juce::jmin (position + step, 1.0) : juce::jmax (position - step, 0.0);
 
     viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (0, juce::roundToInt (position * range)));
-}
-
-void MacPresetListComponent::programNameChanged (int32_t index)
-{
-    BrowserRows::repaintRow (tableRef, index);
-}
-
-bool MacPresetListComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-
-    ProgramBrowsing::cancel (*processor);
-    return true;
-}
-
-void MacPresetListComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (BrowserRows::panelColour));
 }
 
 void MacPresetListComponent::resized()

@@ -1,18 +1,13 @@
 #pragma once
 
-#include "processor/ZorAudioProcessor.h"
-#include "ui/browsers/BrowserRows.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "ui/browsers/BrowserList.h"
 
 // The bank's 128 programs as a table of number, name, author and comment: the "Preset" tab
 // of the desktop program browser. In browse mode selecting one row auditions it, Return or a
 // double-click makes it the current program, and several rows may be selected; in write mode
 // Return or a double-click asks whether to overwrite the row's slot. In both modes rows are
 // reordered by dragging them; the table scrolls while a drag rests near its top or bottom.
-class MacPresetListComponent : public juce::Component,
-                               public juce::TableListBoxModel,
-                               public ZorAudioProcessor::Listener,
+class MacPresetListComponent : public BrowserList,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
                                public juce::Timer
@@ -31,7 +26,6 @@ public:
     void paintRowBackground (juce::Graphics&, int row, int width, int height, bool selected) override;
     void paintCell (juce::Graphics&, int row, int columnId, int width, int height, bool selected) override;
     void selectedRowsChanged (int lastRowSelected) override;
-    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
     juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override;
 
@@ -45,14 +39,8 @@ public:
     // The autoscroll step: one row's share of the scroll range towards `scrollDown`'s end.
     void timerCallback() override;
 
-    // ZorAudioProcessor::Listener
-    void programNameChanged (int32_t index) override;
-
-    bool keyPressed (const juce::KeyPress&) override;
-    void paint (juce::Graphics&) override;
     void resized() override;
 
-    juce::TableListBox& getTable() { return *table; }
     int getInsertRow() const { return insertRow; }
     bool isScrollingDown() const { return scrollDown; }
 
@@ -63,12 +51,9 @@ private:
     int insertRowAt (juce::Point<int> position);
     void setInsertRow (int row);
 
-    ZorAudioProcessor* const processor;
     juce::SparseSet<int> dragRows;
     bool scrollDown = false;
     int insertRow = -1;
-    std::unique_ptr<juce::TableListBox> table;
-    BrowserRows::TableRef tableRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MacPresetListComponent)
 };

@@ -3,27 +3,18 @@
 #include "ui/browsers/ProgramBrowsing.h"
 
 MacUserPresetListComponent::MacUserPresetListComponent (ZorAudioProcessor* p)
-    : processor (p)
+    : BrowserList (p, 40, 40)
 {
-    table = std::make_unique<juce::TableListBox> ("", this);
-    addAndMakeVisible (*table);
-    tableRef = table.get();
-    table->setHeaderHeight (40);
-    table->setRowHeight (40);
+    table->setModel (this);
     table->getHeader().addColumn ("Name", 1, 500, 30, -1);
 
     setSize (600, 400);
-    processor->addListener (this);
 
     processor->loadUserPresets();
     table->updateContent();
 }
 
-MacUserPresetListComponent::~MacUserPresetListComponent()
-{
-    processor->removeListener (this);
-    table.reset();
-}
+MacUserPresetListComponent::~MacUserPresetListComponent() = default;
 
 const juce::XmlElement* MacUserPresetListComponent::presetAt (int row) const
 {
@@ -58,11 +49,6 @@ void MacUserPresetListComponent::selectedRowsChanged (int lastRowSelected)
         processor->loadProgramFromXml (*preset, false);
 }
 
-void MacUserPresetListComponent::cellDoubleClicked (int row, int, const juce::MouseEvent&)
-{
-    returnKeyPressed (row);
-}
-
 void MacUserPresetListComponent::returnKeyPressed (int row)
 {
     auto* preset = presetAt (row);
@@ -72,25 +58,6 @@ void MacUserPresetListComponent::returnKeyPressed (int row)
     ProgramBrowsing::finish (*processor);
     processor->loadProgramFromXml (*preset, true);
     ProgramBrowsing::close (*processor);
-}
-
-void MacUserPresetListComponent::programNameChanged (int32_t index)
-{
-    BrowserRows::repaintRow (tableRef, index);
-}
-
-bool MacUserPresetListComponent::keyPressed (const juce::KeyPress& key)
-{
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-
-    ProgramBrowsing::cancel (*processor);
-    return true;
-}
-
-void MacUserPresetListComponent::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (BrowserRows::panelColour));
 }
 
 void MacUserPresetListComponent::resized()
