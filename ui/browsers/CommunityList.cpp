@@ -32,11 +32,9 @@ std::unique_ptr<juce::ImageButton> makeDeleteButton()
 } // namespace
 
 CommunityList::CommunityList (ZorAudioProcessor& p, const Skin& s, std::unique_ptr<juce::TextEditor> box)
-    : processor (&p), searchBox (std::move (box)), skin (s)
+    : BrowserList (&p, s.headerAndRowHeight, s.headerAndRowHeight), searchBox (std::move (box)), skin (s)
 {
-    table = std::make_unique<juce::TableListBox> (juce::String(), this);
-    tableRef = table.get();
-    addAndMakeVisible (*table);
+    table->setModel (this);
 
     searchBox->setMultiLine (false);
     searchBox->setReadOnly (false);
@@ -57,8 +55,6 @@ CommunityList::CommunityList (ZorAudioProcessor& p, const Skin& s, std::unique_p
     clearButton.addListener (this);
     addAndMakeVisible (clearButton);
 
-    table->setHeaderHeight (skin.headerAndRowHeight);
-    table->setRowHeight (skin.headerAndRowHeight);
     static const char* const titles[] = { "Name", "Author", "Comment", "Date", "" };
     for (int column = 0; column < 5; ++column)
         table->getHeader().addColumn (titles[column], column + 1, skin.columnWidths[column], 30, -1,
@@ -68,14 +64,7 @@ CommunityList::CommunityList (ZorAudioProcessor& p, const Skin& s, std::unique_p
     searchBox->onTextChange = [this] { applySearchFilter(); };
 
     setSize (skin.size.x, skin.size.y);
-    processor->addListener (this);
-
     processor->fetchPatchListIfDue();
-}
-
-CommunityList::~CommunityList()
-{
-    processor->removeListener (this);
 }
 
 juce::String CommunityList::cellText (const ServerPatchInfo& record, int columnId)
@@ -197,11 +186,6 @@ void CommunityList::sortOrderChanged (int columnId, bool isForwards)
     }
 }
 
-void CommunityList::cellDoubleClicked (int row, int, const juce::MouseEvent&)
-{
-    returnKeyPressed (row);
-}
-
 void CommunityList::returnKeyPressed (int row)
 {
     confirmRow (row);
@@ -216,11 +200,6 @@ void CommunityList::confirmRow (int row)
 }
 
 //==============================================================================
-void CommunityList::programNameChanged (int32_t index)
-{
-    BrowserRows::repaintRow (tableRef, index);
-}
-
 void CommunityList::patchListFetched()
 {
     refreshRows();
@@ -254,19 +233,6 @@ void CommunityList::patchDeleteFailed (const juce::String&, const juce::String& 
 }
 
 //==============================================================================
-bool CommunityList::keyPressed (const juce::KeyPress& key)
-{
-    if (key != juce::KeyPress::escapeKey)
-        return false;
-    ProgramBrowsing::cancel (*processor);
-    return true;
-}
-
-void CommunityList::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (BrowserRows::panelColour));
-}
-
 void CommunityList::buttonClicked (juce::Button* button)
 {
     if (button == &clearButton)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "processor/ZorAudioProcessor.h"
-#include "ui/browsers/BrowserRows.h"
+#include "ui/browsers/BrowserList.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,13 +14,10 @@
 // loads a finished download only when it is still that patch, and deletes by identifier.
 // The desktop and mobile skins (MacCommunityListComponent, IphoneCommunityListComponent) differ
 // only in measurements, their search box and the mobile OK and Cancel buttons.
-class CommunityList : public juce::Component,
-                      public juce::TableListBoxModel,
-                      public ZorAudioProcessor::Listener,
+class CommunityList : public BrowserList,
                       public juce::Button::Listener
 {
 public:
-    ~CommunityList() override;
 
     enum ColumnIds
     {
@@ -49,7 +45,6 @@ public:
         juce::Point<int> size;
     };
 
-    juce::TableListBox& getTable() { return *table; }
     juce::TextEditor& getSearchBox() { return *searchBox; }
     juce::TextButton& getClearButton() { return clearButton; }
     // The identifier of the patch the player selected last; empty when none is selected.
@@ -66,20 +61,14 @@ public:
                                               juce::Component* existing) override;
     void selectedRowsChanged (int lastRowSelected) override;
     void sortOrderChanged (int columnId, bool isForwards) override;
-    void cellDoubleClicked (int row, int columnId, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
 
     // ZorAudioProcessor::Listener
-    void programNameChanged (int32_t index) override;
     void patchListFetched() override;
     void patchDownloaded (int32_t index) override;
     void patchDownloadFailed (int32_t index, const juce::String& message) override;
     void patchDeleted (const juce::String& patchId) override;
     void patchDeleteFailed (const juce::String& patchId, const juce::String& message) override;
-
-    // Component
-    bool keyPressed (const juce::KeyPress&) override;
-    void paint (juce::Graphics&) override;
 
     void buttonClicked (juce::Button*) override;
 
@@ -92,8 +81,6 @@ protected:
     // The row the player's confirmation acts on: Return, double-click, the mobile OK.
     void confirmRow (int row);
 
-    ZorAudioProcessor* processor;
-    std::unique_ptr<juce::TableListBox> table;
     std::unique_ptr<juce::TextEditor> searchBox;
     juce::Label searchLabel;
     juce::TextButton clearButton;
@@ -108,7 +95,6 @@ private:
     const Skin skin;
     juce::String selectedPatchId;
     bool refreshing = false;
-    BrowserRows::TableRef tableRef;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommunityList)
 };
