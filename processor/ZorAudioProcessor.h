@@ -225,6 +225,8 @@ public:
     juce::int64 getBankFileTime() const;
     void setUserName(const juce::String& name);
     void setTripKey(const juce::String& key);
+    // Lower-case hex MD5 of the trip key; empty while no trip key is set.
+    const juce::String& getTripKeyDigest() const noexcept { return tripKeyDigest; }
     bool isIcloudSyncEnabled() const;
     void setIcloudSyncEnabled(bool enabled);
     void setLanguage(const juce::String& code, bool persist);

@@ -36,4 +36,7 @@ ZOR_DECLARE_HEADER_ICON (Upload)
 ZOR_DECLARE_HEADER_ICON (Settings)
 ZOR_DECLARE_HEADER_ICON (Keyboard)
 #undef ZOR_DECLARE_HEADER_ICON
+// resources/images: the delete button's trash can (128 x 128).
+extern const char trashCan[];
+extern const int trashCanSize;
 } // namespace zor::resources

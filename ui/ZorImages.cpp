@@ -39,4 +39,9 @@ juce::Image headerIcon (HeaderIcon icon, IconState state)
     const auto& data = table[static_cast<int> (icon)][static_cast<int> (state)];
     return juce::ImageCache::getFromMemory (data.bytes, data.size);
 }
+
+juce::Image trashCan()
+{
+    return juce::ImageCache::getFromMemory (zor::resources::trashCan, zor::resources::trashCanSize);
+}
 } // namespace zor::images

@@ -22,4 +22,7 @@ enum class HeaderIcon { prev, next, list, info, load, save, write, upload, setti
 enum class IconState { normal, over, down };
 constexpr int headerIconSize = 128;
 juce::Image headerIcon (HeaderIcon icon, IconState state);
+
+// The delete button of the community lists: a 128 x 128 trash can.
+juce::Image trashCan();
 } // namespace zor::images

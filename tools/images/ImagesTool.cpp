@@ -1,8 +1,9 @@
 // Draws the interface's pictures from their measurements and writes them as PNGs:
 //   zor_images <resources folder>
-// writes images/UnipolarIndicator.png, images/BipolarIndicator.png, images/Routing.png and the
-// header buttons' icons (images/<Name>Normal.png, <Name>Over.png, <Name>Down.png) below it.
-// The build embeds the committed files; run `ninja zor_update_images` after a change.
+// writes images/UnipolarIndicator.png, images/BipolarIndicator.png, images/Routing.png,
+// images/TrashCan.png and the header buttons' icons (images/<Name>Normal.png, <Name>Over.png,
+// <Name>Down.png) below it. The build embeds the committed files; run `ninja zor_update_images`
+// after a change.
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -328,6 +329,30 @@ juce::Image drawIcon (const Icon& icon, int state)
     return image;
 }
 
+// The delete button's trash can, 128 x 128: a lid with a handle over a tapering bin with
+// three slots, in the list's accent colour on a transparent ground.
+juce::Image drawTrashCan()
+{
+    juce::Image image (juce::Image::ARGB, 128, 128, true);
+    juce::Graphics g (image);
+    g.setColour (indicatorColour);
+    g.fillRoundedRectangle (52.0f, 12.0f, 24.0f, 12.0f, 4.0f);       // handle
+    image.clear ({ 58, 18, 12, 6 });
+    g.fillRoundedRectangle (20.0f, 24.0f, 88.0f, 12.0f, 4.0f);       // lid
+
+    juce::Path bin;
+    bin.startNewSubPath (26.0f, 42.0f);
+    bin.lineTo (102.0f, 42.0f);
+    bin.lineTo (94.0f, 116.0f);
+    bin.lineTo (34.0f, 116.0f);
+    bin.closeSubPath();
+    g.fillPath (bin);
+
+    for (const int x : { 45, 61, 77 })
+        image.clear ({ x, 52, 6, 54 });
+    return image;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -362,5 +387,6 @@ int main (int argc, char** argv)
         for (int state = 0; state < 3; ++state)
             ok = writePng (drawIcon (icon, state),
                            folder.getChildFile (juce::String (icon.name) + iconStateNames[state] + ".png")) && ok;
+    ok = writePng (drawTrashCan(), folder.getChildFile ("TrashCan.png")) && ok;
     return ok ? 0 : 1;
 }

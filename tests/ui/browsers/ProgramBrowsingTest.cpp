@@ -144,7 +144,7 @@ TEST_P (ProtocolPaths, LeaveEngineHostBackupAndProgramAsTheProtocolSays)
         case Act::okButton: findButton (*list, "OK")->triggerClick(); zor::test::runMessageLoop(); break;
         case Act::cancelButton: findButton (*list, "Cancel")->triggerClick(); zor::test::runMessageLoop(); break;
         case Act::escapeKey: EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); break;
-        case Act::closeButton: findButton (*e.getDesktopProgramList(), "Close")->triggerClick(); zor::test::runMessageLoop(); break;
+        case Act::closeButton: findButton (*e.getDesktopProgramList(), "X")->triggerClick(); zor::test::runMessageLoop(); break;
         case Act::destroyBrowser: e.showProgramList (false, false); break;
     }
 
