@@ -1,10 +1,17 @@
 #pragma once
 
-#include "ui/shell/StandInView.h"
+#include "ui/settings/SettingsPanel.h"
 
-// The compact settings panel (568 x 320) shown over the mobile view, in its simplest form.
-class MacMiniSettingsComponent : public StandInView
+// The compact settings panel (568 x 320), opened instead of the desktop panel while the
+// mobile view is the chosen view: the view switch and size beside the common settings, no
+// effect bypass, Bluetooth, language or headings. Its iCloud toggle is always hidden.
+class MacMiniSettingsComponent : public SettingsPanel
 {
 public:
+    static constexpr int width = 568;
+    static constexpr int height = 320;
+
     explicit MacMiniSettingsComponent (ZorAudioProcessor* processor);
+
+    void paint (juce::Graphics&) override;
 };

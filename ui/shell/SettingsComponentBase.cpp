@@ -1,11 +1,13 @@
 #include "ui/shell/SettingsComponentBase.h"
 
 #include "engine/ZorCore.h"
+#include "processor/ProgramBankServices.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/SettingsPageHost.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include <algorithm>
+#include <cmath>
 
 const char* const SettingsComponentBase::midiControllerName[numControllerNames] = {
     "00:BANK", "01:MODULATION", "02:BREATH", "03", "04:FOOT CTRL", "05:PORTA TIME",
@@ -55,6 +57,13 @@ SettingsComponentBase::~SettingsComponentBase()
 {
     stopTimer();
     wifiSelector.reset();
+}
+
+bool SettingsComponentBase::isCloudFolderAvailable() const
+{
+    const auto* bank = processor->bankServices.get();
+    return bank != nullptr && bank->platform.icloud != nullptr
+        && bank->platform.icloud->getContainerFolder() != juce::File();
 }
 
 bool SettingsComponentBase::isStandalone() const
@@ -213,10 +222,17 @@ void SettingsComponentBase::updateKnobModeButtons()
 
 void SettingsComponentBase::updateIcloudButton()
 {
-    // The cloud container is a layer of every platform this builds for (a configured folder
-    // on Linux); plug-ins other than the standalone application leave the toggle alone.
+    // The toggle is offered where the platform has a cloud folder; without one the setting
+    // switches itself off, and a toggle left on would say otherwise. Plug-ins other than the
+    // standalone application leave it alone.
     if (icloudToggle == nullptr)
         return;
+
+    if (! isCloudFolderAvailable())
+    {
+        icloudToggle->setVisible (false);
+        return;
+    }
 
     const auto type = processor->wrapperType;
     if (type != juce::AudioProcessor::wrapperType_Standalone && type != juce::AudioProcessor::wrapperType_AudioUnitv3)
@@ -346,8 +362,9 @@ bool SettingsComponentBase::handleTuningSliderChange (juce::Slider* slider)
     if (slider == nullptr || slider != tuningSlider)
         return false;
 
-    // The engine limits the value to 435..445 Hz (a value that is not a number gives 435).
-    processor->engine->setA4Frequency (slider->getValue());
+    // The engine limits the value to 435..445 Hz; a value that is not a number gives 435.
+    const auto hz = slider->getValue();
+    processor->engine->setA4Frequency (std::isnan (hz) ? 435.0 : hz);
     return true;
 }
 

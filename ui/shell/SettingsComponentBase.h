@@ -112,6 +112,7 @@ public:
 
 private:
     bool isStandalone() const;
+    bool isCloudFolderAvailable() const;
     void loadControllerBox (juce::ComboBox* box, int controllerNumber);
     void attachUserNameLabel();
     void attachTripKeyLabel();
