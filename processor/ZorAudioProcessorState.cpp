@@ -158,9 +158,10 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     loadProgramFromXml (*state.root, true);
     updateEditedState();
 
-    // A host keeps the program it last heard of: tell it which one the state selected.
+    // A host keeps the program it last heard of: tell it which one the state selected (from
+    // the message thread's poll, as for every program change).
     if (state.programIndex)
-        updateHostDisplay (ChangeDetails().withProgramChanged (true));
+        hostProgramDisplayStale.store (true, std::memory_order_release);
 
     const bool editorSizeSaved = editorWidth >= 1 && editorHeight >= 1;
 

@@ -134,7 +134,7 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     // What the player sees.
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
     EXPECT_EQ (shot.getWidth(), window->getWidth());
-    EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff1c1c1c); // the desktop view's body
+    EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff323e44); // a section card of the desktop view
     juce::FileOutputStream out (juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("ui-shell-window.png"));
     out.setPosition (0);
     out.truncate();
