@@ -131,10 +131,15 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
     pumpUntil ([] { return false; }, 100);
 
-    // What the player sees.
+    // What the player sees, once the sounds have loaded and the loading overlay has gone: a
+    // section card of the desktop view.
+    const auto cardPixel = [window] {
+        return window->createComponentSnapshot ({ 900, 600, 1, 1 }, true).getPixelAt (0, 0).getARGB();
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return cardPixel() == 0xff323e44; }, 60000));
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
     EXPECT_EQ (shot.getWidth(), window->getWidth());
-    EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff323e44); // a section card of the desktop view
+    EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff323e44);
     juce::FileOutputStream out (juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("ui-shell-window.png"));
     out.setPosition (0);
     out.truncate();
