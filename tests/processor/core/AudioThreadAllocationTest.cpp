@@ -1,139 +1,10 @@
 // Proves that the block callback never allocates: every allocation made on a thread while
-// that thread has counting switched on is counted. The ordinary build replaces the global
-// allocation functions of this test program; under AddressSanitizer, which owns the
-// allocator, the counting goes through the sanitizer's allocation hooks instead.
+// that thread has counting switched on is counted (support/AllocationCounter).
 
 #include "ProcessorTestSupport.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
-
-#include <atomic>
-#include <cstdlib>
-#include <malloc.h>
-#include <new>
-
-namespace
-{
-thread_local bool countingOnThisThread = false;
-std::atomic<int> allocationCount { 0 };
-
-inline void noteAllocation()
-{
-    if (countingOnThisThread)
-        allocationCount.fetch_add(1, std::memory_order_relaxed);
-}
-
-struct ScopedAllocationCounter
-{
-    ScopedAllocationCounter() { countingOnThisThread = true; }
-    ~ScopedAllocationCounter() { countingOnThisThread = false; }
-};
-} // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer runtime's hooks (declared here: GCC ships no header for them). Called on
-// the allocating thread for every allocation and free.
-extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),
-                                                         void (*freeHook)(const volatile void*));
-
-namespace
-{
-void onMalloc(const volatile void*, size_t) { noteAllocation(); }
-void onFree(const volatile void*) {}
-[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(onMalloc, onFree);
-} // namespace
-#else
-extern "C" {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void* __libc_memalign(size_t, size_t);
-void __libc_free(void*);
-}
-
-extern "C" {
-void* malloc(size_t size)
-{
-    noteAllocation();
-    return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-    noteAllocation();
-    return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-    noteAllocation();
-    return __libc_realloc(p, size);
-}
-void* memalign(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-void* aligned_alloc(size_t alignment, size_t size)
-{
-    noteAllocation();
-    return __libc_memalign(alignment, size);
-}
-int posix_memalign(void** out, size_t alignment, size_t size)
-{
-    noteAllocation();
-    void* p = __libc_memalign(alignment, size);
-    if (p == nullptr)
-        return ENOMEM;
-    *out = p;
-    return 0;
-}
-void free(void* p)
-{
-    __libc_free(p);
-}
-}
-
-void* operator new(std::size_t size)
-{
-    noteAllocation();
-    if (void* p = __libc_malloc(size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    return operator new(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    noteAllocation();
-    return __libc_malloc(size == 0 ? 1 : size);
-}
-void* operator new(std::size_t size, std::align_val_t alignment)
-{
-    noteAllocation();
-    if (void* p = __libc_memalign(static_cast<size_t>(alignment), size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size, std::align_val_t alignment)
-{
-    return operator new(size, alignment);
-}
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { __libc_free(p); }
-
-#endif
 
 using namespace processor_test;
 
@@ -148,27 +19,27 @@ struct Scenario
 
 int countAllocations(ZorAudioProcessor& p, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    allocationCount = 0;
+    allocation::reset();
     {
-        const ScopedAllocationCounter counter;
+        const allocation::ScopedCounting counting;
         p.processBlock(buffer, midi);
     }
-    return allocationCount.load();
+    return allocation::count();
 }
 } // namespace
 
 TEST(AudioThreadAllocationTest, CountingSeesAnAllocation)
 {
-    allocationCount = 0;
+    allocation::reset();
     {
-        const ScopedAllocationCounter counter;
+        const allocation::ScopedCounting counting;
         // Through volatile pointers, so the compiler cannot drop the pairs.
         std::vector<int>* volatile v = new std::vector<int>(100);
         delete v;
         void* volatile raw = std::malloc(10);
         std::free(raw);
     }
-    EXPECT_GE(allocationCount.load(), 3);
+    EXPECT_GE(allocation::count(), 3);
 }
 
 TEST(AudioThreadAllocationTest, TheBlockCallbackNeverAllocates)

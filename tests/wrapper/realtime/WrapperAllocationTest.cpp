@@ -2,7 +2,7 @@
 // values into the instrument, and not when host automation and instrument reports pass
 // through the queues on the audio thread.
 
-#include "AllocationCounter.h"
+#include "support/AllocationCounter.h"
 
 #include "wrapper/core/WrapperFixture.h"
 
