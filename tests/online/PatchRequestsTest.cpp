@@ -202,7 +202,9 @@ TEST_F(PatchRequests, ListReplyCases)
         server.addRule(c.rule, "/patches");
         const auto started = juce::Time::getMillisecondCounterHiRes();
         const auto reply = zor::online::fetchPatchList(config, {});
-        EXPECT_LT(online_test::elapsedMs(started), 2500.0);
+        // Cut off by the 1.5 s limit, not by the server (a stall lasts 20 s); the margin is
+        // for loaded and sanitizer builds.
+        EXPECT_LT(online_test::elapsedMs(started), 10000.0);
         EXPECT_EQ(reply.kind, c.kind);
         EXPECT_EQ(reply.patches.size(), c.count);
 

@@ -33,6 +33,10 @@ while :; do
 done
 
 : > "$home/alsa.conf"
+# In the checked (sanitizer) build: the X client libraries the framework loads at run time
+# keep allocations LeakSanitizer cannot attribute (they show as an unknown module), so leak
+# checking is off for the window tests; the headless tests check the same classes for leaks.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 env -u XDG_CONFIG_HOME DISPLAY=":$number" HOME="$home" \
     ALSA_CONFIG_PATH="$home/alsa.conf" ZOR_CREDENTIAL_STORE=memory \
     timeout -k 5 150 "$@"
