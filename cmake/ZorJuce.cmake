@@ -50,3 +50,10 @@ target_compile_options(zor_juce PRIVATE -g0 -w)
 
 find_package(Threads REQUIRED)
 target_link_libraries(zor_juce PUBLIC Threads::Threads ${CMAKE_DL_LIBS})
+
+# The framework copies empty memory blocks with memcpy from a null pointer (size 0): harmless,
+# but the checked build's "nonnull" check would stop every test that copies an empty state.
+# Off for the framework's own code only.
+if(ZOR_SANITIZE)
+    target_compile_options(zor_juce PRIVATE -fno-sanitize=nonnull-attribute)
+endif()
