@@ -187,24 +187,24 @@ void IphoneEditorBase::refreshBinding(ParameterBinding& binding)
 }
 
 //==============================================================================
-// Listeners
+// Listeners (any thread: they only mark the program labels stale and wake the update)
 
-void IphoneEditorBase::currentProgramChanged(int32_t)
+void IphoneEditorBase::currentProgramChanged(int32_t programIndex)
 {
     if (!closing.load())
-        triggerAsyncUpdate();
+        MainComponentBase::currentProgramChanged(programIndex);
 }
 
 void IphoneEditorBase::currentProgramDataChanged()
 {
     if (!closing.load())
-        triggerAsyncUpdate();
+        MainComponentBase::currentProgramDataChanged();
 }
 
-void IphoneEditorBase::editedStateChanged(bool)
+void IphoneEditorBase::editedStateChanged(bool edited)
 {
     if (!closing.load())
-        triggerAsyncUpdate();
+        MainComponentBase::editedStateChanged(edited);
 }
 
 void IphoneEditorBase::parameterValueChanged(int parameterIndex, float)

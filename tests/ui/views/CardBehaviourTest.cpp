@@ -176,6 +176,35 @@ TEST_F (Card, HeaderShowsTheProgramAndOnlyTheNameTakesClicks)
     proc().setCurrentProgram (0);
 }
 
+// The header follows the program after the board is built: a program change, an edit (the
+// mark) and its undoing.
+TEST_F (Card, HeaderFollowsProgramChangesEditsAndRenames)
+{
+    proc().setCurrentProgram (0);
+    MacCardComponent card (&proc());
+    settle (card);
+    ASSERT_EQ (card.getProgramNumberLabel().getText(), " 000");
+
+    proc().setCurrentProgram (3);
+    settle (card);
+    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 003");
+    EXPECT_EQ (card.getProgramNameLabel().getText(), proc().getProgramName (3));
+
+    const auto volume = 129;
+    const auto before = parameterValue (volume);
+    setParameter (volume, before > 5.0f ? 2.0f : 8.0f);
+    settle (card);
+    EXPECT_EQ (card.getProgramNumberLabel().getText(), "*003");
+    setParameter (volume, before);
+    settle (card);
+    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 003");
+
+    proc().setCurrentProgram (0);
+    settle (card);
+    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 000");
+    EXPECT_EQ (card.getProgramNameLabel().getText(), proc().getProgramName (0));
+}
+
 TEST_F (Card, ProgramAndOctaveButtonsStopAtTheirEnds)
 {
     MacCardComponent card (&proc());
