@@ -1,14 +1,12 @@
 // The standalone application in a real window (a virtual display, a temporary home and a
 // null audio device): start, state across a restart, quitting over a modal alert, documents.
 
-#include "NullAudioDevice.h"
+#include "NullDeviceApp.h"
 
 #include "processor/core/ProcessorTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 #include "ui/shell/StandaloneServices.h"
-#include "ui/shell/StandaloneWindow.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
-#include "ui/shell/ZorStandAloneApp.h"
 #include "ui/views/IphoneMainComponent.h"
 
 #include <functional>
@@ -30,26 +28,8 @@ juce::ComboBox* findComboBoxShowing (juce::Component& root, const juce::String& 
     return nullptr;
 }
 
-// The application with the null device in place of whatever the system offers.
-class TestApp : public ZorStandAloneApp
-{
-public:
-    juce::StandaloneFilterWindow* createWindow() override
-    {
-        auto* window = ZorStandAloneApp::createWindow();
-        auto& devices = window->getDeviceManager();
-        devices.addAudioDeviceType (std::make_unique<NullAudioDeviceType>());
-        devices.setCurrentAudioDeviceType ("Null", true);
-        return window;
-    }
-};
-
-// This process is a standalone application, as the real program is: the framework then
-// installs its X error handlers, which let a window manager's missing atoms pass.
-const bool standaloneProcess = [] {
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new TestApp(); };
-    return true;
-}();
+using TestApp = NullDeviceApp;
+const bool standaloneProcess = registerNullDeviceApp();
 
 struct AppWindow : ::testing::Test
 {

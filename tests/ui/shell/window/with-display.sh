@@ -3,7 +3,7 @@
 # time. The display number is taken from a high range (programs without DISPLAY fall back
 # to :0, which must never be ours); a number another run holds makes Xvfb stop at once, and
 # the next one is tried. ALSA gets an empty configuration, so no real sound device is ever
-# seen or opened.
+# seen or opened. ZOR_DISPLAY_SECONDS sets the time limit (150 seconds by default).
 set -eu
 home=$(mktemp -d)
 xvfb=
@@ -39,4 +39,4 @@ done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 env -u XDG_CONFIG_HOME DISPLAY=":$number" HOME="$home" \
     ALSA_CONFIG_PATH="$home/alsa.conf" ZOR_CREDENTIAL_STORE=memory \
-    timeout -k 5 150 "$@"
+    timeout -k 5 "${ZOR_DISPLAY_SECONDS:-150}" "$@"
