@@ -1,7 +1,8 @@
 // Snapshots of the desktop board. "MacCardComponent" is the board as a player sees it once the
 // wave tables are ready; "MacCardComponent:loading" is the board built while they are still
 // being prepared, under its loading overlay. State bypass=0,1,... sets the effects' Bypass
-// parameters (Phaser to Reverb) before the board is built.
+// parameters (Phaser to Reverb) before the board is built; standalone=1 builds it on the
+// standalone program's processor (with the save and load buttons) instead of a plug-in's.
 
 #include "SnapshotRegistry.h"
 
@@ -15,6 +16,12 @@ using zor::snapshot::Registration;
 
 void applyBypassState (Context& c)
 {
+    // The processor is made on first use, with the wrapper type asked for.
+    if (c.state ("standalone") == "1")
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    c.processor();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
     const auto values = juce::StringArray::fromTokens (c.state ("bypass"), ",", {});
     const char* names[] = { "ZOR Phaser", "ZOR Chorus", "ZOR Delay1", "ZOR Delay2", "ZOR Reverb" };
     for (int i = 0; i < values.size() && i < 5; ++i)
