@@ -1,15 +1,10 @@
 #include "journey/Player.h"
 
+#include "ui/shell/ShellTestSupport.h"
+
 bool Player::waitUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
+    return shell_test::pumpUntil (done, timeoutMs);
 }
 
 juce::Point<float> Player::inWindow (juce::Component& target, juce::Point<float> localPoint) const
@@ -119,16 +114,4 @@ juce::Label* labelWithText (juce::Component& root, const juce::String& text)
     return find<juce::Label> (root, [&] (juce::Label& l) { return l.isShowing() && l.getText() == text; });
 }
 
-juce::Component* onDesktopWithTitle (const juce::String& title)
-{
-    auto& desktop = juce::Desktop::getInstance();
-    for (int i = desktop.getNumComponents(); --i >= 0;)
-        if (auto* top = desktop.getComponent (i))
-            if (auto* found = find<juce::Component> (*top, [&] (juce::Component& c) {
-                    auto* handler = c.getAccessibilityHandler();
-                    return c.isShowing() && handler != nullptr && handler->getTitle() == title;
-                }))
-                return found;
-    return nullptr;
-}
 } // namespace tree

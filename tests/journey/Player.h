@@ -67,7 +67,4 @@ T* find (juce::Component& root, const std::function<bool (T&)>& test = {})
 // A visible button or label showing `text`.
 juce::Button* buttonWithText (juce::Component& root, const juce::String& text);
 juce::Label* labelWithText (juce::Component& root, const juce::String& text);
-
-// A component on the desktop (a pop-up menu's item, say) whose accessible title is `title`.
-juce::Component* onDesktopWithTitle (const juce::String& title);
 } // namespace tree

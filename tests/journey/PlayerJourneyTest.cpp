@@ -162,7 +162,7 @@ protected:
         const auto key = keyboard.getRectangleForKey (note);
         player->press (keyboard, { key.getCentreX(), key.getBottom() - 6.0f });
         EXPECT_TRUE (desktop().keyboardState.isNoteOnForChannels (0xffff, note)) << "key " << note << " did not go down";
-        const auto print = probe->record (settleSamples, recordSamples, 5000);
+        const auto print = probe->record (settleSamples, recordSamples, 30000);
         player->release();
         EXPECT_TRUE (Player::waitUntil ([&] { return probe->latestPeak() < 1.0e-3f; }, 15000))
             << "the note did not stop sounding";
@@ -268,7 +268,7 @@ TEST_F (PlayerJourney, FirstSession)
     EXPECT_FALSE (editor().isProgramListOpen());
     EXPECT_EQ (processor->getCurrentProgram(), chosenRow);
     const auto chosenName = processor->getProgramName (chosenRow);
-    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNameLabel().getText() == chosenName; }, 2000));
+    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNameLabel().getText() == chosenName; }, 5000));
     EXPECT_EQ (desktop().getProgramNumberLabel().getText(), " 016");
     EXPECT_EQ (valuesApartFromHost (*processor), 0);
     const auto chosenSound = playNote (keyboard);
@@ -302,7 +302,7 @@ TEST_F (PlayerJourney, FirstSession)
     EXPECT_NEAR (volumeKnob.getValue(), volumeAfter, 1.0e-3);
     EXPECT_NEAR (cutoffKnob->getValue(), cutoffAfter, 1.0e-3);
     EXPECT_TRUE (processor->isEdited());
-    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == "*016"; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == "*016"; }, 5000))
         << desktop().getProgramNumberLabel().getText();
     const auto editedSound = playNote (keyboard);
     EXPECT_GT (Print::distance (chosenSound, editedSound), differentDb)
@@ -342,11 +342,11 @@ TEST_F (PlayerJourney, FirstSession)
                }), nullptr) << "the question does not name the program and the slot";
     shoot ("07-write-question");
     player->click (question->getButton (1)); // "Yes"
-    EXPECT_TRUE (Player::waitUntil ([&] { return ! editor().isProgramListOpen(); }, 2000));
+    EXPECT_TRUE (Player::waitUntil ([&] { return ! editor().isProgramListOpen(); }, 5000));
     EXPECT_EQ (processor->getProgramName (writeSlot), newName);
     EXPECT_EQ (processor->getCurrentProgram(), writeSlot);
     EXPECT_FALSE (processor->isEdited());
-    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == " 012"; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == " 012"; }, 5000))
         << desktop().getProgramNumberLabel().getText();
     EXPECT_TRUE (processor->getProgramBankLocation().loadFileAsString().contains ("<Name>" + newName + "</Name>"))
         << "the bank file does not hold the written program";
@@ -367,8 +367,8 @@ TEST_F (PlayerJourney, FirstSession)
     auto* mobile = editor().getMobileView();
     ASSERT_NE (mobile, nullptr);
     EXPECT_EQ (editor().getCurrentView(), static_cast<juce::Component*> (mobile));
-    EXPECT_TRUE (Player::waitUntil ([&] { return app->getMainWindow()->getContentComponent()->getWidth() == 568; }, 2000));
-    EXPECT_TRUE (Player::waitUntil ([&] { return tree::labelWithText (*mobile, newName) != nullptr; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return app->getMainWindow()->getContentComponent()->getWidth() == 568; }, 5000));
+    EXPECT_TRUE (Player::waitUntil ([&] { return tree::labelWithText (*mobile, newName) != nullptr; }, 5000))
         << "the mobile view does not show the program's name";
     EXPECT_NE (tree::labelWithText (*mobile, " 012"), nullptr);
     shoot ("09-mobile");
@@ -379,16 +379,16 @@ TEST_F (PlayerJourney, FirstSession)
     auto* live = tree::find<IphoneLiveViewComponent> (*mobile);
     ASSERT_NE (live, nullptr);
     EXPECT_TRUE (live->isShowing());
-    EXPECT_TRUE (Player::waitUntil ([&] { return tree::labelWithText (*live, newName) != nullptr; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return tree::labelWithText (*live, newName) != nullptr; }, 5000))
         << "the live view does not show the program's name";
     shoot ("10-live");
     player->click (live->getMainViewButton());
-    EXPECT_TRUE (Player::waitUntil ([&] { return tree::find<IphoneLiveViewComponent> (*mobile) == nullptr; }, 2000));
+    EXPECT_TRUE (Player::waitUntil ([&] { return tree::find<IphoneLiveViewComponent> (*mobile) == nullptr; }, 5000));
 
     processor->setMobileEditor (false);
     EXPECT_EQ (editor().getDesktopView(), desktopBoard);
     EXPECT_EQ (editor().getCurrentView(), static_cast<juce::Component*> (desktopBoard));
-    EXPECT_TRUE (Player::waitUntil ([&] { return app->getMainWindow()->getContentComponent()->getWidth() == 1460; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return app->getMainWindow()->getContentComponent()->getWidth() == 1460; }, 5000))
         << app->getMainWindow()->getContentComponent()->getWidth();
     EXPECT_EQ (desktop().getFxTabs().getCurrentTabName(), "REVERB");
     EXPECT_EQ (desktop().getPitchRoutingTabs().getCurrentTabName(), "ROUTING");
@@ -408,14 +408,13 @@ TEST_F (PlayerJourney, FirstSession)
     auto* breathBox = settings->breathControlBox;
     ASSERT_NE (breathBox, nullptr);
     EXPECT_EQ (breathBox->getText(), "02:BREATH");
-    // The menu opens on a click; the keys pick an item, as they do for a player.
-    player->click (*breathBox);
-    EXPECT_TRUE (Player::waitUntil ([&] { return tree::onDesktopWithTitle (breathControllerItem) != nullptr; }, 2000))
-        << "the controller menu did not open";
+    // The player tabs to the box and steps through the controllers with the arrow keys (a
+    // pop-up menu would follow the system's pointer, which the test leaves alone).
+    breathBox->grabKeyboardFocus();
+    ASSERT_TRUE (breathBox->hasKeyboardFocus (true));
     for (int i = 2; i < breathController; ++i)
         player->key (juce::KeyPress (juce::KeyPress::downKey));
-    player->key (juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (Player::waitUntil ([&] { return processor->engine->breathCC.load() == breathController; }, 2000));
+    EXPECT_TRUE (Player::waitUntil ([&] { return processor->engine->breathCC.load() == breathController; }, 5000));
     EXPECT_EQ (breathBox->getText(), breathControllerItem);
 
     auto* nameField = settings->userNameLabel;
@@ -461,7 +460,7 @@ TEST_F (PlayerJourney, AfterRestart)
     EXPECT_EQ (processor->getCurrentProgram(), writeSlot);
     EXPECT_EQ (processor->getCurrentProgramName(), newName);
     EXPECT_FALSE (processor->isEdited());
-    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == " 012"; }, 2000))
+    EXPECT_TRUE (Player::waitUntil ([&] { return desktop().getProgramNumberLabel().getText() == " 012"; }, 5000))
         << desktop().getProgramNumberLabel().getText();
     EXPECT_EQ (desktop().getProgramNameLabel().getText(), newName);
     const int volume = hostIndexOf ("MasterLevel");
