@@ -26,6 +26,10 @@ void selectProgram (Context& c)
 std::unique_ptr<juce::Component> makeMainView (Context& c)
 {
     selectProgram (c);
+    // The view as a player sees it once the sounds are ready; overlay=1 lays the loading
+    // overlay over it.
+    while (c.state ("overlay") != "1" && c.processor().isLoadingWaveTables())
+        juce::Thread::sleep (10);
     auto view = std::make_unique<IphoneMainComponent> (&c.processor());
     auto& tabs = view->getSectionTabs();
     const auto names = tabs.getTabNames();
