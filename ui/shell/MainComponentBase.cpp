@@ -161,26 +161,27 @@ std::array<MainComponentBase::MidiBytes, 2> MainComponentBase::keyboardNoteOffMe
                { static_cast<uint8_t> (0xb0 | ch), static_cast<uint8_t> (breathController), 0 } } };
 }
 
-void MainComponentBase::sendToEngine (const MidiBytes& m)
+void MainComponentBase::sendKeyboardNote (ZorAudioProcessor* p, bool on, int channel, int note, float velocity)
 {
-    // The message thread's own rings: incoming MIDI writes the audio thread's.
-    processor->engine->handleMidiMessage (m[0], m[1], m[2], 0, RingWriter::messageThread);
+    if (p == nullptr || p->engine == nullptr)
+        return;
+
+    auto& engine = *p->engine;
+    const int breath = engine.breathCC.load();
+    const auto messages = on ? keyboardNoteOnMessages (channel, note, velocity, breath)
+                             : keyboardNoteOffMessages (channel, note, velocity, breath);
+    for (const auto& m : messages)
+        engine.handleMidiMessage (m[0], m[1], m[2], 0, RingWriter::messageThread);
 }
 
 void MainComponentBase::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (processor == nullptr || processor->engine == nullptr)
-        return;
-    for (const auto& m : keyboardNoteOnMessages (channel, note, velocity, processor->engine->breathCC.load()))
-        sendToEngine (m);
+    sendKeyboardNote (processor, true, channel, note, velocity);
 }
 
 void MainComponentBase::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (processor == nullptr || processor->engine == nullptr)
-        return;
-    for (const auto& m : keyboardNoteOffMessages (channel, note, velocity, processor->engine->breathCC.load()))
-        sendToEngine (m);
+    sendKeyboardNote (processor, false, channel, note, velocity);
 }
 
 //==============================================================================

@@ -90,6 +90,11 @@ public:
     static std::array<MidiBytes, 2> keyboardNoteOnMessages (int channel, int note, float velocity, int breathController);
     static std::array<MidiBytes, 2> keyboardNoteOffMessages (int channel, int note, float velocity, int breathController);
 
+    // Plays a key of an on-screen keyboard: its messages go into the engine's message-thread
+    // rings (incoming MIDI writes the audio thread's), at the breath controller set now.
+    // Message thread only; nothing without an engine.
+    static void sendKeyboardNote (ZorAudioProcessor* processor, bool on, int channel, int note, float velocity);
+
     // A fresh cancel token for the next upload; the view's destructor cancels it.
     zor::online::CancelToken startUploadToken();
 
@@ -140,7 +145,6 @@ protected:
 private:
     void renameCurrentProgram();
     void updateKeyWidth();
-    void sendToEngine (const MidiBytes& message);
     void finishSave (const juce::File& temporary, const juce::File& chosen);
 
     // Cancels a running upload when this view goes.
