@@ -10,22 +10,12 @@
 namespace
 {
 constexpr int initialTabDepth = 29;
-constexpr int lowestKey = 48;
-constexpr int highestKey = 72;
-constexpr float whiteKeysShown = 15.0f;
-constexpr int octave = 12;
-constexpr int highestRangeStartingAnOctaveUp = 115;
 
 // Every slide of the browser: linear start, easing out, no proxy, fully opaque at the end.
 void slide (juce::Component& component, juce::Rectangle<int> to)
 {
     juce::Desktop::getInstance().getAnimator().animateComponent (&component, to, 1.0f, IphoneProgramList::slideMs, false,
                                                                  1.0, 0.0);
-}
-
-void shiftRange (juce::MidiKeyboardComponent& keyboard, int semitones)
-{
-    keyboard.setAvailableRange (keyboard.getRangeStart() + semitones, keyboard.getRangeEnd() + semitones);
 }
 } // namespace
 
@@ -83,8 +73,8 @@ IphoneProgramList::IphoneProgramList (ZorAudioProcessor* p)
 
     setSize (width, height);
 
-    keyboard->setAvailableRange (lowestKey, highestKey);
-    keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / whiteKeysShown);
+    keyboard->setAvailableRange (MainComponentBase::keyboardLowestKey, MainComponentBase::keyboardHighestKey);
+    keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / MainComponentBase::keyboardWhiteKeys);
     keyboardState.addListener (this);
 
     keyboardShown = true;
@@ -161,16 +151,8 @@ void IphoneProgramList::buttonClicked (juce::Button* button)
 {
     if (button == keyboardButton.get())
         slideKeyboard (! keyboardShown);
-    else if (button == octaveUpButton.get())
-    {
-        if (keyboard->getRangeEnd() <= highestRangeStartingAnOctaveUp)
-            shiftRange (*keyboard, octave);
-    }
-    else if (button == octaveDownButton.get())
-    {
-        if (keyboard->getRangeStart() >= octave)
-            shiftRange (*keyboard, -octave);
-    }
+    else if (button == octaveUpButton.get() || button == octaveDownButton.get())
+        MainComponentBase::stepKeyboardOctave (*keyboard, button == octaveUpButton.get());
 }
 
 void IphoneProgramList::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)

@@ -10,9 +10,6 @@
 namespace
 {
 constexpr int indicatorIntervalMs = 20;
-constexpr int keyboardLowestKey = 48;
-constexpr int keyboardHighestKey = 72;
-constexpr float whiteKeysShown = 15.0f;
 constexpr int visualiserBlocks = 128;
 constexpr uint8_t keyboardBreathValue = 100;
 
@@ -117,7 +114,7 @@ void MainComponentBase::resized()
 void MainComponentBase::updateKeyWidth()
 {
     if (keyboard != nullptr && keyboard->getWidth() > 0)
-        keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / whiteKeysShown);
+        keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / keyboardWhiteKeys);
 }
 
 //==============================================================================

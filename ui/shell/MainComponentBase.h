@@ -67,6 +67,14 @@ public:
     // Acts on the button when it is one of the optional buttons; any other does nothing.
     void handleButton (juce::Button* button);
     void toggleKeyboard();
+
+    // The on-screen keyboards' start range and the white keys they show across their width.
+    static constexpr int keyboardLowestKey = 48;
+    static constexpr int keyboardHighestKey = 72;
+    static constexpr float keyboardWhiteKeys = 15.0f;
+    // An octave button: the two-octave range one octave up while its end is at most 115, or
+    // down while its start is at least 12; otherwise nothing.
+    static void stepKeyboardOctave (juce::MidiKeyboardComponent& keyboard, bool up);
     void setLiveView (bool on);
     // Closes one of this view's panels (the write-to-slot picker, the settings panel, the live
     // view); any other component is left alone.
