@@ -12,23 +12,33 @@
 namespace zor::snapshot::settingshots
 {
 
-inline ZorAudioProcessor& processor (Context& context, juce::AudioProcessor::WrapperType type)
+// What a snapshot shows when no --state key says otherwise.
+struct Defaults
+{
+    const char* breathCC = "2";
+    const char* vibratoCC = "1";
+    const char* glideCC = "96";
+    const char* knobMode = "0";
+    const char* bypass = "00100";
+};
+
+inline ZorAudioProcessor& processor (Context& context, juce::AudioProcessor::WrapperType type, Defaults defaults = {})
 {
     // The processor is made here, so it takes the wrapper type asked for.
     juce::AudioProcessor::setTypeOfNextNewPlugin (type);
     auto& p = context.processor();
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
 
-    p.engine->breathCC.store (context.state ("breathCC", "2").getIntValue());
-    p.engine->vibratoCC.store (context.state ("vibratoCC", "1").getIntValue());
-    p.engine->glideCC.store (context.state ("glideCC", "96").getIntValue());
+    p.engine->breathCC.store (context.state ("breathCC", defaults.breathCC).getIntValue());
+    p.engine->vibratoCC.store (context.state ("vibratoCC", defaults.vibratoCC).getIntValue());
+    p.engine->glideCC.store (context.state ("glideCC", defaults.glideCC).getIntValue());
     p.engine->setA4Frequency (context.state ("tuning", "442").getDoubleValue());
     p.setUserName (context.state ("userName", "Wind Player"));
     p.setTripKey (context.state ("tripKey", "a-trip-key"));
-    p.knobMode = context.state ("knobMode", "0").getIntValue();
+    p.knobMode = context.state ("knobMode", defaults.knobMode).getIntValue();
     p.setLanguage (context.state ("language", "en"), false);
 
-    const auto bypass = context.state ("bypass", "00100");
+    const auto bypass = context.state ("bypass", defaults.bypass);
     for (int i = 0; i < ZorAudioProcessor::numEffects; ++i)
         p.setFxBypass (i, bypass[i] == '1');
 

@@ -267,70 +267,61 @@ TEST_F (MobileSettingsPages, ClicksReachTheProcessor)
     }
 }
 
-TEST_F (MobileSettingsPages, UserNameIsStoredWhenItsFieldLosesTheFocus)
+TEST_F (MobileSettingsPages, TextFieldsStoreWhenTheyLoseTheFocus)
 {
     auto& p = makeProcessor();
     p.setUserName ("Before");
-    makeMobilePanel();
-    auto& field = presets().getUserNameField();
-
-    // Typing alone stores nothing.
-    field.focusGained (juce::Component::focusChangedByMouseClick);
-    field.setText ("Typed", false);
-    EXPECT_EQ (p.userName, "Before");
-
-    struct Step { const char* typed; int key; const char* stored; };
-    for (const auto& step : { Step { "After Return", juce::KeyPress::returnKey, "After Return" },
-                              Step { "Clicked away", 0, "Clicked away" } })
-    {
-        field.focusGained (juce::Component::focusChangedByMouseClick);
-        field.setText (step.typed, false);
-        if (step.key != 0)
-            EXPECT_TRUE (field.keyPressed (juce::KeyPress (step.key)));
-        field.focusLost (juce::Component::focusChangedByMouseClick);
-        EXPECT_EQ (p.userName, step.stored);
-        EXPECT_EQ (field.getText(), step.stored);
-    }
-}
-
-TEST_F (MobileSettingsPages, TripKeyFieldEditsTheStoredKeyMasked)
-{
-    auto& p = makeProcessor();
     p.setTripKey ("key-before");
     makeMobilePanel();
-    auto& field = presets().getTripKeyField();
+    auto& name = presets().getUserNameField();
+    auto& trip = presets().getTripKeyField();
 
-    // Taking the focus loads the stored key for editing, drawn masked.
-    field.focusGained (juce::Component::focusChangedByMouseClick);
-    EXPECT_EQ (field.getText(), "key-before");
-    EXPECT_EQ (field.getPasswordCharacter(), (juce::juce_wchar) '*');
-    field.focusLost (juce::Component::focusChangedByMouseClick);
+    // Typing alone stores nothing.
+    name.focusGained (juce::Component::focusChangedByMouseClick);
+    name.setText ("Typed", false);
+    EXPECT_EQ (p.userName, "Before");
+    name.focusLost (juce::Component::focusChangedByMouseClick);
+
+    // Taking the focus loads the stored key for editing, drawn masked; leaving it untouched
+    // keeps the key and shows the mask again.
+    trip.focusGained (juce::Component::focusChangedByMouseClick);
+    EXPECT_EQ (trip.getText(), "key-before");
+    EXPECT_EQ (trip.getPasswordCharacter(), (juce::juce_wchar) '*');
+    trip.focusLost (juce::Component::focusChangedByMouseClick);
     EXPECT_EQ (p.tripKey, "key-before");
-    EXPECT_EQ (field.getText(), "********");
+    EXPECT_EQ (trip.getText(), "********");
 
-    struct Step { const char* typed; int key; const char* stored; const char* shown; };
+    // An edit: the focus comes, the text is typed, Return or Escape (or neither: a click
+    // elsewhere) and the focus goes.
+    struct Step { q7juce::Q7TextEditor* field; const char* typed; int key; const char* userName; const char* tripKey; const char* shown; };
     const Step steps[] = {
-        { "new-key", juce::KeyPress::returnKey, "new-key", "********" },
-        { "half-typ", juce::KeyPress::escapeKey, "new-key", "********" }, // Escape keeps the stored key
-        { "clicked-key", 0, "clicked-key", "********" },
-        { "", juce::KeyPress::escapeKey, "clicked-key", "********" },
-        { "", juce::KeyPress::returnKey, "", "" }, // cleared: no key, an empty field
-        { "typed-then-escaped", juce::KeyPress::escapeKey, "", "" },
-        { "  spaced  ", juce::KeyPress::returnKey, "spaced", "********" },
+        { &name, "Typed", juce::KeyPress::returnKey, "Typed", "key-before", "Typed" },
+        { &name, "Clicked away", 0, "Clicked away", "key-before", "Clicked away" },
+        { &trip, "new-key", juce::KeyPress::returnKey, "Clicked away", "new-key", "********" },
+        { &trip, "half-typ", juce::KeyPress::escapeKey, "Clicked away", "new-key", "********" }, // Escape keeps the key
+        { &trip, "clicked-key", 0, "Clicked away", "clicked-key", "********" },
+        { &trip, "", juce::KeyPress::escapeKey, "Clicked away", "clicked-key", "********" },
+        { &trip, "", juce::KeyPress::returnKey, "Clicked away", "", "" }, // cleared: no key, an empty field
+        { &trip, "typed-then-escaped", juce::KeyPress::escapeKey, "Clicked away", "", "" },
+        { &trip, "  spaced  ", juce::KeyPress::returnKey, "Clicked away", "spaced", "********" },
     };
     for (const auto& step : steps)
     {
-        field.focusGained (juce::Component::focusChangedByMouseClick);
-        EXPECT_EQ (field.getText(), p.tripKey) << "the stored key, before " << step.typed;
-        field.setText (step.typed, false);
+        step.field->focusGained (juce::Component::focusChangedByMouseClick);
+        if (step.field == &trip)
+            EXPECT_EQ (trip.getText(), p.tripKey) << "the stored key, before " << step.typed;
+        step.field->setText (step.typed, false);
         if (step.key != 0)
-            EXPECT_TRUE (field.keyPressed (juce::KeyPress (step.key)));
-        field.focusLost (juce::Component::focusChangedByMouseClick);
-        EXPECT_EQ (p.tripKey, step.stored) << "typed " << step.typed;
-        EXPECT_EQ (field.getText(), step.shown) << "typed " << step.typed;
+            EXPECT_TRUE (step.field->keyPressed (juce::KeyPress (step.key)));
+        step.field->focusLost (juce::Component::focusChangedByMouseClick);
+
+        EXPECT_EQ (p.userName, step.userName) << "typed " << step.typed;
+        EXPECT_EQ (p.tripKey, step.tripKey) << "typed " << step.typed;
+        EXPECT_EQ (step.field->getText(), step.shown) << "typed " << step.typed;
     }
 
     // A new panel shows what is stored now.
     makeMobilePanel();
+    EXPECT_EQ (presets().getUserNameField().getText(), "Clicked away");
     EXPECT_EQ (presets().getTripKeyField().getText(), "********");
 }
