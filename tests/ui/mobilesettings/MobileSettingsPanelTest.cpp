@@ -1,6 +1,8 @@
 #include "MobileSettingsFixture.h"
 
 #include "ui/shell/MainComponentBase.h"
+#include "ui/views/IphoneMainComponent.h"
+#include "ui/views/MacCardComponent.h"
 
 namespace
 {
@@ -127,6 +129,33 @@ TEST_F (MobileSettingsPanel, OpenedFromTheMobileViewReplacedAndClosedByX)
     auto& loose = makeMobilePanel();
     click (*loose.closeButton);
     EXPECT_NE (mobilePanel, nullptr);
+}
+
+TEST_F (MobileSettingsPanel, SwitchingToTheDesktopViewKeepsThePanelInTheMobileView)
+{
+    auto& p = makeProcessor();
+    p.mobileEditor = true;
+    auto& e = openEditor();
+    auto* mobileView = e.getMobileView();
+    ASSERT_NE (mobileView, nullptr);
+    ASSERT_EQ (e.getCurrentView(), static_cast<juce::Component*> (mobileView));
+
+    mobileView->handleButton (mobileView->settingsButton);
+    auto* panel = mobileView->settingsPanel.get();
+    ASSERT_NE (panel, nullptr);
+    const juce::Component::SafePointer<juce::Component> alive (panel);
+
+    auto* uiPage = panel->getPage<IphoneUISerttingsComponent> (Tab::uiTab);
+    click (button (*uiPage, "Switch to Desktop View"));
+    EXPECT_FALSE (p.mobileEditor);
+    EXPECT_EQ (e.getCurrentView(), static_cast<juce::Component*> (e.getDesktopView()));
+    EXPECT_NE (alive, nullptr) << "the mobile view is detached, not deleted";
+    EXPECT_EQ (panel->getParentComponent(), mobileView);
+
+    // Back on the mobile view the same panel is still open.
+    p.setMobileEditor (true);
+    EXPECT_EQ (e.getCurrentView(), static_cast<juce::Component*> (mobileView));
+    EXPECT_EQ (mobileView->settingsPanel.get(), panel);
 }
 
 TEST_F (MobileSettingsPanel, QuitAsksFirstAndOnlyInTheStandaloneApplication)
