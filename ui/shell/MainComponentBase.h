@@ -3,6 +3,7 @@
 #include "online/HttpExchange.h"
 #include "online/PatchRequests.h"
 #include "processor/ZorAudioProcessor.h"
+#include "ui/shell/SettingsPageHost.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +38,8 @@ class MainComponentBase : public juce::Component,
                           public juce::Timer,
                           public juce::MidiKeyboardState::Listener,
                           public juce::AsyncUpdater,
-                          public ZorAudioProcessor::Listener
+                          public ZorAudioProcessor::Listener,
+                          public SettingsPageHost
 {
 public:
     explicit MainComponentBase (ZorAudioProcessor* processor);
@@ -82,6 +84,8 @@ public:
     // For a panel's own close button: closes the panel on the view that holds it, after the
     // click has returned.
     static void closePanelLater (juce::Component* panel);
+    // The settings panel's "X": closes the panel at once (the panel that asks is deleted).
+    void closeSettingsPage() override;
     void uploadCurrentProgram();
     void saveCurrentProgram();
 

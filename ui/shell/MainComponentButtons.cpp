@@ -124,6 +124,11 @@ void MainComponentBase::closePanel (juce::Component* panel)
         setLiveView (false);
 }
 
+void MainComponentBase::closeSettingsPage()
+{
+    closePanel (settingsPanel.get());
+}
+
 void MainComponentBase::closePanelLater (juce::Component* panel)
 {
     juce::Component::SafePointer<juce::Component> safe (panel);
