@@ -81,9 +81,6 @@ public:
     // Closes one of this view's panels (the write-to-slot picker, the settings panel, the live
     // view); any other component is left alone.
     void closePanel (juce::Component* panel);
-    // For a panel's own close button: closes the panel on the view that holds it, after the
-    // click has returned.
-    static void closePanelLater (juce::Component* panel);
     // The settings panel's "X": closes the panel at once (the panel that asks is deleted).
     void closeSettingsPage() override;
     void uploadCurrentProgram();

@@ -129,16 +129,6 @@ void MainComponentBase::closeSettingsPage()
     closePanel (settingsPanel.get());
 }
 
-void MainComponentBase::closePanelLater (juce::Component* panel)
-{
-    juce::Component::SafePointer<juce::Component> safe (panel);
-    juce::MessageManager::callAsync ([safe] {
-        if (safe != nullptr)
-            if (auto* view = dynamic_cast<MainComponentBase*> (safe->getParentComponent()))
-                view->closePanel (safe.getComponent());
-    });
-}
-
 //==============================================================================
 // Program save
 

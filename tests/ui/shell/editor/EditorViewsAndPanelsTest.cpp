@@ -11,7 +11,6 @@
 #include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
 #include "ui/shell/ReleaseCheck.h"
-#include "ui/shell/StandInView.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"
 #include "widgets/Q7AlertComponent.h"
@@ -28,8 +27,7 @@ int panelsOn (const juce::Component& view)
 {
     int n = 0;
     for (auto* child : view.getChildren())
-        if (dynamic_cast<StandInView*> (child) != nullptr || dynamic_cast<MacProgramListComponent*> (child) != nullptr
-            || dynamic_cast<IphoneProgramList*> (child) != nullptr
+        if (dynamic_cast<IphoneProgramList*> (child) != nullptr || dynamic_cast<MacProgramListComponent*> (child) != nullptr
             || dynamic_cast<SettingsPanel*> (child) != nullptr || dynamic_cast<MacInfoComponent*> (child) != nullptr)
             ++n;
     return n;
