@@ -260,8 +260,8 @@ private:
 };
 
 // An effect whose parameters are one static table, `Effect::parameterInfo` with
-// `Effect::numParameters` entries: the count, the look-up, and the start every such effect
-// makes.
+// `Effect::numParameters` entries: the count, the look-up, and the set-up every such effect
+// starts with.
 template <typename Effect>
 class Q7fxTableEffect : public Q7fxCore
 {
@@ -275,7 +275,7 @@ public:
 protected:
     // Names the effect and stores every parameter's default. Called from the effect's own
     // constructor, once its makeChanges() is in place.
-    void start(const char* effectName)
+    void initialise(const char* effectName)
     {
         setName(effectName);
         for (unsigned i = 0; i < Effect::numParameters; ++i)

@@ -17,7 +17,7 @@ enum : unsigned { bypassIndex, rateIndex, depthIndex, mixIndex };
 
 ZorChorus::ZorChorus()
 {
-    start("ZOR Chorus");
+    initialise("ZOR Chorus");
 }
 
 int ZorChorus::lineLengthFor(double rate)

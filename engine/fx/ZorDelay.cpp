@@ -30,7 +30,7 @@ double poleFor(double cutoff, double rate)
 
 ZorDelay::ZorDelay()
 {
-    start("ZOR Delay");
+    initialise("ZOR Delay");
 }
 
 int ZorDelay::lineLengthFor(double rate)

@@ -18,7 +18,7 @@ enum : unsigned { bypassIndex, stereoIndex, speedIndex, feedbackIndex, lowpassIn
 
 ZorPhaser::ZorPhaser()
 {
-    start("ZOR Phaser");
+    initialise("ZOR Phaser");
 }
 
 void ZorPhaser::gainsFor(float bypass, float w, float& dryGain, float& wetGain)

@@ -17,7 +17,7 @@ enum : unsigned { bypassIndex, sizeIndex, widthIndex, highDampIndex, wetDryIndex
 
 ZorReverb::ZorReverb()
 {
-    start("ZOR Reverb");
+    initialise("ZOR Reverb");
     // Nothing processes yet, so the framework reverb can take the defaults directly;
     // the queued entries then change nothing when they are drained.
     applyStoredValues();

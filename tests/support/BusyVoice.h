@@ -1,7 +1,8 @@
 #pragma once
 
-// A voice with every block of its signal path on, and the plain wave tables it plays: the
-// reference renders check its sound and the benchmarks time it.
+// Voices that play without the shared wave-table bank: plain harmonic tables bound in place
+// of it, and a program with every block of the signal path on. The reference renders check
+// their sound and the benchmarks time them.
 
 #include "engine/dsp/VoiceDsp.h"
 

@@ -12,7 +12,7 @@ public:
     static const ParameterInfo parameterInfo[numParameters];
     static const char* const waveNames[2];
 
-    ProbeEffect() { start("Probe"); }
+    ProbeEffect() { initialise("Probe"); }
 
     const char* const* getParameterValueStringArray(unsigned index, unsigned* count) const override
     {
