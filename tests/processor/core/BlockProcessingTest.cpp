@@ -9,17 +9,6 @@ using namespace processor_test;
 
 namespace
 {
-std::unique_ptr<ZorAudioProcessor> makeReadyProcessor(int numInputs, int numOutputs, int blockSize = 512)
-{
-    initialiseEnvironment();
-    auto p = std::make_unique<ZorAudioProcessor>();
-    if (!waitForWaveTables(*p))
-        return nullptr;
-    p->setPlayConfigDetails(numInputs, numOutputs, 44100.0, blockSize);
-    p->prepareToPlay(44100.0, blockSize);
-    return p;
-}
-
 void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
 {
     addMidi(midi, 0, 0xb0, 2, 100); // breath

@@ -5,7 +5,9 @@
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/HeadlessUi.h"
 
+#include "engine/ZorCore.h"
 #include "ui/ZorLookAndFeel.h"
+#include "ui/views/IphoneMainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -56,5 +58,26 @@ protected:
 
 private:
     static inline std::unique_ptr<ZorAudioProcessor> processor;
+};
+
+// A shown main view on the first program. Torn down with the engine reset, so that no note a
+// test left sounding reaches the next test.
+class MobileMainViewTest : public MobileTest
+{
+protected:
+    void SetUp() override
+    {
+        proc().setCurrentProgram (0);
+        view = std::make_unique<IphoneMainComponent> (&proc());
+        view->setVisible (true);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        proc().engine->reset();
+        pumpFor (10);
+    }
+
+    std::unique_ptr<IphoneMainComponent> view;
 };
 } // namespace mobile_test
