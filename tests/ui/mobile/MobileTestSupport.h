@@ -46,7 +46,15 @@ inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y)
 class MobileTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite() { processor = std::make_unique<ZorAudioProcessor>(); }
+    // The views are tested on ready wave tables (no loading overlay over their controls);
+    // the overlay itself is shown on purpose where a test wants it.
+    static void SetUpTestSuite()
+    {
+        processor = std::make_unique<ZorAudioProcessor>();
+        for (int i = 0; i < 6000 && processor->isLoadingWaveTables(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_FALSE (processor->isLoadingWaveTables()) << "the wave tables took over a minute";
+    }
     static void TearDownTestSuite() { processor.reset(); }
     static ZorAudioProcessor& proc() { return *processor; }
 
