@@ -2,6 +2,7 @@
 // 64-sample blocks. The "realtime" counter is rendered seconds per second of CPU.
 
 #include "engine/dsp/VoiceDsp.h"
+#include "tests/support/BusyVoice.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,74 +17,32 @@ namespace
 constexpr double benchRate = 44100.0;
 constexpr int blockSize = 64;
 
-// One band-limited saw for every note: the cost of a table read does not depend on its contents.
+// One band-limited saw for every wave and note: the cost of a table read does not depend on
+// its contents.
 const float* benchTable()
 {
-    static std::vector<float> table = [] {
-        std::vector<float> t(Oscillators::tableSize, 0.0f);
-        for (int k = 1; k <= 40; ++k)
-            for (int p = 0; p < Oscillators::tableSize; ++p)
-                t[p] += static_cast<float>(std::sin(2.0 * M_PI * k * p / Oscillators::tableSize) / k * 0.5);
-        return t;
-    }();
-    return table.data();
+    static const float* saw = zor::test::harmonicTable(40, 1.0);
+    return saw;
 }
 
-// Every block on: four oscillators with all four signals on both buses, both filters
-// resonant, parallel routing, filter 3 with 24 stages and feedback, shelves, exciter,
-// enhancer.
-std::unique_ptr<VoiceDsp> makeBusyVoice()
+// Every block on (the reference renders' busy program), blown at a steady 0.7, no
+// modulation.
+struct BusyVoice
 {
-    auto v = std::make_unique<VoiceDsp>();
-    v->setSampleRate(benchRate);
-    v->reset();
-    for (int w = 0; w < Oscillators::numWaves; ++w)
-        for (int n = 0; n < Oscillators::numNotes; ++n)
-            v->oscillators.setTable(w, n, benchTable());
-    v->oscillators.markTablesBound(true);
-    auto& o = v->oscillators;
-    for (int i = 0; i < 4; ++i)
+    std::unique_ptr<VoiceDsp> voice = std::make_unique<VoiceDsp>();
+    float mod[numModDestinations] = {};
+    VoiceControls controls;
+
+    BusyVoice()
     {
-        o.semitoneOffset[i] = static_cast<float>(i * 7 - 12);
-        o.sawLevel[i] = o.waveLevel[i] = 0.5f;
-        o.pulseLevel[i] = i < 3 ? 0.5f : 0.0f;
-        o.pulseWidth[i] = 0.3f;
-        o.bus1Gain[i] = o.bus2Gain[i] = 1.0f;
-        o.waveIndex[i] = 3 + i;
-        o.waveGain[i] = 1.0f;
+        voice->setSampleRate(benchRate);
+        voice->reset();
+        zor::test::bindEverywhere(voice->oscillators, benchTable());
+        zor::test::busyProgram(*voice);
+        controls.smoothedBreath = 0.7f;
+        controls.breathSource[0] = 1.0f;
     }
-    o.noiseLevel[3] = 0.2f;
-    o.loFiAmount[3] = 0.3f;
-    o.syncFlag[1] = 1;
-    Oscillators::computeSyncMasters(o.syncFlag, o.syncMaster);
-    o.analogAmount = 0.1f;
-    auto& f = v->filters;
-    f.type[0] = VoiceFilters::lpf24;
-    f.type[1] = VoiceFilters::bpf12;
-    f.baseCutoff[0] = 60.0f;
-    f.baseCutoff[1] = 80.0f;
-    f.resonance[0] = 0.7f;
-    f.resonance[1] = 0.4f;
-    f.breathAmount[0] = 60.0f;
-    f.connection = VoiceFilters::parallel2;
-    auto& f3 = v->filter3;
-    f3.enable = 1.0f;
-    f3.stages = 24;
-    f3.frequency = 0.7f;
-    f3.feedback = 0.5f;
-    f3.mix = 0.5f;
-    auto& out = v->output;
-    out.ampLevel[0] = out.ampLevel[1] = 1.0f;
-    out.ampBreathAmount[0] = out.ampBreathAmount[1] = 1.0f;
-    out.setShelves(4.0, -3.0, benchRate);
-    out.exciterFrequency = 0.9f;
-    out.exciterMix = 0.5f;
-    out.enhancerDelayLeft = 0.01f;
-    out.enhancerDelayRight = 0.02f;
-    out.enhancerMix = 0.5f;
-    out.masterLevel = 1.0f;
-    return v;
-}
+};
 
 void setRealtime(benchmark::State& state)
 {
@@ -93,19 +52,15 @@ void setRealtime(benchmark::State& state)
 
 void BM_VoiceSignalPath(benchmark::State& state)
 {
-    auto v = makeBusyVoice();
-    float mod[numModDestinations] = {};
-    VoiceControls controls;
-    controls.smoothedBreath = 0.7f;
-    controls.breathSource[0] = 1.0f;
+    BusyVoice b;
     float left[blockSize], right[blockSize];
     float pitch = 60.0f;
     for (auto _ : state)
     {
         pitch = pitch > 70.0f ? 50.0f : pitch + 0.01f;
-        controls.masterPitch = pitch;
+        b.controls.masterPitch = pitch;
         for (int i = 0; i < blockSize; ++i)
-            v->renderSample(mod, controls, 0.0f, 0.0f, left[i], right[i]);
+            b.voice->renderSample(b.mod, b.controls, 0.0f, 0.0f, left[i], right[i]);
         benchmark::DoNotOptimize(left);
         benchmark::DoNotOptimize(right);
     }
@@ -115,13 +70,12 @@ BENCHMARK(BM_VoiceSignalPath);
 
 void BM_Oscillators(benchmark::State& state)
 {
-    auto v = makeBusyVoice();
-    float mod[numModDestinations] = {};
+    BusyVoice b;
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
-            v->oscillators.process(mod, 60.0f, 0.0f, 0.0f);
-        benchmark::DoNotOptimize(v->oscillators.bus1);
+            b.voice->oscillators.process(b.mod, 60.0f, 0.0f, 0.0f);
+        benchmark::DoNotOptimize(b.voice->oscillators.bus1);
     }
     setRealtime(state);
 }
@@ -129,20 +83,16 @@ BENCHMARK(BM_Oscillators);
 
 void BM_VoiceFilters(benchmark::State& state)
 {
-    auto v = makeBusyVoice();
-    float mod[numModDestinations] = {};
-    VoiceControls controls;
-    controls.smoothedBreath = 0.7f;
-    controls.breathSource[0] = 1.0f;
+    BusyVoice b;
     float bus1[4] = { 0.3f, -0.2f, 0.1f, 0.25f }, bus2[4] = { -0.1f, 0.2f, 0.3f, -0.3f };
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
         {
             bus1[i & 3] = -bus1[i & 3];
-            v->filters.process(mod, bus1, bus2, controls);
+            b.voice->filters.process(b.mod, bus1, bus2, b.controls);
         }
-        benchmark::DoNotOptimize(v->filters.path1Value);
+        benchmark::DoNotOptimize(b.voice->filters.path1Value);
     }
     setRealtime(state);
 }
@@ -150,19 +100,15 @@ BENCHMARK(BM_VoiceFilters);
 
 void BM_Filter3AndOutputStage(benchmark::State& state)
 {
-    auto v = makeBusyVoice();
-    float mod[numModDestinations] = {};
-    VoiceControls controls;
-    controls.smoothedBreath = 0.7f;
-    controls.breathSource[0] = 1.0f;
+    BusyVoice b;
     float l = 0.0f, r = 0.0f, x = 0.3f;
     for (auto _ : state)
     {
         for (int i = 0; i < blockSize; ++i)
         {
             x = -x;
-            const float p = v->filter3.process(mod, x);
-            v->output.process(mod, p, x, controls, l, r);
+            const float p = b.voice->filter3.process(b.mod, x);
+            b.voice->output.process(b.mod, p, x, b.controls, l, r);
         }
         benchmark::DoNotOptimize(l);
     }
@@ -174,10 +120,7 @@ BENCHMARK(BM_Filter3AndOutputStage);
 // ---- The whole engine, alone and with the effects chain --------------------------------
 
 #include "engine/ZorCore.h"
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 
 namespace
 {
@@ -188,10 +131,7 @@ std::unique_ptr<ZorCore> makeBusyEngine()
     auto core = std::make_unique<ZorCore>();
     core->waitForWaveTables = false;
     core->setSampleRate(benchRate);
-    for (int w = 0; w < Oscillators::numWaves; ++w)
-        for (int n = 0; n < Oscillators::numNotes; ++n)
-            core->voice.oscillators.setTable(w, n, benchTable());
-    core->voice.oscillators.markTablesBound(true);
+    zor::test::bindEverywhere(core->voice.oscillators, benchTable());
     const std::pair<unsigned, float> settings[] = {
         { 4, 5 }, { 5, 5 }, { 13, 5 }, { 14, 5 }, { 17, 1 },                     // osc 1, 2 second waveform and pulse
         { 21, 6 }, { 22, 4 }, { 23, 5 }, { 25, 1 }, { 19, 7 },                    // osc 3
@@ -210,6 +150,15 @@ std::unique_ptr<ZorCore> makeBusyEngine()
     return core;
 }
 
+// The instrument's five insert effects in chain order, at the bench rate, on their defaults.
+std::vector<std::unique_ptr<Q7fxCore>> preparedEffectChain()
+{
+    auto chain = zor::fx::createEffectChain();
+    for (auto& fx : chain)
+        fx->setSampleRate(benchRate);
+    return chain;
+}
+
 void BM_Engine(benchmark::State& state)
 {
     auto core = makeBusyEngine();
@@ -226,14 +175,7 @@ BENCHMARK(BM_Engine);
 void BM_EngineWithEffects(benchmark::State& state)
 {
     auto core = makeBusyEngine();
-    std::vector<std::unique_ptr<Q7fxCore>> chain;
-    chain.push_back(std::make_unique<ZorPhaser>());
-    chain.push_back(std::make_unique<ZorChorus>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorReverb>());
-    for (auto& fx : chain)
-        fx->setSampleRate(benchRate);
+    auto chain = preparedEffectChain();
     float l[blockSize], r[blockSize];
     for (auto _ : state)
     {
@@ -248,14 +190,7 @@ BENCHMARK(BM_EngineWithEffects);
 
 void BM_EffectsChain(benchmark::State& state)
 {
-    std::vector<std::unique_ptr<Q7fxCore>> chain;
-    chain.push_back(std::make_unique<ZorPhaser>());
-    chain.push_back(std::make_unique<ZorChorus>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorReverb>());
-    for (auto& fx : chain)
-        fx->setSampleRate(benchRate);
+    auto chain = preparedEffectChain();
     float l[blockSize], r[blockSize];
     float phase = 0.0f;
     for (auto _ : state)

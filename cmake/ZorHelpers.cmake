@@ -48,3 +48,15 @@ function(zor_add_test name)
         PROPERTIES ${props}
         DISCOVERY_MODE PRE_TEST)
 endfunction()
+
+# zor_test_uses_plugin(test DEFINITION plugin_target)
+#   The test program is built after the plug-in and finds its built bundle through the
+#   C string DEFINITION (e.g. ZOR_VST3_BUNDLE). Nothing when the test was not added.
+function(zor_test_uses_plugin test definition plugin)
+    if(NOT TARGET ${test})
+        return()
+    endif()
+    add_dependencies(${test} ${plugin})
+    target_compile_definitions(${test} PRIVATE
+        "${definition}=\"$<GENEX_EVAL:$<TARGET_PROPERTY:${plugin},JUCE_PLUGIN_ARTEFACT_FILE>>\"")
+endfunction()

@@ -17,14 +17,17 @@ float clampf(float x, float lo, float hi)
 
 void addRelaxed(std::atomic<float>& a, float v)
 {
-    // One writer accumulates while the LFO page may restart the sum; a lost increment
-    // only nudges an indicator.
-    a.store(a.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
+    // The LFO page takes and restarts the sum with an exchange; a compare-and-swap add
+    // never writes back a value read before that restart. Lock-free, so safe here.
+    float expected = a.load(std::memory_order_relaxed);
+    while (! a.compare_exchange_weak(expected, expected + v, std::memory_order_relaxed))
+    {
+    }
 }
 
 void addRelaxed(std::atomic<int32_t>& a, int32_t v)
 {
-    a.store(a.load(std::memory_order_relaxed) + v, std::memory_order_relaxed);
+    a.fetch_add(v, std::memory_order_relaxed);
 }
 } // namespace
 

@@ -341,26 +341,19 @@ void ZorCore::setPitchParameter(unsigned index, float x, Writer w)
 
 void ZorCore::setOutputParameter(unsigned index, float x, Writer w)
 {
+    using zor::dsp::OutputStage;
     auto& out = voice.output;
+    // A shelf's coefficients for its gain at the current rate; the stored gain is re-sent
+    // when the rate changes (reset re-applies every value).
+    auto queueShelf = [this, w](float& b0, float& b1, float& a, const OutputStage::ShelfCoefficients& k) {
+        queueValue(&b0, k.b0, w);
+        queueValue(&b1, k.b1, w);
+        queueValue(&a, k.a, w);
+    };
     switch (index)
     {
-        case 121:
-        {
-            // The stored gain is re-sent when the rate changes (reset re-applies every value).
-            const auto k = zor::dsp::OutputStage::lowShelf(clampf(x, -18.0f, 18.0f), sampleRate);
-            queueValue(&out.lowB0, k.b0, w);
-            queueValue(&out.lowB1, k.b1, w);
-            queueValue(&out.lowA, k.a, w);
-            break;
-        }
-        case 122:
-        {
-            const auto k = zor::dsp::OutputStage::highShelf(clampf(x, -18.0f, 18.0f), sampleRate);
-            queueValue(&out.highB0, k.b0, w);
-            queueValue(&out.highB1, k.b1, w);
-            queueValue(&out.highA, k.a, w);
-            break;
-        }
+        case 121: queueShelf(out.lowB0, out.lowB1, out.lowA, OutputStage::lowShelf(clampf(x, -18.0f, 18.0f), sampleRate)); break;
+        case 122: queueShelf(out.highB0, out.highB1, out.highA, OutputStage::highShelf(clampf(x, -18.0f, 18.0f), sampleRate)); break;
         case 123: queueRamp(&out.exciterFrequency, clampf(x, 0.0f, 10.0f) * 0.1f, rampSeconds, w); break;
         case 124: queueRamp(&out.exciterMix, clampf(x, -10.0f, 10.0f) * 0.1f, rampSeconds, w); break;
         case 125: queueRamp(&out.enhancerDelayLeft, clampf(x, 0.0f, 50.0f) * 0.001f, rampSeconds, w); break;

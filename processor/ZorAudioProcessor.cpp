@@ -367,16 +367,20 @@ bool ZorAudioProcessor::isParameterEdited(int index) const noexcept
 
 bool ZorAudioProcessor::updateEditedState()
 {
+    nameChanged.store(getCurrentProgramName() != referenceName);
+    return compareWithReference(&ZorAudioProcessor::getCurrentValue);
+}
+
+bool ZorAudioProcessor::compareWithReference(float (ZorAudioProcessor::*valueOf)(int) const)
+{
     bool any = false;
     for (int i = 0; i < numHostParameters; ++i)
     {
-        const bool flag = valuesDiffer(getCurrentValue(i), referenceValues[static_cast<size_t>(i)]);
+        const bool flag = valuesDiffer((this->*valueOf)(i), referenceValues[static_cast<size_t>(i)]);
         editedFlags[i].store(flag);
         any = any || flag;
     }
     parametersEdited.store(any);
-
-    nameChanged.store(getCurrentProgramName() != referenceName);
 
     const bool nowEdited = any || nameChanged.load();
     edited.store(nowEdited);
@@ -754,16 +758,7 @@ void ZorAudioProcessor::handleDeferredWork()
 
     if (editedStateDirty.exchange(false, std::memory_order_acq_rel))
     {
-        bool any = false;
-        for (int i = 0; i < numHostParameters; ++i)
-        {
-            const bool flag = valuesDiffer(getHostParameterValue(i), referenceValues[static_cast<size_t>(i)]);
-            editedFlags[i].store(flag);
-            any = any || flag;
-        }
-        parametersEdited.store(any);
-        const bool nowEdited = any || nameChanged.load();
-        edited.store(nowEdited);
+        const bool nowEdited = compareWithReference(&ZorAudioProcessor::getHostParameterValue);
         callListeners([nowEdited](Listener& l) { l.editedStateChanged(nowEdited); });
     }
 }

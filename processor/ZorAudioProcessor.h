@@ -462,6 +462,10 @@ private:
     void applyPendingProgramChange();
     void handBlockToListeners(juce::AudioBuffer<float>& buffer);
     static bool valuesDiffer(float a, float b) noexcept;
+    // Sets each parameter's edited flag from its value as `valueOf` reads it against the
+    // reference, then the parameters' flag and `edited` (with the name flag as it stands);
+    // returns `edited`. Calls no listener. Message thread.
+    bool compareWithReference(float (ZorAudioProcessor::*valueOf)(int) const);
 
     std::vector<juce::RangedAudioParameter*> hostParameters;   // host order, not owned
     // Parameters changed on a non-message thread, waiting for the audio thread.

@@ -258,3 +258,27 @@ private:
     std::atomic<bool> forcedBypass { false };
     bool prepared = false;
 };
+
+// An effect whose parameters are one static table, `Effect::parameterInfo` with
+// `Effect::numParameters` entries: the count, the look-up, and the set-up every such effect
+// starts with.
+template <typename Effect>
+class Q7fxTableEffect : public Q7fxCore
+{
+public:
+    unsigned getNumberOfParameters() const override { return Effect::numParameters; }
+    const ParameterInfo* getParameterInfo(unsigned index) const override
+    {
+        return index < Effect::numParameters ? &Effect::parameterInfo[index] : nullptr;
+    }
+
+protected:
+    // Names the effect and stores every parameter's default. Called from the effect's own
+    // constructor, once its makeChanges() is in place.
+    void initialise(const char* effectName)
+    {
+        setName(effectName);
+        for (unsigned i = 0; i < Effect::numParameters; ++i)
+            setParameterValue(i, Effect::parameterInfo[i].defaultValue, 0);
+    }
+};

@@ -17,14 +17,7 @@ enum : unsigned { bypassIndex, rateIndex, depthIndex, mixIndex };
 
 ZorChorus::ZorChorus()
 {
-    setName("ZOR Chorus");
-    for (unsigned i = 0; i < numParameters; ++i)
-        setParameterValue(i, parameterInfo[i].defaultValue, 0);
-}
-
-const ParameterInfo* ZorChorus::getParameterInfo(unsigned index) const
-{
-    return index < numParameters ? &parameterInfo[index] : nullptr;
+    initialise("ZOR Chorus");
 }
 
 int ZorChorus::lineLengthFor(double rate)

@@ -6,7 +6,7 @@
 
 // Stereo chorus: one modulated tap per channel on a line of the dry input, the two
 // taps swept in opposite directions by one triangle LFO, at most half wet.
-class ZorChorus : public Q7fxCore
+class ZorChorus : public Q7fxTableEffect<ZorChorus>
 {
 public:
     static constexpr unsigned numParameters = 4;
@@ -14,8 +14,6 @@ public:
 
     ZorChorus();
 
-    unsigned getNumberOfParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo(unsigned index) const override;
     void reset() override;
 
     // Per-channel line length for a rate: 4, 16, 256 or 65536 samples.

@@ -30,14 +30,7 @@ double poleFor(double cutoff, double rate)
 
 ZorDelay::ZorDelay()
 {
-    setName("ZOR Delay");
-    for (unsigned i = 0; i < numParameters; ++i)
-        setParameterValue(i, parameterInfo[i].defaultValue, 0);
-}
-
-const ParameterInfo* ZorDelay::getParameterInfo(unsigned index) const
-{
-    return index < numParameters ? &parameterInfo[index] : nullptr;
+    initialise("ZOR Delay");
 }
 
 int ZorDelay::lineLengthFor(double rate)

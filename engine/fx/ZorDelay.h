@@ -7,7 +7,7 @@
 // Stereo delay with feedback. The delayed signal passes a first-order high-pass and
 // low-pass before it is heard and fed back; the read tap glides to a new time within a
 // few tens of samples. "Depth" is the feedback amount, at most 0.99.
-class ZorDelay : public Q7fxCore
+class ZorDelay : public Q7fxTableEffect<ZorDelay>
 {
 public:
     static constexpr unsigned numParameters = 6;
@@ -15,8 +15,6 @@ public:
 
     ZorDelay();
 
-    unsigned getNumberOfParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo(unsigned index) const override;
     void reset() override;
 
     // Per-channel line length for a rate: a power of two above 2 s of samples.

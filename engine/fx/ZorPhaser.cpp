@@ -18,14 +18,7 @@ enum : unsigned { bypassIndex, stereoIndex, speedIndex, feedbackIndex, lowpassIn
 
 ZorPhaser::ZorPhaser()
 {
-    setName("ZOR Phaser");
-    for (unsigned i = 0; i < numParameters; ++i)
-        setParameterValue(i, parameterInfo[i].defaultValue, 0);
-}
-
-const ParameterInfo* ZorPhaser::getParameterInfo(unsigned index) const
-{
-    return index < numParameters ? &parameterInfo[index] : nullptr;
+    initialise("ZOR Phaser");
 }
 
 void ZorPhaser::gainsFor(float bypass, float w, float& dryGain, float& wetGain)

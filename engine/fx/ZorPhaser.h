@@ -5,7 +5,7 @@
 // Stereo phaser: four first-order all-pass stages per channel swept by a parabolic
 // LFO, the right channel's sweep offset by Stereo, with a low-passed feedback path and
 // a dry/wet law whose negative half inverts the wet signal. No buffers.
-class ZorPhaser : public Q7fxCore
+class ZorPhaser : public Q7fxTableEffect<ZorPhaser>
 {
 public:
     static constexpr unsigned numParameters = 6;
@@ -15,8 +15,6 @@ public:
 
     ZorPhaser();
 
-    unsigned getNumberOfParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo(unsigned index) const override;
     void reset() override;
 
     // The output gains of the dry/wet law for a Bypass and a Wet/Dry value.

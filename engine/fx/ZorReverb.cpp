@@ -17,18 +17,11 @@ enum : unsigned { bypassIndex, sizeIndex, widthIndex, highDampIndex, wetDryIndex
 
 ZorReverb::ZorReverb()
 {
-    setName("ZOR Reverb");
-    for (unsigned i = 0; i < numParameters; ++i)
-        setParameterValue(i, parameterInfo[i].defaultValue, 0);
+    initialise("ZOR Reverb");
     // Nothing processes yet, so the framework reverb can take the defaults directly;
     // the queued entries then change nothing when they are drained.
     applyStoredValues();
     updateReverbParameters();
-}
-
-const ParameterInfo* ZorReverb::getParameterInfo(unsigned index) const
-{
-    return index < numParameters ? &parameterInfo[index] : nullptr;
 }
 
 void ZorReverb::levelsFor(float w, float& wet, float& dry)

@@ -10,7 +10,7 @@
 // most 256 samples, and a smoothed bypass crossfade against the untouched input.
 // Size, Width, High Damp and Wet/Dry travel through the ring like every other change
 // and reach the framework reverb on the audio thread.
-class ZorReverb : public Q7fxCore
+class ZorReverb : public Q7fxTableEffect<ZorReverb>
 {
 public:
     static constexpr unsigned numParameters = 5;
@@ -19,8 +19,6 @@ public:
 
     ZorReverb();
 
-    unsigned getNumberOfParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo(unsigned index) const override;
     void reset() override;
 
     // The framework reverb's wet and dry levels for a Wet/Dry value.

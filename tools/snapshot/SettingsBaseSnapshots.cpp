@@ -4,10 +4,8 @@
 // both. --state keys: breathCC, vibratoCC, glideCC, tuning, userName, tripKey, knobMode,
 // bypass (five 0/1 digits), language.
 
-#include "SnapshotRegistry.h"
+#include "SettingsSnapshotSupport.h"
 
-#include "engine/ZorCore.h"
-#include "processor/ZorAudioProcessor.h"
 #include "tests/ui/settingsbase/AllSlotsSettingsPanel.h"
 
 namespace
@@ -17,23 +15,12 @@ using zor::snapshot::Registration;
 
 std::unique_ptr<juce::Component> makePanel (Context& context, juce::AudioProcessor::WrapperType type)
 {
-    // The processor is made here, so it takes the wrapper type asked for.
-    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
-    auto& p = context.processor();
-    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
-
-    p.engine->breathCC.store (context.state ("breathCC", "2").getIntValue());
-    p.engine->vibratoCC.store (context.state ("vibratoCC", "96").getIntValue());
-    p.engine->glideCC.store (context.state ("glideCC", "5").getIntValue());
-    p.engine->setA4Frequency (context.state ("tuning", "442").getDoubleValue());
-    p.setUserName (context.state ("userName", "Wind Player"));
-    p.setTripKey (context.state ("tripKey", "a-trip-key"));
-    p.knobMode = context.state ("knobMode", "1").getIntValue();
-    p.setLanguage (context.state ("language", "en"), false);
-
-    const auto bypass = context.state ("bypass", "01010");
-    for (int i = 0; i < ZorAudioProcessor::numEffects; ++i)
-        p.setFxBypass (i, bypass[i] == '1');
+    zor::snapshot::settingshots::Defaults defaults;
+    defaults.vibratoCC = "96";
+    defaults.glideCC = "5";
+    defaults.knobMode = "1";
+    defaults.bypass = "01010";
+    auto& p = zor::snapshot::settingshots::processor (context, type, defaults);
 
     return std::make_unique<AllSlotsSettingsPanel> (&p);
 }

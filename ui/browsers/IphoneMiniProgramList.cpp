@@ -16,14 +16,9 @@ IphoneMiniProgramList::IphoneMiniProgramList (ZorAudioProcessor* p)
     listBox->updateContent();
     setSize (568, 143);
 
-    // The list is scrolled to the current program once the tab component has laid it out. The
-    // standalone application deletes the list right after building it, so the call checks
+    // The standalone application deletes the list right after building it: the scroll checks
     // that the list still exists.
-    const int row = processor->getCurrentProgram() / programsPerRow;
-    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<IphoneMiniProgramList> (this), row] {
-        if (safe != nullptr)
-            safe->listBox->scrollToEnsureRowIsOnscreen (row);
-    });
+    scrollToRowLater (*listBox, processor->getCurrentProgram() / programsPerRow);
 }
 
 IphoneMiniProgramList::~IphoneMiniProgramList()
@@ -53,21 +48,34 @@ juce::String IphoneMiniProgramList::cellText (int programIndex, const juce::Stri
 
 void IphoneMiniProgramList::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool)
 {
+    paintCells (g, *processor, rowNumber, width, height, processor->getCurrentProgram());
+}
+
+void IphoneMiniProgramList::paintCells (juce::Graphics& g, ZorAudioProcessor& processor, int row, int width, int height,
+                                        int outlined)
+{
     const int cellWidth = width / programsPerRow;
-    const int numPrograms = processor->getNumPrograms();
-    const int current = processor->getCurrentProgram();
+    const int numPrograms = processor.getNumPrograms();
     g.setColour (cellColour);
     g.setFont (cellFontHeight);
     for (int k = 0; k < programsPerRow; ++k)
     {
-        const int index = rowNumber * programsPerRow + k;
+        const int index = row * programsPerRow + k;
         if (index >= numPrograms)
             break;
-        g.drawText (cellText (index, processor->getProgramName (index)),
+        g.drawText (cellText (index, processor.getProgramName (index)),
                     k * cellWidth + 4, 0, cellWidth - 4, height, juce::Justification::centredLeft, true);
-        if (index == current)
+        if (index == outlined)
             g.drawRect (k * cellWidth, 0, cellWidth, height, 1);
     }
+}
+
+void IphoneMiniProgramList::scrollToRowLater (juce::ListBox& list, int row)
+{
+    juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::ListBox> (&list), row] {
+        if (safe != nullptr)
+            safe->scrollToEnsureRowIsOnscreen (row);
+    });
 }
 
 int IphoneMiniProgramList::programAt (int row, int x, int rowWidth, int numPrograms)
@@ -78,14 +86,17 @@ int IphoneMiniProgramList::programAt (int row, int x, int rowWidth, int numProgr
     return index < numPrograms ? index : -1;
 }
 
+int IphoneMiniProgramList::programClicked (juce::ListBox& list, int row, const juce::MouseEvent& e, int numPrograms)
+{
+    const int rowWidth = list.getVisibleRowWidth();
+    const int x = juce::jmin (juce::roundToInt (e.position.x), rowWidth - 1);
+    return programAt (row, x, rowWidth, numPrograms);
+}
+
 void IphoneMiniProgramList::listBoxItemClicked (int row, const juce::MouseEvent& e)
 {
-    // The cell is found in the row the click landed in, the same width the cells were painted
-    // in, so a touch always picks the program drawn under it.
-    const int rowWidth = listBox->getVisibleRowWidth();
-    const int x = juce::jmin (juce::roundToInt (e.position.x), rowWidth - 1);
-    const int index = programAt (row, x, rowWidth,
-                                 processor->getNumPrograms());
+    // A touch always picks the program drawn under it.
+    const int index = programClicked (*listBox, row, e, processor->getNumPrograms());
     if (index < 0)
         return;
     processor->setCurrentProgram (index);

@@ -30,8 +30,20 @@ public:
     // cells. -1 when there is no program there (past the bank's end, or outside the row).
     static int programAt (int row, int x, int rowWidth, int numPrograms);
 
+    // The program painted under a click into `row` of `list`, found in the width the cells were
+    // painted in (the visible row width, not the component's); -1 on an empty cell.
+    static int programClicked (juce::ListBox& list, int row, const juce::MouseEvent&, int numPrograms);
+
     // The cell text: "007: " and the program's name.
     static juce::String cellText (int programIndex, const juce::String& name);
+
+    // Paints a row's cells of the bank, left to right, on no ground of their own; the cell of
+    // program `outlined` gets a frame.
+    static void paintCells (juce::Graphics&, ZorAudioProcessor& processor, int row, int width, int height, int outlined);
+
+    // Scrolls `list` to show `row` once the message loop runs again (its owner has laid it out
+    // by then); nothing when the list has gone meanwhile.
+    static void scrollToRowLater (juce::ListBox& list, int row);
 
     juce::ListBox& getListBox() { return *listBox; }
 

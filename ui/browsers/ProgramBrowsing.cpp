@@ -65,7 +65,8 @@ juce::String writeConfirmationText (ZorAudioProcessor& processor, int slot, cons
     return "Are you sure to overwrite?" + separator + processor.getCurrentProgramName() + " >> " + slotText;
 }
 
-void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker)
+void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker,
+                   std::function<void()> closeAsker)
 {
     if (! isBankRow (processor, slot))
         return;
@@ -75,14 +76,17 @@ void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& s
 
     q7juce::Q7AlertComponent::showYesNoAlert (
         alertParent (processor), "Write a program", writeConfirmationText (processor, slot, separator),
-        [askerAlive, p, slot] (int result) {
+        [askerAlive, p, slot, closeAsker = std::move (closeAsker)] (int result) {
             // The browser may have gone (and the bank shrunk) while the question was open.
             if (result != 1 || askerAlive == nullptr || ! isBankRow (*p, slot))
                 return;
 
             p->storeCurrentProgram (slot);
             p->setCurrentProgram (slot);
-            close (*p);
+            if (closeAsker)
+                closeAsker();
+            else
+                close (*p);
         });
 }
 

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 class ZorAudioProcessor;
 
 // The steps every program browser takes, desktop and mobile alike: keeping the program that
@@ -32,9 +34,11 @@ juce::Component* alertParent (ZorAudioProcessor& processor);
 juce::String writeConfirmationText (ZorAudioProcessor& processor, int slot, const juce::String& separator);
 
 // Asks whether the current program may overwrite `slot`; on "Yes" stores it there, selects
-// the slot and closes the browser. The answer is acted on only while `asker` (the browser or
-// list that asked) still exists and the slot is still in the bank; "No" changes nothing.
-void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker);
+// the slot and closes the asker: `closeAsker` when given, else the editor's browser. The
+// answer is acted on only while `asker` (the browser, list or picker that asked) still exists
+// and the slot is still in the bank; "No" changes nothing.
+void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker,
+                   std::function<void()> closeAsker = {});
 
 // The two row paths every bank list shares. Confirm: finish, select the row, close; a row
 // outside the bank does nothing. Cancel: restore, close.

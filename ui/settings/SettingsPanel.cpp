@@ -1,6 +1,7 @@
 #include "ui/settings/SettingsPanel.h"
 
 #include "ui/shell/ZorAudioProcessorEditor.h"
+#include "widgets/Q7TextEditor.h"
 
 namespace
 {
@@ -8,6 +9,7 @@ const juce::Colour buttonGrey { 0xff808080 };
 const juce::Colour buttonOnGrey { 0xffb0b0b0 };
 const juce::Colour titleText { 0xc0ffffff };
 const juce::Colour fieldBackground { 0xff202020 };
+const juce::Colour textEditorBackground { 0xff404040 };
 
 juce::String captionOf (const SettingsPanel::Row& row)
 {
@@ -85,6 +87,7 @@ std::unique_ptr<juce::Component> SettingsPanel::makeControl (const Row& row)
             return label;
         }
         case Kind::closeButton:
+        case Kind::whiteTextButton:
         {
             auto button = makeTextButton (row);
             button->setColour (juce::TextButton::buttonOnColourId, buttonOnGrey);
@@ -116,6 +119,18 @@ std::unique_ptr<juce::Component> SettingsPanel::makeControl (const Row& row)
             box->addListener (this);
             return box;
         }
+        case Kind::textEditor:
+        {
+            auto editor = std::make_unique<q7juce::Q7TextEditor>();
+            editor->setMultiLine (false);
+            editor->setReturnKeyStartsNewLine (false);
+            editor->setReadOnly (false);
+            editor->setScrollbarsShown (true);
+            editor->setCaretVisible (true);
+            editor->setPopupMenuEnabled (true);
+            editor->setColour (juce::TextEditor::backgroundColourId, textEditorBackground);
+            return editor;
+        }
         case Kind::tuningSlider:
         {
             auto slider = std::make_unique<juce::Slider> (juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight);
@@ -139,6 +154,7 @@ void SettingsPanel::bind (Slot slot, juce::Component& control)
     switch (slot)
     {
         case Slot::none:            break;
+        case Slot::close:           closeButton = button; break;
         case Slot::audioSettings:   audioSettingsButton = button; break;
         case Slot::tuning:          tuningSlider = dynamic_cast<juce::Slider*> (&control); break;
         case Slot::phaserBypass:    fxBypassToggles[0] = button; break;
@@ -164,6 +180,9 @@ void SettingsPanel::bind (Slot slot, juce::Component& control)
         case Slot::switchToDesktop: switchToDesktopButton = button; break;
         case Slot::smallView:       mobileSizeSmallButton = button; break;
         case Slot::largeView:       mobileSizeLargeButton = button; break;
+        case Slot::viewSize:        viewSizeLabel = label; break;
+        case Slot::fullScreen:      fullScreenToggle = button; break;
+        case Slot::wifi:            wifiButton = button; break;
     }
 }
 

@@ -10,9 +10,10 @@
 // What the settings panels over the main view share: they are tables of controls. A panel
 // lists its rows (kind, caption, bounds, font, slot); build() creates them in table order as
 // visible children, decorates them, registers the panel as their listener and hands each to
-// its slot of SettingsComponentBase. The panel closes itself with its own "X" (no slot),
-// passes every other click to the base, and the controller boxes and the tuning slider to
-// the base's helpers.
+// its slot of SettingsComponentBase. A panel the editor opens closes itself with its own
+// "X" (a closeButton row, no slot); the mobile panel and its pages hand their "X" to the
+// base's close slot instead. Every other click goes to the base, and the controller boxes and
+// the tuning slider to the base's helpers.
 class SettingsPanel : public SettingsComponentBase,
                       public juce::Button::Listener,
                       public juce::ComboBox::Listener,
@@ -24,19 +25,22 @@ public:
     {
         title,          // font height given, text 0xc0ffffff
         label,          // font height given, the look-and-feel's text colour
-        closeButton,    // "X": grey, lighter when on, white text
+        closeButton,    // the panel's own "X": grey, lighter when on, white text; closes the panel
+        whiteTextButton, // looks like the close button, acts through its slot
         textButton,     // grey
         toggle,
         comboBox,
         tuningSlider,   // 435..445 Hz in steps of 0.1, editable value box on its right
-        editableLabel   // font height given, dark background, edits on a single click
+        editableLabel,  // font height given, dark background, edits on a single click
+        textEditor      // the kit's single-line text field on 0xff404040, filled by its page
     };
 
     enum class Slot
     {
-        none, audioSettings, tuning, phaserBypass, chorusBypass, delay1Bypass, delay2Bypass, reverbBypass,
+        none, close, audioSettings, tuning, phaserBypass, chorusBypass, delay1Bypass, delay2Bypass, reverbBypass,
         programChange, breath, vibrato, glide, bluetoothMidi, backup, load, restoreFactory, icloud, userName,
-        tripKey, tripHelp, rotary, vertical, language, switchToDesktop, smallView, largeView
+        tripKey, tripHelp, rotary, vertical, language, switchToDesktop, smallView, largeView, viewSize,
+        fullScreen, wifi
     };
 
     // How a control is placed: at its fixed bounds, or by resized() with its x counted from

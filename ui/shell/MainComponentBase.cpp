@@ -10,9 +10,6 @@
 namespace
 {
 constexpr int indicatorIntervalMs = 20;
-constexpr int keyboardLowestKey = 48;
-constexpr int keyboardHighestKey = 72;
-constexpr float whiteKeysShown = 15.0f;
 constexpr int visualiserBlocks = 128;
 constexpr uint8_t keyboardBreathValue = 100;
 
@@ -117,7 +114,7 @@ void MainComponentBase::resized()
 void MainComponentBase::updateKeyWidth()
 {
     if (keyboard != nullptr && keyboard->getWidth() > 0)
-        keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / whiteKeysShown);
+        keyboard->setKeyWidth (static_cast<float> (keyboard->getWidth()) / keyboardWhiteKeys);
 }
 
 //==============================================================================
@@ -161,26 +158,27 @@ std::array<MainComponentBase::MidiBytes, 2> MainComponentBase::keyboardNoteOffMe
                { static_cast<uint8_t> (0xb0 | ch), static_cast<uint8_t> (breathController), 0 } } };
 }
 
-void MainComponentBase::sendToEngine (const MidiBytes& m)
+void MainComponentBase::sendKeyboardNote (ZorAudioProcessor* p, bool on, int channel, int note, float velocity)
 {
-    // The message thread's own rings: incoming MIDI writes the audio thread's.
-    processor->engine->handleMidiMessage (m[0], m[1], m[2], 0, RingWriter::messageThread);
+    if (p == nullptr || p->engine == nullptr)
+        return;
+
+    auto& engine = *p->engine;
+    const int breath = engine.breathCC.load();
+    const auto messages = on ? keyboardNoteOnMessages (channel, note, velocity, breath)
+                             : keyboardNoteOffMessages (channel, note, velocity, breath);
+    for (const auto& m : messages)
+        engine.handleMidiMessage (m[0], m[1], m[2], 0, RingWriter::messageThread);
 }
 
 void MainComponentBase::handleNoteOn (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (processor == nullptr || processor->engine == nullptr)
-        return;
-    for (const auto& m : keyboardNoteOnMessages (channel, note, velocity, processor->engine->breathCC.load()))
-        sendToEngine (m);
+    sendKeyboardNote (processor, true, channel, note, velocity);
 }
 
 void MainComponentBase::handleNoteOff (juce::MidiKeyboardState*, int channel, int note, float velocity)
 {
-    if (processor == nullptr || processor->engine == nullptr)
-        return;
-    for (const auto& m : keyboardNoteOffMessages (channel, note, velocity, processor->engine->breathCC.load()))
-        sendToEngine (m);
+    sendKeyboardNote (processor, false, channel, note, velocity);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "online/HttpExchange.h"
 #include "online/PatchRequests.h"
 #include "processor/ZorAudioProcessor.h"
+#include "ui/shell/SettingsPageHost.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +38,8 @@ class MainComponentBase : public juce::Component,
                           public juce::Timer,
                           public juce::MidiKeyboardState::Listener,
                           public juce::AsyncUpdater,
-                          public ZorAudioProcessor::Listener
+                          public ZorAudioProcessor::Listener,
+                          public SettingsPageHost
 {
 public:
     explicit MainComponentBase (ZorAudioProcessor* processor);
@@ -67,13 +69,20 @@ public:
     // Acts on the button when it is one of the optional buttons; any other does nothing.
     void handleButton (juce::Button* button);
     void toggleKeyboard();
+
+    // The on-screen keyboards' start range and the white keys they show across their width.
+    static constexpr int keyboardLowestKey = 48;
+    static constexpr int keyboardHighestKey = 72;
+    static constexpr float keyboardWhiteKeys = 15.0f;
+    // An octave button: the two-octave range one octave up while its end is at most 115, or
+    // down while its start is at least 12; otherwise nothing.
+    static void stepKeyboardOctave (juce::MidiKeyboardComponent& keyboard, bool up);
     void setLiveView (bool on);
     // Closes one of this view's panels (the write-to-slot picker, the settings panel, the live
     // view); any other component is left alone.
     void closePanel (juce::Component* panel);
-    // For a panel's own close button: closes the panel on the view that holds it, after the
-    // click has returned.
-    static void closePanelLater (juce::Component* panel);
+    // The settings panel's "X": closes the panel at once (the panel that asks is deleted).
+    void closeSettingsPage() override;
     void uploadCurrentProgram();
     void saveCurrentProgram();
 
@@ -89,6 +98,11 @@ public:
     using MidiBytes = std::array<uint8_t, 3>;
     static std::array<MidiBytes, 2> keyboardNoteOnMessages (int channel, int note, float velocity, int breathController);
     static std::array<MidiBytes, 2> keyboardNoteOffMessages (int channel, int note, float velocity, int breathController);
+
+    // Plays a key of an on-screen keyboard: its messages go into the engine's message-thread
+    // rings (incoming MIDI writes the audio thread's), at the breath controller set now.
+    // Message thread only; nothing without an engine.
+    static void sendKeyboardNote (ZorAudioProcessor* processor, bool on, int channel, int note, float velocity);
 
     // A fresh cancel token for the next upload; the view's destructor cancels it.
     zor::online::CancelToken startUploadToken();
@@ -140,7 +154,6 @@ protected:
 private:
     void renameCurrentProgram();
     void updateKeyWidth();
-    void sendToEngine (const MidiBytes& message);
     void finishSave (const juce::File& temporary, const juce::File& chosen);
 
     // Cancels a running upload when this view goes.

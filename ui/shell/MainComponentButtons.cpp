@@ -24,11 +24,6 @@ void openPanel (MainComponentBase& view, std::unique_ptr<Panel>& slot)
     view.addAndMakeVisible (*slot);
     slot->toFront (false);
 }
-
-void shiftKeyboard (juce::MidiKeyboardComponent& keyboard, int semitones)
-{
-    keyboard.setAvailableRange (keyboard.getRangeStart() + semitones, keyboard.getRangeEnd() + semitones);
-}
 } // namespace
 
 void MainComponentBase::handleButton (juce::Button* button)
@@ -66,18 +61,23 @@ void MainComponentBase::handleButton (juce::Button* button)
         uploadCurrentProgram();
     else if (button == keyboardButton)
         toggleKeyboard();
-    else if (button == octaveUpButton)
+    else if (button == octaveUpButton || button == octaveDownButton)
     {
-        if (keyboard != nullptr && keyboard->getRangeEnd() <= 115)
-            shiftKeyboard (*keyboard, 12);
-    }
-    else if (button == octaveDownButton)
-    {
-        if (keyboard != nullptr && keyboard->getRangeStart() >= 12)
-            shiftKeyboard (*keyboard, -12);
+        if (keyboard != nullptr)
+            stepKeyboardOctave (*keyboard, button == octaveUpButton);
     }
     else if (button == liveViewButton)
         setLiveView (true);
+}
+
+void MainComponentBase::stepKeyboardOctave (juce::MidiKeyboardComponent& keyboard, bool up)
+{
+    constexpr int octave = 12;
+    const int start = keyboard.getRangeStart(), end = keyboard.getRangeEnd();
+    if (up && end <= 127 - octave)
+        keyboard.setAvailableRange (start + octave, end + octave);
+    else if (! up && start >= octave)
+        keyboard.setAvailableRange (start - octave, end - octave);
 }
 
 void MainComponentBase::toggleKeyboard()
@@ -124,14 +124,9 @@ void MainComponentBase::closePanel (juce::Component* panel)
         setLiveView (false);
 }
 
-void MainComponentBase::closePanelLater (juce::Component* panel)
+void MainComponentBase::closeSettingsPage()
 {
-    juce::Component::SafePointer<juce::Component> safe (panel);
-    juce::MessageManager::callAsync ([safe] {
-        if (safe != nullptr)
-            if (auto* view = dynamic_cast<MainComponentBase*> (safe->getParentComponent()))
-                view->closePanel (safe.getComponent());
-    });
+    closePanel (settingsPanel.get());
 }
 
 //==============================================================================

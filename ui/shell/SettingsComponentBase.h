@@ -110,15 +110,20 @@ public:
     // The maker's plug-in download page.
     static constexpr const char* pluginDownloadPage = "https://www.zor3.invalid/plugin-download";
 
-private:
+protected:
     bool isStandalone() const;
+
+    // An alert over the open editor's main view (over the page's top-level component when no
+    // editor is open), through the services.
+    void showAlert (SettingsServices::AlertKind kind, const juce::String& title,
+                    const juce::String& message, SettingsServices::AlertAnswer answer);
+
+private:
     bool isCloudFolderAvailable() const;
     void loadControllerBox (juce::ComboBox* box, int controllerNumber);
     void attachUserNameLabel();
     void attachTripKeyLabel();
     void attachLanguageBox();
-    void showAlert (SettingsServices::AlertKind kind, const juce::String& title,
-                    const juce::String& message, SettingsServices::AlertAnswer answer);
     void askToRestoreFactoryPrograms();
     void askAboutIcloud();
     void openWifiSelector();

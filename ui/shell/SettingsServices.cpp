@@ -24,6 +24,7 @@ SettingsServices SettingsServices::system()
     s.showAudioSettings = [] { ::showAudioSettings(); };
     s.getAppSetting = [] (const juce::String& key, const juce::var& fallback) { return getStandaloneAppSetting (key, fallback); };
     s.setAppSetting = [] (const juce::String& key, const juce::var& value) { setStandaloneAppSetting (key, value); };
+    s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
     s.openWebPage = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
 

@@ -28,6 +28,8 @@ struct SettingsServices
     std::function<void()> showAudioSettings;
     std::function<juce::var (const juce::String& key, const juce::var& fallback)> getAppSetting;
     std::function<void (const juce::String& key, const juce::var& value)> setAppSetting;
+    // Ends the standalone application (its message loop stops and it shuts down).
+    std::function<void()> quitApplication;
 
     //==============================================================================
     std::function<void (const juce::URL&)> openWebPage;

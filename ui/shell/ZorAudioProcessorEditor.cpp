@@ -1,7 +1,6 @@
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include "ui/ZorLookAndFeel.h"
-#include "ui/browsers/ProgramBrowsing.h"
 #include "ui/browsers/IphoneProgramList.h"
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/MacInfoComponent.h"
@@ -56,14 +55,11 @@ ZorAudioProcessorEditor::~ZorAudioProcessorEditor()
 {
     stopTimer();
 
-    // The desktop browser loads its backup back when it still holds one.
+    // A browser still holding its backup loads it back as it goes.
     closePanel (desktopProgramList);
     closePanel (settingsPanel);
     closePanel (infoPanel);
     closePanel (mobileProgramList);
-    // The mobile browser gives its backup up only on OK and Cancel: one still held here
-    // would leave program selection blocked, so it is loaded back as a cancel would.
-    ProgramBrowsing::restore (zorProcessor);
 
     currentView = nullptr;
     desktopView.reset();

@@ -6,41 +6,28 @@
 IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     : MainComponentBase (p)
 {
-    using zor::views::buttonColour;
     using zor::views::makeLabel;
     using zor::views::makeTextButton;
+    using zor::views::place;
     const auto left = juce::Justification::centredLeft;
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> bounds = {}) {
-        if (! bounds.isEmpty())
-            c.setBounds (bounds);
-        addAndMakeVisible (c);
-    };
 
     visualiserView = std::make_unique<juce::AudioVisualiserComponent> (1);
-    place (*visualiserView);
+    place (*this, *visualiserView);
     mainViewButton = makeTextButton ("MAIN VIEW");
-    place (*mainViewButton, { 8, 280, 72, 24 });
+    place (*this, *mainViewButton, { 8, 280, 72, 24 });
     previousButton = makeTextButton ("<");
-    place (*previousButton, { 16, 72, 120, 112 });
+    place (*this, *previousButton, { 16, 72, 120, 112 });
     followingButton = makeTextButton (">");
-    place (*followingButton, { 152, 72, 120, 112 });
+    place (*this, *followingButton, { 152, 72, 120, 112 });
     indicators.addTo (*this, 15.0f,
                       { { 296, 168, 72, 16 }, { 296, 144, 72, 16 }, { 296, 120, 72, 16 }, { 296, 96, 72, 16 }, { 296, 72, 72, 16 } },
                       { { 376, 168, 176, 16 }, { 376, 144, 176, 16 }, { 376, 120, 176, 16 }, { 376, 96, 176, 16 }, { 376, 72, 176, 16 } });
     nameLabel = makeLabel ("Program Name", 50.0f, left);
-    place (*nameLabel, { 120, 8, 432, 56 });
+    place (*this, *nameLabel, { 120, 8, 432, 56 });
     numberLabel = makeLabel ("000", 50.0f, juce::Justification::centredRight);
-    place (*numberLabel, { 16, 8, 104, 56 });
-    keyboardView = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
-    place (*keyboardView);
-    octaveUp = makeTextButton (">", buttonColour);
-    place (*octaveUp);
-    octaveDown = makeTextButton ("<", buttonColour);
-    place (*octaveDown, { 0, 200, 29, 64 });
-    for (auto* b : { octaveUp.get(), octaveDown.get() })
-        b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
-    for (auto* b : { mainViewButton.get(), previousButton.get(), followingButton.get(), octaveUp.get(), octaveDown.get() })
+    place (*this, *numberLabel, { 16, 8, 104, 56 });
+    keys.addTo (*this, keyboardState, 200);
+    for (auto* b : { mainViewButton.get(), previousButton.get(), followingButton.get(), keys.octaveUp.get(), keys.octaveDown.get() })
         b->addListener (this);
 
     visualiser = visualiserView.get();
@@ -49,9 +36,9 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     indicators.fillSlots (pitchBendLed, glideLed, rawVibratoLed, vibratoLed, breathLed);
     programNameLabel = nameLabel.get();
     programNumberLabel = numberLabel.get();
-    keyboard = keyboardView.get();
-    octaveUpButton = octaveUp.get();
-    octaveDownButton = octaveDown.get();
+    keyboard = keys.keyboard.get();
+    octaveUpButton = keys.octaveUp.get();
+    octaveDownButton = keys.octaveDown.get();
 
     setSize (568, 320);
     initialize();
@@ -81,8 +68,7 @@ void IphoneLiveViewComponent::resized()
     MainComponentBase::resized(); // the keyboard's key width
     const int w = getWidth();
     visualiserView->setBounds (0, 264, w, 56);
-    keyboardView->setBounds (w / 2 - 255, 200, 510, 64);
-    octaveUp->setBounds (w - 29, 200, 29, 64);
+    keys.layOut (w);
 }
 
 void IphoneLiveViewComponent::buttonClicked (juce::Button* button)

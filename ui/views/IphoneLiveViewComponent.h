@@ -35,8 +35,7 @@ private:
     std::unique_ptr<juce::TextButton> mainViewButton, previousButton, followingButton;
     zor::views::Indicators indicators;
     std::unique_ptr<juce::Label> nameLabel, numberLabel;
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboardView;
-    std::unique_ptr<juce::TextButton> octaveUp, octaveDown;
+    zor::views::KeyboardStrip keys;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (IphoneLiveViewComponent)
 };

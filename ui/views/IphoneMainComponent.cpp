@@ -101,79 +101,67 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
 {
     using zor::views::makeLabel;
     using zor::views::makeTextButton;
+    using zor::views::place;
     using zor::views::makeIconButton;
     const auto left = juce::Justification::centredLeft;
-    auto place = [this] (juce::Component& c, juce::Rectangle<int> bounds = {}) {
-        if (! bounds.isEmpty())
-            c.setBounds (bounds);
-        addAndMakeVisible (c);
-    };
 
     // The bottom strip and the header's name.
     visualiserView = std::make_unique<juce::AudioVisualiserComponent> (1);
-    place (*visualiserView);
+    place (*this, *visualiserView);
     indicators.addTo (*this, 10.0f,
                       { { 352, 296, 56, 24 }, { 352, 280, 56, 24 }, { 352, 264, 56, 24 }, { 352, 248, 56, 24 }, { 352, 232, 56, 24 } },
                       { { 400, 304, 152, 8 }, { 400, 288, 152, 8 }, { 400, 272, 152, 8 }, { 400, 256, 152, 8 }, { 400, 240, 152, 8 } });
     monitorLabel = makeLabel ("MIDI MONITOR", 12.0f, juce::Justification::centred);
-    place (*monitorLabel, { 400, 216, 152, 24 });
+    place (*this, *monitorLabel, { 400, 216, 152, 24 });
     nameLabel = makeLabel ("PROGRAM NAME", 17.0f, left);
     nameLabel->setEditable (true, true, false);
     nameLabel->addListener (this);
-    place (*nameLabel, { 144, 184, 184, 24 });
+    place (*this, *nameLabel, { 144, 184, 184, 24 });
 
     // The section pagers.
     sectionTabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtBottom);
-    place (*sectionTabs);
+    place (*this, *sectionTabs);
     sectionTabs->setTabBarDepth (tabBarDepth);
     addSectionTabs();
 
     // The header's buttons, the keyboard and the rest, in the order they lie on each other.
     sizeLabel = makeLabel ("label text", 12.0f, left);
     sizeLabel->setColour (juce::Label::textColourId, dimTextColour);
-    place (*sizeLabel, { 0, 0, 88, 16 });
+    place (*this, *sizeLabel, { 0, 0, 88, 16 });
     settingsIcon = makeIconButton (HeaderIcon::settings);
-    place (*settingsIcon);
+    place (*this, *settingsIcon);
     keyboardIcon = makeIconButton (HeaderIcon::keyboard);
-    place (*keyboardIcon);
+    place (*this, *keyboardIcon);
     saveButton = makeIconButton (HeaderIcon::save);
-    place (*saveButton);
+    place (*this, *saveButton);
     loadButton = makeIconButton (HeaderIcon::load);
-    place (*loadButton);
+    place (*this, *loadButton);
     previousButton = makeTextButton ("<", buttonColour);
-    place (*previousButton, { 8, 184, 40, 24 });
+    place (*this, *previousButton, { 8, 184, 40, 24 });
     followingButton = makeTextButton (">", buttonColour);
-    place (*followingButton, { 56, 184, 40, 24 });
+    place (*this, *followingButton, { 56, 184, 40, 24 });
     writeIcon = makeIconButton (HeaderIcon::write);
-    place (*writeIcon);
+    place (*this, *writeIcon);
     numberLabel = makeLabel ("001", 17.0f, juce::Justification::centredRight);
-    place (*numberLabel, { 104, 184, 40, 24 });
+    place (*this, *numberLabel, { 104, 184, 40, 24 });
     versionText = makeLabel ("(placeholder)", 12.0f, left);
     versionText->setColour (juce::Label::textColourId, dimTextColour);
-    place (*versionText, { 0, 304, 240, 16 });
+    place (*this, *versionText, { 0, 304, 240, 16 });
     infoIcon = makeIconButton (HeaderIcon::info);
-    place (*infoIcon);
-    keyboardView = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
-    place (*keyboardView);
-    octaveUp = makeTextButton (">", buttonColour);
-    place (*octaveUp);
-    octaveDown = makeTextButton ("<", buttonColour);
-    place (*octaveDown, { 0, 216, 29, 64 });
-    for (auto* b : { octaveUp.get(), octaveDown.get() })
-        b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
+    place (*this, *infoIcon);
+    keys.addTo (*this, keyboardState, 216);
     programListSpot = std::make_unique<juce::ImageButton>();
-    place (*programListSpot, { 104, 184, 40, 24 });
+    place (*this, *programListSpot, { 104, 184, 40, 24 });
     liveButton = makeTextButton ("LIVE VIEW", buttonColour);
-    place (*liveButton, { 8, 280, 72, 24 });
+    place (*this, *liveButton, { 8, 280, 72, 24 });
     uploadIcon = makeIconButton (HeaderIcon::upload);
-    place (*uploadIcon);
+    place (*this, *uploadIcon);
     listButton = makeIconButton (HeaderIcon::list);
-    place (*listButton);
+    place (*this, *listButton);
 
     for (auto* b : std::initializer_list<juce::Button*> { settingsIcon.get(), keyboardIcon.get(), saveButton.get(),
                                                           loadButton.get(), previousButton.get(), followingButton.get(),
-                                                          writeIcon.get(), infoIcon.get(), octaveUp.get(), octaveDown.get(),
+                                                          writeIcon.get(), infoIcon.get(), keys.octaveUp.get(), keys.octaveDown.get(),
                                                           programListSpot.get(), liveButton.get(), uploadIcon.get(),
                                                           listButton.get() })
         b->addListener (this);
@@ -190,9 +178,9 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     programNumberLabel = numberLabel.get();
     versionLabel = versionText.get();
     infoButton = infoIcon.get();
-    keyboard = keyboardView.get();
-    octaveUpButton = octaveUp.get();
-    octaveDownButton = octaveDown.get();
+    keyboard = keys.keyboard.get();
+    octaveUpButton = keys.octaveUp.get();
+    octaveDownButton = keys.octaveDown.get();
     programListButton = programListSpot.get();
     liveViewButton = liveButton.get();
     uploadButton = uploadIcon.get();
@@ -267,8 +255,7 @@ void IphoneMainComponent::resized()
     loadButton->setBounds (mid + 124, 184, 24, 24);
     writeIcon->setBounds (mid + 188, 184, 24, 24);
     infoIcon->setBounds (mid + 92, 184, 24, 24);
-    keyboardView->setBounds (mid - 255, 216, 510, 64);
-    octaveUp->setBounds (w - 29, 216, 29, 64);
+    keys.layOut (w);
     uploadIcon->setBounds (mid + 220, 184, 24, 24);
     listButton->setBounds (mid + 60, 184, 24, 24);
     sizeLabel->setText (juce::String (w) + " x " + juce::String (getHeight()), juce::dontSendNotification);

@@ -65,8 +65,7 @@ private:
     std::unique_ptr<juce::ImageButton> writeIcon;
     std::unique_ptr<juce::Label> numberLabel, versionText;
     std::unique_ptr<juce::ImageButton> infoIcon;
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboardView;
-    std::unique_ptr<juce::TextButton> octaveUp, octaveDown;
+    zor::views::KeyboardStrip keys;
     std::unique_ptr<juce::ImageButton> programListSpot;
     std::unique_ptr<juce::TextButton> liveButton;
     std::unique_ptr<juce::ImageButton> uploadIcon, listButton;

@@ -70,4 +70,31 @@ std::unique_ptr<juce::ImageButton> makeIconButton (zor::images::HeaderIcon icon)
                        zor::images::headerIcon (icon, IconState::down), 1.0f, {});
     return button;
 }
+
+void place (juce::Component& parent, juce::Component& child, juce::Rectangle<int> bounds)
+{
+    if (! bounds.isEmpty())
+        child.setBounds (bounds);
+    parent.addAndMakeVisible (child);
+}
+
+void KeyboardStrip::addTo (juce::Component& parent, juce::MidiKeyboardState& state, int stripTop)
+{
+    top = stripTop;
+    keyboard = std::make_unique<juce::MidiKeyboardComponent> (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+    place (parent, *keyboard);
+    octaveUp = makeTextButton (">", buttonColour);
+    place (parent, *octaveUp);
+    octaveDown = makeTextButton ("<", buttonColour);
+    place (parent, *octaveDown, { 0, top, 29, 64 });
+    for (auto* b : { octaveUp.get(), octaveDown.get() })
+        b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
+                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
+}
+
+void KeyboardStrip::layOut (int width) const
+{
+    keyboard->setBounds (width / 2 - 255, top, 510, 64);
+    octaveUp->setBounds (width - 29, top, 29, 64);
+}
 } // namespace zor::views

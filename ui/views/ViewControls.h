@@ -2,6 +2,7 @@
 
 #include "ui/ZorImages.h"
 
+#include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -44,4 +45,24 @@ struct Indicators
 
 // The view's grey for its text buttons.
 inline const juce::Colour buttonColour { 0xff505050 };
+
+// Adds `child` to `parent` as a visible child, above the children added before it; a
+// non-empty `bounds` places it (an empty one leaves it to the parent's resized()).
+void place (juce::Component& parent, juce::Component& child, juce::Rectangle<int> bounds = {});
+
+// The on-screen keyboard with its octave buttons, 64 high: "<" at the left edge, the keyboard
+// (510 wide) centred, ">" at the right edge; the keyboard plays the view's key state, both
+// buttons are in the button grey with all edges connected.
+struct KeyboardStrip
+{
+    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::unique_ptr<juce::TextButton> octaveUp, octaveDown;
+    int top = 0;
+
+    // Creates them and adds them to `parent` as visible children (keyboard, ">", "<"), "<"
+    // already at (0, stripTop), 29 x 64.
+    void addTo (juce::Component& parent, juce::MidiKeyboardState& state, int stripTop);
+    // Places the keyboard and ">" for a parent `width` wide (from its resized()).
+    void layOut (int width) const;
+};
 } // namespace zor::views

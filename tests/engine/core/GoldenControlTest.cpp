@@ -1,4 +1,5 @@
 #include "CoreTestHelpers.h"
+#include "support/BusyVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -29,21 +30,6 @@
 namespace
 {
 constexpr double rate = 44100.0;
-
-// A band-limited saw for every wave and note, so that the oscillators (and the matrix
-// sources that read them) sound without building the shared tables.
-const float* sawTable()
-{
-    static const std::vector<float> table = [] {
-        std::vector<float> t(zor::dsp::Oscillators::tableSize, 0.0f);
-        for (int k = 1; k <= 30; ++k)
-            for (int p = 0; p < zor::dsp::Oscillators::tableSize; ++p)
-                t[static_cast<size_t>(p)] +=
-                    static_cast<float>(std::sin(2.0 * M_PI * k * p / zor::dsp::Oscillators::tableSize) / k * 0.5);
-        return t;
-    }();
-    return table.data();
-}
 
 struct Fnv
 {
@@ -160,10 +146,10 @@ const int blockSizes[] = { 64, 1, 37, 128, 200, 5, 512, 63, 65, 300, 2, 96 };
 uint64_t renderCase(const GoldenCase& gc, double* outRms)
 {
     auto core = makeTestCore(rate);
-    for (int w = 0; w < zor::dsp::Oscillators::numWaves; ++w)
-        for (int n = 0; n < zor::dsp::Oscillators::numNotes; ++n)
-            core->voice.oscillators.setTable(w, n, sawTable());
-    core->voice.oscillators.markTablesBound(true);
+    // A band-limited saw for every wave and note, so that the oscillators (and the matrix
+    // sources that read them) sound without building the shared tables.
+    static const float* saw = zor::test::harmonicTable(30, 1.0);
+    zor::test::bindEverywhere(core->voice.oscillators, saw);
     for (const auto& [index, value] : gc.program)
         core->setParameterValue(index, value);
 

@@ -5,6 +5,7 @@
 //   ZOR_WRITE_DSP_GOLDEN=1 dsp_tests --gtest_filter='GoldenRender*'
 
 #include "engine/dsp/VoiceDsp.h"
+#include "support/BusyVoice.h"
 
 #include <gtest/gtest.h>
 
@@ -25,22 +26,11 @@ namespace
 constexpr int numSamples = 320;
 constexpr int extrasEvery = 8; // modulation sources and inner paths are kept every 8th sample
 
-const float* goldenTable(int harmonics, double tilt)
-{
-    static std::vector<std::unique_ptr<std::vector<float>>> keep;
-    auto t = std::make_unique<std::vector<float>>(Oscillators::tableSize, 0.0f);
-    for (int k = 1; k <= harmonics; ++k)
-        for (int p = 0; p < Oscillators::tableSize; ++p)
-            (*t)[p] += static_cast<float>(std::sin(2.0 * M_PI * k * p / Oscillators::tableSize) / std::pow(k, tilt) * 0.5);
-    keep.push_back(std::move(t));
-    return keep.back()->data();
-}
-
 void bindGoldenTables(Oscillators& o)
 {
-    static const float* saw = goldenTable(40, 1.0);
-    static const float* soft = goldenTable(9, 2.0);
-    static const float* sine = goldenTable(1, 1.0);
+    static const float* saw = zor::test::harmonicTable(40, 1.0);
+    static const float* soft = zor::test::harmonicTable(9, 2.0);
+    static const float* sine = zor::test::harmonicTable(1, 1.0);
     for (int n = 0; n < Oscillators::numNotes; ++n)
     {
         o.setTable(0, n, saw);
@@ -64,55 +54,6 @@ struct GoldenCase
     std::function<void(VoiceDsp&)> program;
     std::function<void(int, Frame&)> drive; // per-sample modulation and controls
 };
-
-// Every block on, parallel filters into both paths, a synced oscillator, a gliding pitch.
-void busyProgram(VoiceDsp& v)
-{
-    auto& o = v.oscillators;
-    for (int i = 0; i < 4; ++i)
-    {
-        o.semitoneOffset[i] = static_cast<float>(i * 7 - 12);
-        o.tune[i] = 0.03f * static_cast<float>(i);
-        o.sawLevel[i] = o.waveLevel[i] = 0.5f;
-        o.pulseLevel[i] = i < 3 ? 0.5f : 0.0f;
-        o.pulseWidth[i] = 0.3f + 0.1f * static_cast<float>(i);
-        o.bus1Gain[i] = 1.0f;
-        o.bus2Gain[i] = i % 2 == 0 ? 1.0f : 0.0f;
-        o.waveIndex[i] = 3 + i;
-        o.waveGain[i] = 1.0f;
-    }
-    o.noiseLevel[3] = 0.2f;
-    o.loFiAmount[3] = 0.3f;
-    o.syncFlag[1] = 1;
-    Oscillators::computeSyncMasters(o.syncFlag, o.syncMaster);
-    o.analogAmount = 0.1f;
-    auto& f = v.filters;
-    f.type[0] = VoiceFilters::lpf24;
-    f.type[1] = VoiceFilters::bpf12;
-    f.baseCutoff[0] = 60.0f;
-    f.baseCutoff[1] = 80.0f;
-    f.resonance[0] = 0.7f;
-    f.resonance[1] = 0.4f;
-    f.keyTrack[0] = 0.5f;
-    f.breathAmount[0] = 60.0f;
-    f.connection = VoiceFilters::parallel2;
-    auto& f3 = v.filter3;
-    f3.enable = 1.0f;
-    f3.stages = 24;
-    f3.frequency = 0.7f;
-    f3.feedback = 0.5f;
-    f3.mix = 0.5f;
-    auto& out = v.output;
-    out.ampLevel[0] = out.ampLevel[1] = 1.0f;
-    out.ampBreathAmount[0] = out.ampBreathAmount[1] = 1.0f;
-    out.setShelves(4.0, -3.0, v.output.sampleRate);
-    out.exciterFrequency = 0.9f;
-    out.exciterMix = 0.5f;
-    out.enhancerDelayLeft = 0.001f;
-    out.enhancerDelayRight = 0.0023f;
-    out.enhancerMix = 0.5f;
-    out.masterLevel = 0.9f;
-}
 
 // Serial routing with a driven, fully resonant LPF12 into an HPF12, oscillators synced to
 // the virtual master, the audio input as a waveform, filter 3 with negative feedback.
@@ -263,10 +204,10 @@ void high(int i, Frame& fr)
 const std::vector<GoldenCase>& goldenCases()
 {
     static const std::vector<GoldenCase> cases = {
-        { "busy44k", 44100.0, busyProgram, glide },
+        { "busy44k", 44100.0, zor::test::busyProgram, glide },
         { "serial44k", 44100.0, serialProgram, sweep },
         { "high44k", 44100.0, highProgram, high },
-        { "busy96k", 96000.0, busyProgram, glide },
+        { "busy96k", 96000.0, zor::test::busyProgram, glide },
         { "serial192k", 192000.0, serialProgram, sweep },
     };
     return cases;

@@ -107,32 +107,9 @@ TEST(Chorus, BypassCrossfadeFollowsTheSmoothingLaw)
     // block in which Bypass arrives.
     for (bool forced : { false, true })
     {
+        SCOPED_TRACE(forced ? "forced" : "Bypass");
         ZorChorus on, off;
-        for (ZorChorus* c : { &on, &off })
-            c->setSampleRate(44100.0);
-        Stereo warm = fxtest::noise(8192);
-        Stereo warm2 = warm;
-        fxtest::run(on, warm);
-        fxtest::run(off, warm2);
-
-        if (forced)
-            off.setForcedBypass(true);
-        else
-            off.setParameterValue(0, 1.0f);
-        Stereo input = fxtest::noise(512, 0.5f, 99);
-        Stereo a = input, b = input;
-        fxtest::run(on, a);
-        fxtest::run(off, b);
-
-        const double k = std::pow(2.0, -2300.0 / 44100.0);
-        for (size_t i : { 0, 1, 10, 28, 100 })
-        {
-            const double full = a.left[i] - input.left[i];
-            if (std::fabs(full) < 0.05)
-                continue;
-            EXPECT_NEAR(std::pow(k, static_cast<double>(i)), (b.left[i] - input.left[i]) / full, 1e-3) << i;
-        }
-        EXPECT_NEAR(input.left[511], b.left[511], 1e-6f);
+        fxtest::expectBypassCrossfade(on, off, forced, fxtest::noise(512, 0.5f, 99), 256, { 0, 1, 10, 28, 100 });
     }
 }
 

@@ -153,10 +153,7 @@ TEST(Delay, BypassCrossfadeAndEchoesKeepCirculating)
         Stereo before(64, 0.5f);
         fxtest::run(delay, before);
         const float wetLevel = before.left[63];
-        if (forced)
-            delay.setForcedBypass(true);
-        else
-            delay.setParameterValue(0, 1.0f);
+        fxtest::setBypass(delay, forced, true);
         Stereo s(256, 0.5f);
         fxtest::run(delay, s);
         for (size_t i : { 0, 1, 28, 100 })
@@ -166,10 +163,7 @@ TEST(Delay, BypassCrossfadeAndEchoesKeepCirculating)
         Stereo click(1000);
         click.left[0] = click.right[0] = 1.0f;
         fxtest::run(delay, click);
-        if (forced)
-            delay.setForcedBypass(false);
-        else
-            delay.setParameterValue(0, 0.0f);
+        fxtest::setBypass(delay, forced, false);
         Stereo after(4410);
         fxtest::run(delay, after);
         EXPECT_GT(fxtest::peak(after.left), 0.05f);

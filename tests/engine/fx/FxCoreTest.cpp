@@ -1,5 +1,6 @@
 // The effect base: change ring, value access, value texts, preparation and forced bypass,
 // driven through a minimal effect whose output shows the values the ring delivered.
+#include "engine/fx/EffectChain.h"
 #include "engine/fx/Q7fxCore.h"
 #include "engine/fx/ZorChorus.h"
 #include "engine/fx/ZorDelay.h"
@@ -23,19 +24,6 @@ std::unique_ptr<ProbeEffect> preparedProbe()
     auto fx = std::make_unique<ProbeEffect>();
     fx->setSampleRate(44100.0);
     return fx;
-}
-
-std::vector<std::unique_ptr<Q7fxCore>> makeChain()
-{
-    std::vector<std::unique_ptr<Q7fxCore>> chain;
-    chain.push_back(std::make_unique<ZorPhaser>());
-    chain.push_back(std::make_unique<ZorChorus>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorReverb>());
-    chain[2]->setName(chain[2]->getName() + "1");
-    chain[3]->setName(chain[3]->getName() + "2");
-    return chain;
 }
 } // namespace
 
@@ -142,7 +130,7 @@ TEST(FxRing, AnEntryStampedFarBeyondTheBlockDoesNotHoldBackLaterOnes)
 
 TEST(FxRing, EveryEffectDrainsItsDefaultsOnPreparation)
 {
-    for (auto& fx : makeChain())
+    for (auto& fx : zor::fx::createEffectChain())
     {
         EXPECT_GT(fx->getNumPendingChanges(), 0u) << fx->getName() << ": defaults are queued at construction";
         fx->setSampleRate(44100.0);
@@ -200,7 +188,7 @@ TEST(FxValues, ValuesStayWithinTheTableRangeAndNonFiniteOnesAreIgnored)
 
 TEST(FxValues, StepIsOneForEveryParameter)
 {
-    for (auto& fx : makeChain())
+    for (auto& fx : zor::fx::createEffectChain())
         for (unsigned i = 0; i < fx->getNumberOfParameters(); ++i)
             EXPECT_EQ(1.0f, fx->getParameterValueStep(i)) << fx->getName() << " " << i;
 }
@@ -220,7 +208,7 @@ TEST(FxTables, CountsNamesIdentifiersAndDefaults)
         { "ZOR Delay2", "Bypass Time Depth Lowpass Highpass WetDry", "Off 0.25 2.50 20000.00 10.00 3.00" },
         { "ZOR Reverb", "Bypass Size Width HighDamp WetDry", "Off 3.00 5.00 10.00 10.00" },
     };
-    auto chain = makeChain();
+    auto chain = zor::fx::createEffectChain();
     unsigned total = 0;
     for (size_t e = 0; e < chain.size(); ++e)
     {
@@ -317,8 +305,8 @@ TEST(FxText, ReadingTexts)
 
 TEST(FxText, EveryParameterSurvivesTheStoredText)
 {
-    auto source = makeChain();
-    auto target = makeChain();
+    auto source = zor::fx::createEffectChain();
+    auto target = zor::fx::createEffectChain();
     for (size_t e = 0; e < source.size(); ++e)
         for (unsigned i = 0; i < source[e]->getNumberOfParameters(); ++i)
         {
@@ -334,7 +322,7 @@ TEST(FxText, EveryParameterSurvivesTheStoredText)
 
 TEST(FxPreparation, EveryEffectOutputsZerosBeforeTheSampleRateIsSet)
 {
-    for (auto& fx : makeChain())
+    for (auto& fx : zor::fx::createEffectChain())
     {
         const unsigned pending = fx->getNumPendingChanges();
         Stereo s = fxtest::noise(700);
@@ -353,7 +341,7 @@ TEST(FxPreparation, EveryEffectOutputsZerosBeforeTheSampleRateIsSet)
 
 TEST(FxForcedBypass, ForcingLeavesTheStoredBypassAndTheRingAlone)
 {
-    for (auto& fx : makeChain())
+    for (auto& fx : zor::fx::createEffectChain())
     {
         fx->setSampleRate(44100.0);
         fx->setForcedBypass(true);
@@ -368,8 +356,8 @@ TEST(FxForcedBypass, ForcingLeavesTheStoredBypassAndTheRingAlone)
 
 TEST(FxProcess, SeparateAndSharedBuffersGiveTheSameOutput)
 {
-    auto shared = makeChain();
-    auto separate = makeChain();
+    auto shared = zor::fx::createEffectChain();
+    auto separate = zor::fx::createEffectChain();
     for (size_t e = 0; e < shared.size(); ++e)
     {
         shared[e]->setSampleRate(44100.0);

@@ -2,8 +2,11 @@
 
 #include "engine/fx/Q7fxCore.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 namespace fxtest
@@ -74,5 +77,44 @@ inline bool allFinite(const std::vector<float>& v)
         if (!std::isfinite(x))
             return false;
     return true;
+}
+
+// Switches the bypass: the owner's forced bypass, or the stored Bypass (parameter 0).
+inline void setBypass(Q7fxCore& fx, bool forced, bool on)
+{
+    if (forced)
+        fx.setForcedBypass(on);
+    else
+        fx.setParameterValue(0, on ? 1.0f : 0.0f);
+}
+
+// Two identical effects at 44.1 kHz run the same noise; then `off` is bypassed (forced or
+// by its Bypass) and both run `input` in blocks of `blockSize`. Against `on`, which stays
+// on, the bypassed one's difference from the input must shrink by 2^(-2300 / rate) per
+// sample from the first sample of the block in which Bypass arrives (checked at `probes`
+// where the effect is clearly heard), and be gone by the last sample.
+inline void expectBypassCrossfade(Q7fxCore& on, Q7fxCore& off, bool forced, const Stereo& input, unsigned blockSize,
+                                  std::initializer_list<size_t> probes)
+{
+    for (Q7fxCore* fx : { &on, &off })
+    {
+        fx->setSampleRate(44100.0);
+        Stereo warm = noise(8192);
+        run(*fx, warm);
+    }
+    setBypass(off, forced, true);
+    Stereo a = input, b = input;
+    run(on, a, blockSize);
+    run(off, b, blockSize);
+
+    const double k = std::pow(2.0, -2300.0 / 44100.0);
+    for (size_t i : probes)
+    {
+        const double full = a.left[i] - input.left[i];
+        if (std::fabs(full) < 0.05)
+            continue;
+        EXPECT_NEAR(std::pow(k, static_cast<double>(i)), (b.left[i] - input.left[i]) / full, 1e-3) << "sample " << i;
+    }
+    EXPECT_NEAR(input.left.back(), b.left.back(), 1e-6f);
 }
 } // namespace fxtest

@@ -5,25 +5,15 @@
 // A minimal effect for testing the base: its output shows what the ring delivered.
 // Output left = the "Level" the ring delivered; output right = 1 when the three
 // entries of a "Group" change arrived together, else -1.
-class ProbeEffect : public Q7fxCore
+class ProbeEffect : public Q7fxTableEffect<ProbeEffect>
 {
 public:
     static constexpr unsigned numParameters = 6;
-    static const ParameterInfo table[numParameters];
+    static const ParameterInfo parameterInfo[numParameters];
     static const char* const waveNames[2];
 
-    ProbeEffect()
-    {
-        setName("Probe");
-        for (unsigned i = 0; i < numParameters; ++i)
-            setParameterValue(i, table[i].defaultValue, 0);
-    }
+    ProbeEffect() { initialise("Probe"); }
 
-    unsigned getNumberOfParameters() const override { return numParameters; }
-    const ParameterInfo* getParameterInfo(unsigned index) const override
-    {
-        return index < numParameters ? &table[index] : nullptr;
-    }
     const char* const* getParameterValueStringArray(unsigned index, unsigned* count) const override
     {
         if (index == 5)
@@ -73,7 +63,7 @@ protected:
     }
 };
 
-inline const ParameterInfo ProbeEffect::table[ProbeEffect::numParameters] = {
+inline const ParameterInfo ProbeEffect::parameterInfo[ProbeEffect::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
     { "Level", "Level", "", ParameterKind::Continuous, -10.0f, 10.0f, 1.0f, 0.1f },
     { "Group", "Group", "", ParameterKind::Integer, 0.0f, 1000000.0f, 0.0f, 1.0f },

@@ -1,9 +1,6 @@
 // process() must not allocate: every effect, after preparation, through parameter
 // changes of every kind and the forced bypass.
-#include "engine/fx/ZorChorus.h"
-#include "engine/fx/ZorDelay.h"
-#include "engine/fx/ZorPhaser.h"
-#include "engine/fx/ZorReverb.h"
+#include "engine/fx/EffectChain.h"
 
 #include "FxTestSupport.h"
 
@@ -39,11 +36,7 @@ void operator delete(void* p, std::size_t) noexcept
 
 TEST(FxRealTime, ProcessAllocatesNothing)
 {
-    std::vector<std::unique_ptr<Q7fxCore>> chain;
-    chain.push_back(std::make_unique<ZorPhaser>());
-    chain.push_back(std::make_unique<ZorChorus>());
-    chain.push_back(std::make_unique<ZorDelay>());
-    chain.push_back(std::make_unique<ZorReverb>());
+    auto chain = zor::fx::createEffectChain();
     fxtest::Stereo s = fxtest::noise(4096);
 
     for (auto& fx : chain)

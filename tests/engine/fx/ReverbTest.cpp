@@ -6,6 +6,25 @@
 
 using fxtest::Stereo;
 
+namespace
+{
+struct ReverbSettings
+{
+    float roomSize, width, damping, wetLevel, dryLevel;
+};
+
+// What the framework reverb was last given.
+void expectFrameworkReverb(const ZorReverb& reverb, const ReverbSettings& expected)
+{
+    const auto& p = reverb.getReverbParameters();
+    EXPECT_FLOAT_EQ(expected.roomSize, p.roomSize);
+    EXPECT_FLOAT_EQ(expected.width, p.width);
+    EXPECT_FLOAT_EQ(expected.damping, p.damping);
+    EXPECT_FLOAT_EQ(expected.wetLevel, p.wetLevel);
+    EXPECT_FLOAT_EQ(expected.dryLevel, p.dryLevel);
+}
+} // namespace
+
 TEST(Reverb, WetDryLaw)
 {
     struct Case
@@ -24,13 +43,8 @@ TEST(Reverb, WetDryLaw)
 TEST(Reverb, ConstructionGivesTheFrameworkReverbTheDefaults)
 {
     ZorReverb reverb;
-    const auto& p = reverb.getReverbParameters();
-    EXPECT_FLOAT_EQ(0.3f, p.roomSize);
-    EXPECT_FLOAT_EQ(0.5f, p.width);
-    EXPECT_FLOAT_EQ(1.0f, p.damping);
-    EXPECT_FLOAT_EQ(1.0f, p.wetLevel);
-    EXPECT_FLOAT_EQ(0.0f, p.dryLevel);
-    EXPECT_FLOAT_EQ(0.0f, p.freezeMode);
+    expectFrameworkReverb(reverb, { 0.3f, 0.5f, 1.0f, 1.0f, 0.0f });
+    EXPECT_FLOAT_EQ(0.0f, reverb.getReverbParameters().freezeMode);
 }
 
 TEST(Reverb, SettingsReachTheFrameworkReverbOnlyInsideProcess)
@@ -43,17 +57,11 @@ TEST(Reverb, SettingsReachTheFrameworkReverbOnlyInsideProcess)
     reverb.setParameterValue(4, 2.0f);
     // The caller's thread only queues: the framework reverb is untouched until the
     // audio thread drains the ring.
-    EXPECT_FLOAT_EQ(0.3f, reverb.getReverbParameters().roomSize);
-    EXPECT_FLOAT_EQ(1.0f, reverb.getReverbParameters().wetLevel);
+    expectFrameworkReverb(reverb, { 0.3f, 0.5f, 1.0f, 1.0f, 0.0f });
 
     Stereo s(64);
     fxtest::run(reverb, s);
-    const auto& p = reverb.getReverbParameters();
-    EXPECT_FLOAT_EQ(0.8f, p.roomSize);
-    EXPECT_FLOAT_EQ(0.2f, p.width);
-    EXPECT_FLOAT_EQ(0.4f, p.damping);
-    EXPECT_FLOAT_EQ(0.3f, p.wetLevel);
-    EXPECT_FLOAT_EQ(0.9f, p.dryLevel);
+    expectFrameworkReverb(reverb, { 0.8f, 0.2f, 0.4f, 0.3f, 0.9f });
 }
 
 TEST(Reverb, ProcessesInSubBlocksOfAtMost256)
@@ -124,38 +132,15 @@ TEST(Reverb, DefaultIsAllWetWithATail)
 
 TEST(Reverb, BypassCrossfadeAgainstTheRunningReverb)
 {
-    const double k = std::pow(2.0, -2300.0 / 44100.0);
     for (bool forced : { false, true })
     {
+        SCOPED_TRACE(forced ? "forced" : "Bypass");
         ZorReverb on, off;
-        on.setSampleRate(44100.0);
-        off.setSampleRate(44100.0);
-        Stereo w1 = fxtest::noise(8192), w2 = w1;
-        fxtest::run(on, w1);
-        fxtest::run(off, w2);
-        if (forced)
-            off.setForcedBypass(true);
-        else
-            off.setParameterValue(0, 1.0f);
-        Stereo input = fxtest::noise(1024, 0.5f, 7);
-        Stereo a = input, b = input;
-        fxtest::run(on, a, 1024);
-        fxtest::run(off, b, 1024);
-        for (size_t i : { 0, 1, 10, 28, 100, 300 })
-        {
-            const double full = a.left[i] - input.left[i];
-            if (std::fabs(full) < 0.05)
-                continue;
-            EXPECT_NEAR(std::pow(k, static_cast<double>(i)), (b.left[i] - input.left[i]) / full, 1e-3) << i;
-        }
-        EXPECT_NEAR(input.left[1023], b.left[1023], 1e-6f);
+        fxtest::expectBypassCrossfade(on, off, forced, fxtest::noise(1024, 0.5f, 7), 1024, { 0, 1, 10, 28, 100, 300 });
 
         // The framework reverb kept running underneath: releasing the bypass brings
         // back its tail.
-        if (forced)
-            off.setForcedBypass(false);
-        else
-            off.setParameterValue(0, 0.0f);
+        fxtest::setBypass(off, forced, false);
         Stereo silence(2048);
         fxtest::run(off, silence);
         EXPECT_GT(fxtest::rms(silence.left, 1024, 2048), 1e-3);

@@ -44,11 +44,8 @@ TEST(AudioThreadAllocationTest, CountingSeesAnAllocation)
 
 TEST(AudioThreadAllocationTest, TheBlockCallbackNeverAllocates)
 {
-    initialiseEnvironment();
-    auto p = std::make_unique<ZorAudioProcessor>();
-    ASSERT_TRUE(waitForWaveTables(*p));
-    p->setPlayConfigDetails(2, 2, 44100.0, 512);
-    p->prepareToPlay(44100.0, 512);
+    auto p = makeReadyProcessor(2, 2, 512);
+    ASSERT_NE(p, nullptr);
     p->midiProgramChangeFilter.store(false);
 
     // A bank of two programs for the program change.
@@ -159,11 +156,8 @@ TEST(AudioThreadAllocationTest, TheBlockCallbackNeverAllocates)
 
 TEST(AudioThreadAllocationTest, LongMonoBlocksNeverAllocate)
 {
-    initialiseEnvironment();
-    auto p = std::make_unique<ZorAudioProcessor>();
-    ASSERT_TRUE(waitForWaveTables(*p));
-    p->setPlayConfigDetails(1, 1, 44100.0, 8192);
-    p->prepareToPlay(44100.0, 8192);
+    auto p = makeReadyProcessor(1, 1, 8192);
+    ASSERT_NE(p, nullptr);
 
     juce::AudioBuffer<float> buffer(1, 8192);
     buffer.clear();
@@ -184,11 +178,8 @@ TEST(AudioThreadAllocationTest, AnAllocationInsideTheBlockIsSeen)
         void audioBlockProcessed(const juce::AudioBuffer<float>&) override { text = juce::String(42) + "x"; }
         juce::String text;
     } allocating;
-    initialiseEnvironment();
-    auto p = std::make_unique<ZorAudioProcessor>();
-    ASSERT_TRUE(waitForWaveTables(*p));
-    p->setPlayConfigDetails(2, 2, 44100.0, 256);
-    p->prepareToPlay(44100.0, 256);
+    auto p = makeReadyProcessor(2, 2, 256);
+    ASSERT_NE(p, nullptr);
     p->addListener(&allocating);
     juce::AudioBuffer<float> buffer(2, 256);
     juce::MidiBuffer midi;

@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "support/HeldWaveTableLoading.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,6 @@ using namespace processor_test;
 
 namespace
 {
-std::unique_ptr<ZorAudioProcessor> makeReadyProcessor(int numInputs, int numOutputs, int blockSize = 512)
-{
-    initialiseEnvironment();
-    auto p = std::make_unique<ZorAudioProcessor>();
-    if (!waitForWaveTables(*p))
-        return nullptr;
-    p->setPlayConfigDetails(numInputs, numOutputs, 44100.0, blockSize);
-    p->prepareToPlay(44100.0, blockSize);
-    return p;
-}
-
 void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
 {
     addMidi(midi, 0, 0xb0, 2, 100); // breath
@@ -410,20 +400,10 @@ TEST(BlockProcessingTest, BlocksAreHandedToListenersOnlyWhenTheLockIsFree)
 TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
 {
     initialiseEnvironment();
-    // A data folder that cannot exist (its parent is a file) holds no wave cache: the tables
-    // are built, which takes a while.
-    const juce::String savedHome = juce::SystemStats::getEnvironmentVariable("ZOR_DATA_HOME", {});
-    const auto noHome = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("CMakeCache.txt").getChildFile("no-data-home");
-    ::setenv("ZOR_DATA_HOME", noHome.getFullPathName().toRawUTF8(), 1);
-    struct RestoreHome
-    {
-        juce::String home;
-        ~RestoreHome() { ::setenv("ZOR_DATA_HOME", home.toRawUTF8(), 1); }
-    } restore { savedHome };
-
     ZorAudioProcessor p;
-    if (!p.isLoadingWaveTables())
-        GTEST_SKIP() << "the wave tables were ready before the first block";
+    // The loading is held open until the test lets it end, so the first block always meets it.
+    zor::test::HeldWaveTableLoading loading(p);
+    ASSERT_TRUE(p.isLoadingWaveTables());
     p.setPlayConfigDetails(2, 2, 44100.0, 256);
     p.prepareToPlay(44100.0, 256);
     p.publishProgramSnapshot(makeSnapshot(p));
@@ -441,6 +421,7 @@ TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(buffer.getSample(ch, i), 0.0f);
 
+    loading.finish();
     ASSERT_TRUE(waitForWaveTables(p));
     juce::MidiBuffer none;
     p.processBlock(buffer, none);

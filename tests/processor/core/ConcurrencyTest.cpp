@@ -36,10 +36,8 @@ std::unique_ptr<ZorAudioProcessor::ProgramSnapshot> snapshotWithVariation(ZorAud
 
 TEST(ConcurrencyTest, AllThreadsTogetherStayConsistent)
 {
-    auto p = std::make_unique<ZorAudioProcessor>();
-    ASSERT_TRUE(waitForWaveTables(*p));
-    p->setPlayConfigDetails(0, 2, 44100.0, 64);
-    p->prepareToPlay(44100.0, 64);
+    auto p = makeReadyProcessor(0, 2, 64);
+    ASSERT_NE(p, nullptr);
     p->programBank.reset(); // program changes come from the snapshots below
     p->publishProgramSnapshot(snapshotWithVariation(*p, 0));
     p->midiProgramChangeFilter.store(false);

@@ -70,6 +70,26 @@ inline bool waitForWaveTables(ZorAudioProcessor& p)
     return true;
 }
 
+// Waits for the wave tables, then prepares `p` at 44.1 kHz for blocks of up to `blockSize`
+// with the given buses; false when the tables never came.
+inline bool prepareWhenReady(ZorAudioProcessor& p, int numInputs, int numOutputs, int blockSize)
+{
+    if (!waitForWaveTables(p))
+        return false;
+    p.setPlayConfigDetails(numInputs, numOutputs, 44100.0, blockSize);
+    p.prepareToPlay(44100.0, blockSize);
+    return true;
+}
+
+// A new processor, prepared as above; null when the tables never came.
+inline std::unique_ptr<ZorAudioProcessor> makeReadyProcessor(int numInputs, int numOutputs, int blockSize = 512)
+{
+    auto p = std::make_unique<ZorAudioProcessor>();
+    if (!prepareWhenReady(*p, numInputs, numOutputs, blockSize))
+        return nullptr;
+    return p;
+}
+
 // Records every listener call as a line of text, in order.
 struct RecordingListener : ZorAudioProcessor::Listener
 {

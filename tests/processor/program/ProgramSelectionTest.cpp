@@ -141,9 +141,7 @@ TEST (ProgramSelection, AMidiProgramChangeEndsLikeASelectionOnTheMessageThread)
 {
     auto viaMessage = makeProcessorWithBank();
     auto viaMidi = makeProcessorWithBank();
-    ASSERT_TRUE (waitForWaveTables (*viaMidi));
-    viaMidi->setPlayConfigDetails (0, 2, 44100.0, 256);
-    viaMidi->prepareToPlay (44100.0, 256);
+    ASSERT_TRUE (prepareWhenReady (*viaMidi, 0, 2, 256));
     viaMidi->midiProgramChangeFilter.store (false);
 
     RecordingListener messageListener, midiListener;

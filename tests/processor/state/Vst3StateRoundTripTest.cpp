@@ -14,16 +14,7 @@ protected:
     static void SetUpTestSuite() { initialiser = built_plugin::startSuite ("vst3-state-test-home"); }
     static void TearDownTestSuite() { initialiser.reset(); }
 
-    static std::unique_ptr<juce::AudioPluginInstance> load()
-    {
-        auto instance = built_plugin::load (blockSize);
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay (44100.0, blockSize);
-        }
-        return instance;
-    }
+    static std::unique_ptr<juce::AudioPluginInstance> load() { return built_plugin::loadPrepared (blockSize); }
 
     static constexpr int blockSize = 512;
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
@@ -32,36 +23,15 @@ std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3StateTest::initialiser;
 
 using built_plugin::channelsOf;
 
-void addBreathAndNote (juce::MidiBuffer& midi)
-{
-    midi.addEvent (juce::MidiMessage::controllerEvent (1, 2, 110), 0);
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-}
+constexpr int breath = 110;
 
 // Plays until the instrument sounds (its wave tables load in the background), then lets
-// the note go and the tails die away.
+// the note go.
 bool warmUp (juce::AudioPluginInstance& p)
 {
     juce::AudioBuffer<float> buffer (channelsOf (p), 512);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (90);
-    bool sounding = false;
-
-    while (! sounding && std::chrono::steady_clock::now() < deadline)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        addBreathAndNote (midi);
-        p.processBlock (buffer, midi);
-        sounding = buffer.getMagnitude (0, 0, 512) > 0.0f;
-        if (! sounding)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
-    juce::MidiBuffer off;
-    off.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-    off.addEvent (juce::MidiMessage::controllerEvent (1, 2, 0), 0);
-    buffer.clear();
-    p.processBlock (buffer, off);
+    const bool sounding = built_plugin::playUntilSounding (p, buffer, breath);
+    built_plugin::releaseNote (p, buffer);
     return sounding;
 }
 
@@ -77,7 +47,7 @@ std::vector<float> renderPhrase (juce::AudioPluginInstance& p)
         buffer.clear();
         juce::MidiBuffer midi;
         if (block == 0)
-            addBreathAndNote (midi);
+            built_plugin::addBreathAndNote (midi, breath);
         if (block == 40)
             midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
         p.processBlock (buffer, midi);

@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace built_plugin
 {
@@ -42,5 +44,53 @@ inline std::unique_ptr<juce::AudioPluginInstance> load(int blockSize, juce::Plug
 inline int channelsOf(juce::AudioPluginInstance& p)
 {
     return std::max(p.getTotalNumInputChannels(), p.getTotalNumOutputChannels());
+}
+
+// A new instance with every bus on, prepared at 44.1 kHz (null when the bundle is not found).
+inline std::unique_ptr<juce::AudioPluginInstance> loadPrepared(int blockSize, juce::PluginDescription* description = nullptr)
+{
+    auto instance = load(blockSize, description);
+    if (instance != nullptr)
+    {
+        instance->enableAllBuses();
+        instance->prepareToPlay(44100.0, blockSize);
+    }
+    return instance;
+}
+
+// Breath (controller 2) at `breath` and middle C, channel 1, at the start of the block.
+inline void addBreathAndNote(juce::MidiBuffer& midi, int breath)
+{
+    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, breath), 0);
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+}
+
+// The instrument is silent (and reads no MIDI) until its wave tables are ready: plays the
+// note with breath, block after block through `buffer`, until it sounds or 90 seconds pass.
+// Returns whether it sounded; the note is still held and `buffer` holds the sounding block.
+inline bool playUntilSounding(juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer, int breath)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        addBreathAndNote(midi, breath);
+        p.processBlock(buffer, midi);
+        if (buffer.getMagnitude(0, 0, buffer.getNumSamples()) > 0.0f)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Lets the note go and the breath fall to 0, in one block.
+inline void releaseNote(juce::AudioPluginInstance& p, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer off;
+    off.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+    off.addEvent(juce::MidiMessage::controllerEvent(1, 2, 0), 0);
+    buffer.clear();
+    p.processBlock(buffer, off);
 }
 } // namespace built_plugin

@@ -28,44 +28,17 @@ protected:
     // A prepared instance whose wave tables are ready.
     static std::unique_ptr<juce::AudioPluginInstance> load()
     {
-        auto p = built_plugin::load(blockSize);
+        auto p = built_plugin::loadPrepared(blockSize);
         if (p == nullptr)
             return nullptr;
-        p->enableAllBuses();
-        p->prepareToPlay(44100.0, blockSize);
-        if (!waitUntilSounding(*p))
+        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*p), blockSize);
+        if (!built_plugin::playUntilSounding(*p, buffer, breath))
             return nullptr;
+        built_plugin::releaseNote(*p, buffer);
         return p;
     }
 
-    static void addNote(juce::MidiBuffer& midi)
-    {
-        midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 100), 0);
-        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-    }
-
-    static bool waitUntilSounding(juce::AudioPluginInstance& p)
-    {
-        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(p), blockSize);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            buffer.clear();
-            juce::MidiBuffer midi;
-            addNote(midi);
-            p.processBlock(buffer, midi);
-            if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
-            {
-                juce::MidiBuffer off;
-                off.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-                off.addEvent(juce::MidiMessage::controllerEvent(1, 2, 0), 0);
-                p.processBlock(buffer, off);
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
-    }
+    static constexpr int breath = 100;
 
     // Plays a note from the first block on; returns `blocks` blocks of both channels.
     static std::vector<float> play(juce::AudioPluginInstance& p, int blocks)
@@ -77,16 +50,12 @@ protected:
             buffer.clear();
             juce::MidiBuffer midi;
             if (b == 0)
-                addNote(midi);
+                built_plugin::addBreathAndNote(midi, breath);
             p.processBlock(buffer, midi);
             for (int ch = 0; ch < 2; ++ch)
                 out.insert(out.end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + blockSize);
         }
-        juce::MidiBuffer off;
-        off.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
-        off.addEvent(juce::MidiMessage::controllerEvent(1, 2, 0), 0);
-        buffer.clear();
-        p.processBlock(buffer, off);
+        built_plugin::releaseNote(p, buffer);
         return out;
     }
 

@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 namespace
 {
 class Vst3HostingTest : public ::testing::Test
@@ -21,12 +18,6 @@ protected:
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3HostingTest::initialiser;
-
-void addBreathAndNote(juce::MidiBuffer& midi)
-{
-    midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
-    midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-}
 } // namespace
 
 TEST_F(Vst3HostingTest, TheBuiltPlugInDescribesItself)
@@ -52,31 +43,12 @@ TEST_F(Vst3HostingTest, TheBuiltPlugInDescribesItself)
 
 TEST_F(Vst3HostingTest, ANoteWithBreathSoundsInStereoWithinLimits)
 {
-    juce::PluginDescription description;
-    auto instance = load(description);
+    auto instance = built_plugin::loadPrepared(512);
     ASSERT_NE(instance, nullptr);
-    instance->enableAllBuses();
-    instance->prepareToPlay(44100.0, 512);
     ASSERT_EQ(instance->getTotalNumOutputChannels(), 2);
 
-    const int channels = std::max(instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels());
-    juce::AudioBuffer<float> buffer(channels, 512);
-
-    // The instrument is silent (and reads no MIDI) until its wave tables are ready: keep
-    // playing the note until it sounds.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
-    bool sounding = false;
-    while (!sounding && std::chrono::steady_clock::now() < deadline)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        addBreathAndNote(midi);
-        instance->processBlock(buffer, midi);
-        sounding = buffer.getMagnitude(0, 0, 512) > 0.0f;
-        if (!sounding)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(sounding) << "the instrument never sounded";
+    juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*instance), 512);
+    ASSERT_TRUE(built_plugin::playUntilSounding(*instance, buffer, 110)) << "the instrument never sounded";
 
     double sumLeft = 0.0, sumRight = 0.0;
     for (int block = 0; block < 40; ++block)

@@ -54,9 +54,7 @@ const Path paths[] = {
       "currentProgramDataChanged|currentProgramChanged 5|currentProgramDataChanged|editedStateChanged false" },
     { "mobile Escape", true, Act::escapeKey, false, false, startProgram, "start", true, "editedStateChanged false|currentProgramDataChanged" },
     { "mobile Cancel", true, Act::cancelButton, false, false, startProgram, "start", true, "editedStateChanged false|currentProgramDataChanged" },
-    // The mobile browser keeps its backup when it is deleted; the editor gives it up only
-    // when it goes itself.
-    { "mobile destroyed", true, Act::destroyBrowser, false, true, startProgram, "row", false, "" },
+    { "mobile destroyed", true, Act::destroyBrowser, false, false, startProgram, "start", true, "editedStateChanged false|currentProgramDataChanged" },
 };
 
 // The calls in order, a run of equal calls kept once (a full load reports the edited state

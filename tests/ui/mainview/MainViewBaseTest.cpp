@@ -224,7 +224,7 @@ TEST_F (MainViewTest, PanelsAreReplacedAndCloseThemselves)
     // The settings panel's close button removes and deletes it.
     auto* close = dynamic_cast<juce::Button*> (view->settingsPanel->getChildComponent (0));
     ASSERT_NE (close, nullptr);
-    close->onClick();
+    close->triggerClick();
     pumpFor (20);
     EXPECT_EQ (view->settingsPanel, nullptr);
 }

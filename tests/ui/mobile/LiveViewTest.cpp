@@ -12,22 +12,9 @@ namespace mobile_test
 {
 namespace
 {
-class LiveViewTest : public MobileTest
+class LiveViewTest : public MobileMainViewTest
 {
 protected:
-    void SetUp() override
-    {
-        proc().setCurrentProgram (0);
-        view = std::make_unique<IphoneMainComponent> (&proc());
-        view->setVisible (true);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        proc().engine->reset();
-        pumpFor (10);
-    }
-
     IphoneLiveViewComponent& open()
     {
         view->buttonClicked (view->liveViewButton);
@@ -40,8 +27,6 @@ protected:
         auto& live = *view->liveView;
         live.buttonClicked (&live.getMainViewButton());
     }
-
-    std::unique_ptr<IphoneMainComponent> view;
 };
 
 TEST_F (LiveViewTest, CoversTheMainViewOnBlack)

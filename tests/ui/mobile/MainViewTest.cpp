@@ -15,28 +15,14 @@ namespace
 {
 const juce::StringArray sectionTabNames { "OSC", "FLT", "AMP", "EG/LFO", "MOD", "FX", "MASTER" };
 
-class MainViewTest : public MobileTest
+class MainViewTest : public MobileMainViewTest
 {
 protected:
-    void SetUp() override
-    {
-        proc().setCurrentProgram (0);
-        view = std::make_unique<IphoneMainComponent> (&proc());
-        view->setVisible (true);
-    }
-    void TearDown() override
-    {
-        view.reset();
-        pumpFor (10);
-    }
-
     IphoneEditorFrameBase& pager (const juce::String& tab)
     {
         auto& tabs = view->getSectionTabs();
         return *dynamic_cast<IphoneEditorFrameBase*> (tabs.getTabContentComponent (tabs.getTabNames().indexOf (tab)));
     }
-
-    std::unique_ptr<IphoneMainComponent> view;
 };
 
 // Which tabs and file buttons a processor of each wrapper type gets. Without the standalone

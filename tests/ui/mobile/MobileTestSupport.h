@@ -5,7 +5,9 @@
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/HeadlessUi.h"
 
+#include "engine/ZorCore.h"
 #include "ui/ZorLookAndFeel.h"
+#include "ui/views/IphoneMainComponent.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +46,15 @@ inline juce::MouseEvent mouseAt (juce::Component& c, float x, float y)
 class MobileTest : public ::testing::Test
 {
 public:
-    static void SetUpTestSuite() { processor = std::make_unique<ZorAudioProcessor>(); }
+    // The views are tested on ready wave tables (no loading overlay over their controls);
+    // the overlay itself is shown on purpose where a test wants it.
+    static void SetUpTestSuite()
+    {
+        processor = std::make_unique<ZorAudioProcessor>();
+        for (int i = 0; i < 6000 && processor->isLoadingWaveTables(); ++i)
+            juce::Thread::sleep (10);
+        ASSERT_FALSE (processor->isLoadingWaveTables()) << "the wave tables took over a minute";
+    }
     static void TearDownTestSuite() { processor.reset(); }
     static ZorAudioProcessor& proc() { return *processor; }
 
@@ -56,5 +66,26 @@ protected:
 
 private:
     static inline std::unique_ptr<ZorAudioProcessor> processor;
+};
+
+// A shown main view on the first program. Torn down with the engine reset, so that no note a
+// test left sounding reaches the next test.
+class MobileMainViewTest : public MobileTest
+{
+protected:
+    void SetUp() override
+    {
+        proc().setCurrentProgram (0);
+        view = std::make_unique<IphoneMainComponent> (&proc());
+        view->setVisible (true);
+    }
+    void TearDown() override
+    {
+        view.reset();
+        proc().engine->reset();
+        pumpFor (10);
+    }
+
+    std::unique_ptr<IphoneMainComponent> view;
 };
 } // namespace mobile_test

@@ -12,6 +12,29 @@
 
 #include <memory>
 
+// What a settings control says: a button's or label's text; "[box]", "[field]" or "[slider]"
+// for the others.
+inline juce::String settingsControlText (juce::Component& c)
+{
+    if (auto* b = dynamic_cast<juce::Button*> (&c))
+        return b->getButtonText();
+    if (auto* l = dynamic_cast<juce::Label*> (&c))
+        return l->getText();
+    if (dynamic_cast<juce::ComboBox*> (&c) != nullptr)
+        return "[box]";
+    return dynamic_cast<juce::TextEditor*> (&c) != nullptr ? "[field]" : "[slider]";
+}
+
+// The texts of a panel's hidden controls in table order, joined by " | ".
+inline juce::String hiddenSettingsControls (const SettingsPanel& panel)
+{
+    juce::StringArray hidden;
+    for (int i = 0; i < panel.numControls(); ++i)
+        if (! panel.control (i)->isVisible())
+            hidden.add (settingsControlText (*panel.control (i)));
+    return hidden.joinIntoString (" | ");
+}
+
 // The settings fixture (scratch folders, recording services) with the instrument's
 // look-and-feel installed as the editor installs it, and helpers to build the panels.
 enum class PanelKind { desktop, compact };

@@ -11,25 +11,6 @@ using WrapperType = juce::AudioProcessor::WrapperType;
 
 const char* kindName (Kind kind) { return kind == Kind::desktop ? "desktop" : "compact"; }
 
-// What a control says: a button's or label's text; "[box]" / "[slider]" for the others.
-juce::String textOf (juce::Component& c)
-{
-    if (auto* b = dynamic_cast<juce::Button*> (&c))
-        return b->getButtonText();
-    if (auto* l = dynamic_cast<juce::Label*> (&c))
-        return l->getText();
-    return dynamic_cast<juce::ComboBox*> (&c) != nullptr ? "[box]" : "[slider]";
-}
-
-juce::String hiddenControls (const SettingsPanel& panel)
-{
-    juce::StringArray hidden;
-    for (int i = 0; i < panel.numControls(); ++i)
-        if (! panel.control (i)->isVisible())
-            hidden.add (textOf (*panel.control (i)));
-    return hidden.joinIntoString (" | ");
-}
-
 juce::String onOff (const juce::Button* b) { return b->getToggleState() ? "on" : "off"; }
 } // namespace
 
@@ -71,7 +52,7 @@ TEST_F (SettingsPanels, PanelsAreTablesOfControlsAtTheirPlaces)
         auto& panel = makeSettingsPanel (place.kind);
         juce::Component* found = nullptr;
         for (int i = 0; i < panel.numControls(); ++i)
-            if (textOf (*panel.control (i)) == place.text)
+            if (settingsControlText (*panel.control (i)) == place.text)
                 found = panel.control (i);
         ASSERT_NE (found, nullptr) << place.text;
         EXPECT_EQ (found->getBounds(), place.bounds) << kindName (place.kind) << " " << place.text;
@@ -133,7 +114,7 @@ TEST_F (SettingsPanels, HiddenControlsFollowTheBuildThePlatformAndThePanel)
             row.bluetoothPairing ? recorded.make().openBluetoothMidiPairing : SettingsServices::system().openBluetoothMidiPairing;
 
         auto& panel = makeSettingsPanel (row.kind);
-        EXPECT_EQ (hiddenControls (panel), row.hidden)
+        EXPECT_EQ (hiddenSettingsControls (panel), row.hidden)
             << kindName (row.kind) << " " << (int) row.type << " cloud " << row.cloudFolder << " bluetooth " << row.bluetoothPairing;
     }
 }

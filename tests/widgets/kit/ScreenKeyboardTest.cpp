@@ -38,6 +38,9 @@ struct LayoutCase
     bool shiftOn, numbersOn;
 };
 
+// ctest lists each case by its name rather than its bytes.
+void PrintTo (const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
 class ScreenKeyboardLayoutTest : public zor::test::HeadlessUiTest, public ::testing::WithParamInterface<LayoutCase>
 {
 };

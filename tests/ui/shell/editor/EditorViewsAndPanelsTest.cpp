@@ -27,7 +27,7 @@ int panelsOn (const juce::Component& view)
 {
     int n = 0;
     for (auto* child : view.getChildren())
-        if (dynamic_cast<StandInView*> (child) != nullptr || dynamic_cast<MacProgramListComponent*> (child) != nullptr
+        if (dynamic_cast<IphoneProgramList*> (child) != nullptr || dynamic_cast<MacProgramListComponent*> (child) != nullptr
             || dynamic_cast<SettingsPanel*> (child) != nullptr || dynamic_cast<MacInfoComponent*> (child) != nullptr)
             ++n;
     return n;
