@@ -178,31 +178,29 @@ TEST_F (Card, HeaderShowsTheProgramAndOnlyTheNameTakesClicks)
 
 // The header follows the program after the board is built: a program change, an edit (the
 // mark) and its undoing.
-TEST_F (Card, HeaderFollowsProgramChangesEditsAndRenames)
+TEST_F (Card, HeaderFollowsProgramChangesAndEdits)
 {
     proc().setCurrentProgram (0);
     MacCardComponent card (&proc());
-    settle (card);
-    ASSERT_EQ (card.getProgramNumberLabel().getText(), " 000");
+    // What the header shows once the board has caught up.
+    const auto header = [&] {
+        settle (card);
+        return card.getProgramNumberLabel().getText() + " " + card.getProgramNameLabel().getText();
+    };
+    ASSERT_EQ (header(), " 000 " + proc().getProgramName (0));
 
     proc().setCurrentProgram (3);
-    settle (card);
-    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 003");
-    EXPECT_EQ (card.getProgramNameLabel().getText(), proc().getProgramName (3));
+    EXPECT_EQ (header(), " 003 " + proc().getProgramName (3));
 
     const auto volume = 129;
     const auto before = parameterValue (volume);
     setParameter (volume, before > 5.0f ? 2.0f : 8.0f);
-    settle (card);
-    EXPECT_EQ (card.getProgramNumberLabel().getText(), "*003");
+    EXPECT_EQ (header(), "*003 " + proc().getProgramName (3));
     setParameter (volume, before);
-    settle (card);
-    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 003");
+    EXPECT_EQ (header(), " 003 " + proc().getProgramName (3));
 
     proc().setCurrentProgram (0);
-    settle (card);
-    EXPECT_EQ (card.getProgramNumberLabel().getText(), " 000");
-    EXPECT_EQ (card.getProgramNameLabel().getText(), proc().getProgramName (0));
+    EXPECT_EQ (header(), " 000 " + proc().getProgramName (0));
 }
 
 TEST_F (Card, ProgramAndOctaveButtonsStopAtTheirEnds)
