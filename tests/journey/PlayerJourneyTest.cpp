@@ -1,8 +1,8 @@
 // A player's journey through the real standalone program, on its own virtual display with a
 // fresh home and a null audio device: start and wait for the sounds, pick a program in the
 // browser (audition, cancel, confirm), play it from the on-screen keyboard, turn knobs,
-// rename and write it into a bank slot, switch to the mobile and the live view and back,
-// change settings, quit. A second process with the same home (run-journey.sh) starts the
+// rename and write it into a bank slot, switch to the mobile view (its live view, its program
+// browser with audition and cancel, its settings) and back, change settings, quit. A second process with the same home (run-journey.sh) starts the
 // program again and finds everything where it was left.
 //
 // Each step leaves a screenshot in <build>/Testing/journey/.
@@ -14,8 +14,11 @@
 #include "processor/ZorAudioProcessor.h"
 #include "engine/ZorCore.h"
 #include "ui/LoadingComponent.h"
+#include "ui/browsers/IphonePresetListComponent.h"
+#include "ui/browsers/IphoneProgramList.h"
 #include "ui/browsers/MacPresetListComponent.h"
 #include "ui/browsers/MacProgramListComponent.h"
+#include "ui/settings/IphoneSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneLiveViewComponent.h"
@@ -35,9 +38,11 @@ const bool standaloneProcess = registerNullDeviceApp();
 constexpr int auditionRow = 5;     // a flute after the saw lead of program 0
 constexpr int chosenRow = 16;      // the program the player settles on
 constexpr int writeSlot = 12;      // where the edited program is written
+constexpr int mobileAuditionRow = writeSlot - 1; // tried in the mobile browser, then cancelled
 const juce::String newName = "Journey Lead";
 const juce::String playerName = "Journey Player";
 const juce::String breathControllerItem = "11:EXPRESSION";
+const juce::String receiveProgramChange = "Receive MIDI Program Change"; // turned off in the mobile settings
 constexpr int breathController = 11;
 constexpr float volumeSet = 6.5f;  // the VOLUME knob after the player's turn (approximately)
 
@@ -156,12 +161,14 @@ protected:
 
     // Holds a key of the on-screen keyboard down, records what sounds, lets go and waits
     // until the sound has died away.
-    Print playNote (juce::MidiKeyboardComponent& keyboard)
+    Print playNote (juce::MidiKeyboardComponent& keyboard) { return playNote (keyboard, desktop().keyboardState); }
+
+    Print playNote (juce::MidiKeyboardComponent& keyboard, juce::MidiKeyboardState& state)
     {
         const int note = noteOnScreen (keyboard);
         const auto key = keyboard.getRectangleForKey (note);
         player->press (keyboard, { key.getCentreX(), key.getBottom() - 6.0f });
-        EXPECT_TRUE (desktop().keyboardState.isNoteOnForChannels (0xffff, note)) << "key " << note << " did not go down";
+        EXPECT_TRUE (state.isNoteOnForChannels (0xffff, note)) << "key " << note << " did not go down";
         const auto print = probe->record (settleSamples, recordSamples, 30000);
         player->release();
         EXPECT_TRUE (Player::waitUntil ([&] { return probe->latestPeak() < 1.0e-3f; }, 15000))
@@ -385,6 +392,83 @@ TEST_F (PlayerJourney, FirstSession)
     player->click (live->getMainViewButton());
     EXPECT_TRUE (Player::waitUntil ([&] { return tree::find<IphoneLiveViewComponent> (*mobile) == nullptr; }, 5000));
 
+    // The mobile program browser from the view's list button: the bank on "Presets" with the
+    // current program selected. A row auditions (played on the browser's own keyboard); Cancel
+    // brings the written program back.
+    player->click (mobile->getListButton());
+    auto* mobileBrowser = editor().getMobileProgramList();
+    ASSERT_NE (mobileBrowser, nullptr);
+    EXPECT_TRUE (mobileBrowser->isShowing());
+    EXPECT_EQ (mobileBrowser->getTabs().getCurrentTabName(), "Presets");
+    EXPECT_TRUE (processor->browsingBackupActive.load());
+    auto* mobilePresets = mobileBrowser->getPresetList();
+    ASSERT_NE (mobilePresets, nullptr);
+    auto& mobileTable = mobilePresets->getTable();
+    EXPECT_EQ (mobileTable.getNumRows(), 128);
+    EXPECT_EQ (mobileTable.getSelectedRow(), writeSlot);
+    // Once the keyboard has slid in, the current program and the row above it are in sight.
+    const auto rowInView = [&] (int row) {
+        return mobileTable.getViewport()->getBounds().contains (mobileTable.getRowPosition (row, true));
+    };
+    EXPECT_TRUE (Player::waitUntil ([&] { return mobileBrowser->getPresetList()->getHeight() == 232; }, 5000));
+    EXPECT_TRUE (rowInView (writeSlot)) << "the current program is out of sight";
+    ASSERT_TRUE (rowInView (mobileAuditionRow)) << "row " << mobileAuditionRow << " is out of sight";
+    shoot ("11-mobile-browser");
+
+    const auto mobileRowCentre = mobileTable.getRowPosition (mobileAuditionRow, true).toFloat().getCentre().withX (100.0f);
+    player->clickAt (mobileTable, mobileRowCentre);
+    EXPECT_EQ (mobileTable.getSelectedRow(), mobileAuditionRow);
+    EXPECT_EQ (processor->getCurrentProgram(), writeSlot);
+    EXPECT_GT (valuesApartFromHost (*processor), 0) << "the audition did not reach the engine";
+    const auto mobileAuditionSound = playNote (mobileBrowser->getKeyboard(), mobileBrowser->getKeyboardState());
+    EXPECT_TRUE (mobileAuditionSound.isSound()) << mobileAuditionSound.describe();
+    EXPECT_GT (Print::distance (writtenSound, mobileAuditionSound), differentDb)
+        << "written " << writtenSound.describe() << "\nmobile audition " << mobileAuditionSound.describe();
+    shoot ("12-mobile-audition");
+
+    auto* cancel = tree::buttonWithText (*mobilePresets, "Cancel");
+    ASSERT_NE (cancel, nullptr);
+    player->click (*cancel);
+    EXPECT_TRUE (Player::waitUntil ([&] { return ! editor().isProgramListOpen(); }, 5000));
+    EXPECT_EQ (processor->getCurrentProgram(), writeSlot);
+    EXPECT_EQ (processor->getCurrentProgramName(), newName);
+    EXPECT_FALSE (processor->isEdited());
+    EXPECT_EQ (valuesApartFromHost (*processor), 0);
+    EXPECT_FALSE (processor->browsingBackupActive.load());
+    // The view's own keyboard (its button shows it) plays the written program again.
+    ASSERT_NE (mobile->keyboardButton, nullptr);
+    ASSERT_NE (mobile->keyboard, nullptr);
+    player->click (*mobile->keyboardButton);
+    EXPECT_TRUE (Player::waitUntil ([&] { return mobile->keyboard->isShowing(); }, 5000));
+    const auto mobileCancelledSound = playNote (*mobile->keyboard, mobile->keyboardState);
+    EXPECT_LT (Print::distance (writtenSound, mobileCancelledSound), alikeDb)
+        << "written " << writtenSound.describe() << "\nafter cancel " << mobileCancelledSound.describe();
+    shoot ("13-mobile-cancelled");
+
+    // The mobile settings from the view's settings button: the "MIDI" tab, program changes
+    // from outside no longer received, closed with its "X".
+    ASSERT_NE (mobile->settingsButton, nullptr);
+    player->click (*mobile->settingsButton);
+    auto* mobileSettings = mobile->settingsPanel.get();
+    ASSERT_NE (mobileSettings, nullptr);
+    EXPECT_TRUE (mobileSettings->isShowing());
+    EXPECT_EQ (mobileSettings->getTabs().getCurrentTabName(), "AUDIO");
+    player->click (*mobileSettings->getTabs().getTabbedButtonBar().getTabButton (IphoneSettingsComponent::midiTab));
+    EXPECT_EQ (mobileSettings->getTabs().getCurrentTabName(), "MIDI");
+    auto* receive = tree::buttonWithText (*mobileSettings, receiveProgramChange);
+    ASSERT_NE (receive, nullptr);
+    EXPECT_TRUE (receive->getToggleState());
+    EXPECT_FALSE (processor->midiProgramChangeFilter.load());
+    player->click (*receive);
+    EXPECT_FALSE (receive->getToggleState());
+    EXPECT_TRUE (processor->midiProgramChangeFilter.load());
+    shoot ("14-mobile-settings");
+    auto* closeMobileSettings = tree::buttonWithText (*mobileSettings, "X");
+    ASSERT_NE (closeMobileSettings, nullptr);
+    player->click (*closeMobileSettings);
+    EXPECT_TRUE (Player::waitUntil ([&] { return mobile->settingsPanel == nullptr; }, 5000));
+    EXPECT_TRUE (processor->midiProgramChangeFilter.load());
+
     processor->setMobileEditor (false);
     EXPECT_EQ (editor().getDesktopView(), desktopBoard);
     EXPECT_EQ (editor().getCurrentView(), static_cast<juce::Component*> (desktopBoard));
@@ -424,7 +508,7 @@ TEST_F (PlayerJourney, FirstSession)
     player->type (playerName);
     player->key (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_EQ (processor->userName, playerName);
-    shoot ("11-settings");
+    shoot ("15-settings");
     player->click (*tree::buttonWithText (*settings, "X"));
     EXPECT_EQ (editor().getSettingsPanel(), nullptr);
 
@@ -485,7 +569,11 @@ TEST_F (PlayerJourney, AfterRestart)
     EXPECT_EQ (settings->breathControlBox->getText(), breathControllerItem);
     EXPECT_EQ (settings->userNameLabel->getText(), playerName);
     EXPECT_TRUE (tree::buttonWithText (*settings, "Rotary")->getToggleState());
-    shoot ("12-restart-settings");
+    EXPECT_TRUE (processor->midiProgramChangeFilter.load()) << "program changes are received again";
+    auto* receive = tree::buttonWithText (*settings, receiveProgramChange);
+    ASSERT_NE (receive, nullptr);
+    EXPECT_FALSE (receive->getToggleState());
+    shoot ("16-restart-settings");
     player->click (*tree::buttonWithText (*settings, "X"));
 
     // It sounds as it did when it was written. The keyboard plays with the breath controller
@@ -494,7 +582,7 @@ TEST_F (PlayerJourney, AfterRestart)
     const auto sound = playNote (desktop().getKeyboard());
     EXPECT_LT (Print::distance (written, sound), alikeDb)
         << "before the restart " << written.describe() << "\nafter " << sound.describe();
-    shoot ("13-restart");
+    shoot ("17-restart");
 
     quitProgram();
 }

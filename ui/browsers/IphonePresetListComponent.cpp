@@ -94,7 +94,14 @@ void IphonePresetListComponent::moveSelected (int insertIndex, int target)
 
 void IphonePresetListComponent::resized()
 {
+    // The list shrinks as the audition keyboard slides in (right after opening, too): a selected
+    // row the player could see stays in sight; one scrolled away from stays where it is.
+    const int selected = table->getSelectedRow();
+    const bool selectionShown = selected >= 0 && table->getViewport()->getBounds().intersects (table->getRowPosition (selected, true));
+
     table->setBounds (0, 40, getWidth(), getHeight() - 40);
+    if (selectionShown)
+        table->scrollToEnsureRowIsOnscreen (selected);
 
     const auto half = getWidth() / 2;
     moveUpButton->setBounds (half - 228, 8, 88, 24);

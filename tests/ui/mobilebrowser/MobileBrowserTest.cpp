@@ -79,6 +79,41 @@ TEST_F (MobileBrowser, OpensOverTheViewWithTheKeyboardUnderTheLists)
     EXPECT_EQ (whitePixels (image, { 440, 236, 90, 18 }), 0);
 }
 
+// The selected row lies wholly inside the table's visible rows.
+bool selectionInView (juce::TableListBox& table)
+{
+    const int row = table.getSelectedRow();
+    return row >= 0 && table.getViewport()->getBounds().contains (table.getRowPosition (row, true));
+}
+
+TEST_F (MobileBrowser, OpensWithTheCurrentProgramInSightAboveTheKeyboard)
+{
+    // The first scroll to the current row comes before the keyboard has slid in and made the
+    // list shorter: rows near the end of the first view must not slip under the keyboard.
+    for (int program : { 0, 9, 12, 60, 127 })
+    {
+        auto& table = open (program).getPresetList()->getTable();
+        finishSlides();
+        EXPECT_EQ (table.getSelectedRow(), program);
+        EXPECT_TRUE (selectionInView (table)) << "program " << program << ", rows from "
+                                              << table.getViewport()->getViewPositionY() / table.getRowHeight();
+        editor->showProgramList (false, false);
+    }
+
+    // Scrolled away from the selection, the list stays where the player left it as it grows
+    // and shrinks with the keyboard.
+    auto& b = open (60);
+    finishSlides();
+    auto& table = b.getPresetList()->getTable();
+    table.getViewport()->setViewPosition (0, 0);
+    for (int i = 0; i < 2; ++i)
+    {
+        b.buttonClicked (&b.getKeyboardButton());
+        finishSlides();
+        EXPECT_EQ (table.getViewport()->getViewPositionY(), 0);
+    }
+}
+
 TEST_F (MobileBrowser, TheKeyboardButtonSlidesTheKeyboardAwayAndBack)
 {
     auto& b = open();
