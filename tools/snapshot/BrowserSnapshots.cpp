@@ -15,16 +15,9 @@ namespace
 using zor::snapshot::Context;
 using zor::snapshot::Registration;
 
-ZorAudioProcessor& selectProgram (Context& context)
-{
-    auto& p = context.processor();
-    p.setCurrentProgram (context.state ("program", "2").getIntValue());
-    return p;
-}
-
 std::unique_ptr<juce::Component> makeDesktopBankList (Context& context, bool writeMode)
 {
-    auto list = std::make_unique<MacPresetListComponent> (&selectProgram (context), writeMode);
+    auto list = std::make_unique<MacPresetListComponent> (&context.processorOnProgram (2), writeMode);
     list->setSize (1752, 844);
 
     const auto insertRow = context.state ("insertRow", writeMode ? "-1" : "5").getIntValue();
@@ -41,7 +34,7 @@ const Registration desktopBank ("MacPresetListComponent", [] (Context& c) { retu
 const Registration desktopBankWrite ("MacPresetListComponent:write", [] (Context& c) { return makeDesktopBankList (c, true); });
 
 const Registration mobileBank ("IphonePresetListComponent", [] (Context& context) {
-    return std::make_unique<IphonePresetListComponent> (&selectProgram (context));
+    return std::make_unique<IphonePresetListComponent> (&context.processorOnProgram (2));
 });
 
 const Registration folder ("MacUserPresetListComponent", [] (Context& context) -> std::unique_ptr<juce::Component> {

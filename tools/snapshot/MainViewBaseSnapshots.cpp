@@ -13,8 +13,7 @@ using zor::snapshot::Context;
 using zor::snapshot::Registration;
 
 const Registration testView ("MainViewBaseTestView", [] (Context& c) -> std::unique_ptr<juce::Component> {
-    auto& processor = c.processor();
-    processor.setCurrentProgram (c.state ("program", "0").getIntValue());
+    auto& processor = c.processorOnProgram (0);
     processor.handleDeferredWork();
     auto& engine = *processor.engine;
     engine.breathValueMsb = c.state ("breath", "90").getIntValue();

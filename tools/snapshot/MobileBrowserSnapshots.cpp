@@ -14,16 +14,9 @@ namespace
 using zor::snapshot::Context;
 using zor::snapshot::Registration;
 
-ZorAudioProcessor& selectProgram (Context& c)
-{
-    auto& p = c.processor();
-    p.setCurrentProgram (c.state ("program", "2").getIntValue());
-    return p;
-}
-
 std::unique_ptr<juce::Component> makeBrowser (Context& c)
 {
-    auto browser = std::make_unique<IphoneProgramList> (&selectProgram (c));
+    auto browser = std::make_unique<IphoneProgramList> (&c.processorOnProgram (2));
     if (c.state ("tab") == "Community")
         browser->getTabs().setCurrentTabIndex (1);
     if (c.state ("keyboard") == "hidden")
@@ -35,7 +28,7 @@ std::unique_ptr<juce::Component> makeBrowser (Context& c)
 
 std::unique_ptr<juce::Component> makePicker (Context& c)
 {
-    auto picker = std::make_unique<IphoneProgramListForWrite> (&selectProgram (c));
+    auto picker = std::make_unique<IphoneProgramListForWrite> (&c.processorOnProgram (2));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // its scroll to the slot
     return picker;
 }

@@ -72,6 +72,13 @@ ZorAudioProcessor& Context::processor()
     return *instrument;
 }
 
+ZorAudioProcessor& Context::processorOnProgram (int fallbackProgram)
+{
+    auto& p = processor();
+    p.setCurrentProgram (state ("program", juce::String (fallbackProgram)).getIntValue());
+    return p;
+}
+
 juce::String Context::state (const juce::String& key, const juce::String& fallback) const
 {
     const auto it = states.find (key);

@@ -32,6 +32,9 @@ public:
     // there and are deleted at exit) and in-memory platform services.
     ZorAudioProcessor& processor();
 
+    // The processor on the program given as --state program=N, else on the fallback.
+    ZorAudioProcessor& processorOnProgram (int fallbackProgram);
+
     // A value given on the command line as --state KEY=VALUE, else the fallback.
     juce::String state (const juce::String& key, const juce::String& fallback = {}) const;
 
