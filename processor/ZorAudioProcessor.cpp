@@ -199,16 +199,12 @@ void ZorAudioProcessor::setupParameters()
         hostParameters.push_back(raw);
     };
 
-    auto makeParameter = [](const juce::String& id, const ParameterInfo& info, const char* const* names,
-                            unsigned numNames) {
-        return zor::makeHostParameter(id, info, names, numNames, zor::HostParameterLabel::none);
-    };
-
     for (int i = 0; i < numEngineParameters; ++i)
     {
         unsigned count = 0;
         const char* const* names = ZorCore::getParameterValueStringArray(static_cast<unsigned>(i), &count);
-        registerParameter(makeParameter(juce::String(i), ZorCore::parameterInfo[i], names, count));
+        registerParameter(zor::makeHostParameter(juce::String(i), ZorCore::parameterInfo[i], names, count,
+                                                zor::HostParameterLabel::none));
     }
 
     int count = numEngineParameters;
@@ -222,7 +218,8 @@ void ZorAudioProcessor::setupParameters()
                 continue;
             unsigned numNames = 0;
             const char* const* names = fx->getParameterValueStringArray(p, &numNames);
-            registerParameter(makeParameter("Fx" + juce::String(f) + "," + juce::String(p), *info, names, numNames));
+            registerParameter(zor::makeHostParameter("Fx" + juce::String(f) + "," + juce::String(p), *info, names,
+                                                    numNames, zor::HostParameterLabel::none));
             ++count;
         }
     }

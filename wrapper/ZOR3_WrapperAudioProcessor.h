@@ -182,7 +182,6 @@ private:
 
     private:
         std::shared_ptr<Anchor> anchor;
-    std::unique_ptr<PollTimer> pollTimer;
     };
 
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;

@@ -10,8 +10,8 @@ juce::String textOf(const char* text)
 {
     return text != nullptr ? juce::String::fromUTF8(text) : juce::String();
 }
-} // namespace
 
+// "%g" with six significant digits, whatever the C locale ("2.5", "10", "1e-05").
 juce::String formatGeneral(float value)
 {
     if (value == 0.0f)
@@ -22,6 +22,7 @@ juce::String formatGeneral(float value)
     *result.ptr = '\0';
     return juce::String(text);
 }
+} // namespace
 
 std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const juce::String& identifier,
                                                               const ParameterInfo& info,

@@ -24,7 +24,4 @@ std::unique_ptr<juce::RangedAudioParameter> makeHostParameter(const juce::String
                                                               const char* const* valueNames,
                                                               unsigned numValueNames,
                                                               HostParameterLabel label);
-
-// "%g" with six significant digits, whatever the C locale ("2.5", "10", "1e-05").
-juce::String formatGeneral(float value);
 } // namespace zor

@@ -84,8 +84,7 @@ void SettingsComponentBase::readBankFrom (const juce::File& source)
         if (result.refused)
             SafeXml::report (source.getFullPathName().toRawUTF8(), result);
     }
-    else if (ProgramBank::checkImportedBank (*result.root).isEmpty()
-             && processor->getProgramBankHelper()->adoptImportedBank (std::move (result.root)))
+    else if (processor->getProgramBankHelper()->adoptImportedBank (std::move (result.root)))
     {
         processor->setCurrentProgram (0);
         return;
