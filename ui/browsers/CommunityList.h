@@ -48,7 +48,6 @@ public:
     juce::TextEditor& getSearchBox() { return *searchBox; }
     juce::TextButton& getClearButton() { return clearButton; }
     // The identifier of the patch the player selected last; empty when none is selected.
-    const juce::String& getSelectedPatchId() const { return selectedPatchId; }
 
     // The search box's text, trimmed, becomes the processor's filter; the table follows.
     void applySearchFilter();

@@ -20,7 +20,8 @@ MacProgramListComponent::MacProgramListComponent (ZorAudioProcessor* p, bool wri
     tabs->setTabBarDepth (tabDepth);
     const juce::Colour tab (tabColour);
     tabs->addTab (TRANS ("Preset"), tab, new MacPresetListComponent (processor, writeMode), true);
-    tabs->addTab (TRANS ("Folder"), tab, new MacUserPresetListComponent (processor), true);
+    if (! writeMode) // writing goes into the bank only
+        tabs->addTab (TRANS ("Folder"), tab, new MacUserPresetListComponent (processor), true);
     tabs->addTab (TRANS ("Community"), tab, new MacCommunityListComponent (processor), true);
     tabs->setCurrentTabIndex (0);
 
@@ -45,7 +46,6 @@ MacProgramListComponent::MacProgramListComponent (ZorAudioProcessor* p, bool wri
     if (writeMode)
     {
         titleLabel->setText ("Write a program", juce::dontSendNotification);
-        tabs->removeTab (1);
     }
     else
     {

@@ -1,6 +1,7 @@
 #include "ui/shell/MainComponentBase.h"
 
 #include "engine/ZorCore.h"
+#include "online/UpdateCheck.h"
 #include "processor/PatchMD5.h"
 #include "ui/browsers/IphoneProgramListForWrite.h"
 #include "ui/settings/IphoneSettingsComponent.h"
@@ -88,7 +89,7 @@ void MainComponentBase::initialize()
     }
 
     if (versionLabel != nullptr)
-        versionLabel->setText ("ver. 1.50.91", juce::dontSendNotification);
+        versionLabel->setText ("ver. " + zor::updatecheck::getInstalledVersion(), juce::dontSendNotification);
 
     dirty = true;
     if (processor != nullptr)

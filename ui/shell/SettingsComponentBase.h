@@ -131,6 +131,5 @@ private:
     void writeBankTo (const juce::File& target);
     void readBankFrom (const juce::File& source);
 
-    JUCE_DECLARE_WEAK_REFERENCEABLE (SettingsComponentBase)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsComponentBase)
 };

@@ -199,7 +199,6 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     // The keyboard starts hidden: toggled once from its visible state.
     toggleKeyboard();
 
-    handleAsyncUpdate();
     setSize (defaultWidth, defaultHeight);
     initialize();
 
