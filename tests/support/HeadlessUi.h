@@ -72,6 +72,19 @@ inline void runMessageLoop (int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+// Runs the message loop until `done` holds or the time is up; true when it holds.
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        runMessageLoop (5);
+    }
+    return true;
+}
+
 // True when every channel of `actual` lies within `tolerance` of `expected`.
 inline bool near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {

@@ -2,6 +2,7 @@
 
 #include "online/OnlineTestSupport.h"
 #include "support/HeadlessUi.h"
+#include "support/InstrumentEditor.h"
 
 #include "processor/ProgramXml.h"
 #include "ui/browsers/CommunityList.h"
@@ -42,23 +43,19 @@ class CommunityFixture : public online_test::ServerTest
 public:
     using ServerTest::server;
 
-    static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
-
     void SetUp() override
     {
         ServerTest::SetUp();
-        ZorAudioProcessor::setEditorFactory (&makeEditor);
+        ZorAudioProcessor::setEditorFactory (&zor::test::makeInstrumentEditor);
         processor = std::make_unique<ZorAudioProcessor>();
-        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor = zor::test::openInstrumentEditor (*processor);
         ASSERT_NE (editor, nullptr);
     }
 
     void TearDown() override
     {
         lists.clear();
-        if (editor != nullptr)
-            processor->editorBeingDeleted (editor.get());
-        editor.reset();
+        zor::test::closeInstrumentEditor (*processor, editor);
         processor.reset();
         ServerTest::TearDown();
     }

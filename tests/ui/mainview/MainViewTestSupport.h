@@ -12,21 +12,11 @@
 
 namespace mainview_test
 {
-inline void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+inline void pumpFor (int ms) { zor::test::runMessageLoop (ms); }
 
 inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        pumpFor (5);
-    }
-    return true;
+    return zor::test::runMessageLoopUntil (done, timeoutMs);
 }
 
 // The alert shown last over `view`, or null.

@@ -168,8 +168,7 @@ TEST_F (MainViewTest, TheLoadingOverlayFadesOnceTheTablesAreReady)
     view->timerCallback(); // the tables are ready: the fade starts and the overlay hides
     ASSERT_EQ (view->getLoadingOverlay(), overlay);
     EXPECT_FALSE (overlay->isVisible());
-    pumpFor (700);
-    EXPECT_EQ (view->getLoadingOverlay(), nullptr);
+    EXPECT_TRUE (zor::test::runMessageLoopUntil ([this] { return view->getLoadingOverlay() == nullptr; }));
 }
 
 TEST_F (MainViewTest, TheDelayedOverlayRemovalOutlivesNoView)

@@ -16,10 +16,7 @@ namespace mobile_test
 // Before the framework's GUI side starts (the environment's initialiser).
 inline const bool detached = (zor::test::detachFromAnyDisplay(), true);
 
-inline void pumpFor (int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
+inline void pumpFor (int ms) { zor::test::runMessageLoop (ms); }
 
 // Paints `c` with its children at scale 1, as on screen.
 inline juce::Image snapshot (juce::Component& c)
@@ -51,9 +48,7 @@ public:
     static void SetUpTestSuite()
     {
         processor = std::make_unique<ZorAudioProcessor>();
-        for (int i = 0; i < 6000 && processor->isLoadingWaveTables(); ++i)
-            juce::Thread::sleep (10);
-        ASSERT_FALSE (processor->isLoadingWaveTables()) << "the wave tables took over a minute";
+        ASSERT_TRUE (processor_test::waitForWaveTables (*processor)) << "the wave tables took over a minute";
     }
     static void TearDownTestSuite() { processor.reset(); }
     static ZorAudioProcessor& proc() { return *processor; }

@@ -22,8 +22,12 @@ struct MobileBrowser : MobileFixture
         return *browser;
     }
 
-    // Every slide of the browser at its end.
-    static void finishSlides() { zor::test::runMessageLoop (200); }
+    // Every slide of the browser at its end (150 ms each; bounded for a loaded machine).
+    static void finishSlides()
+    {
+        zor::test::runMessageLoop (200);
+        EXPECT_TRUE (zor::test::runMessageLoopUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000));
+    }
 
 };
 

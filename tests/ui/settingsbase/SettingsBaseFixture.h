@@ -2,6 +2,7 @@
 
 #include "AllSlotsSettingsPanel.h"
 #include "processor/core/ProcessorTestSupport.h"
+#include "support/InstrumentEditor.h"
 
 #include "engine/ZorCore.h"
 #include "platform/FileChooser.h"
@@ -120,7 +121,7 @@ protected:
 
         SettingsServices::shared() = recorded.make();
         recorded.recordFileChoosers();
-        ZorAudioProcessor::setEditorFactory (&makeEditor);
+        ZorAudioProcessor::setEditorFactory (&zor::test::makeInstrumentEditor);
     }
 
     ~SettingsBaseFixture() override
@@ -154,11 +155,9 @@ protected:
     }
 
     // The instrument's editor, opened the way a host opens it.
-    static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
-
     ZorAudioProcessorEditor& openEditor()
     {
-        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor = zor::test::openInstrumentEditor (*processor);
         EXPECT_NE (editor, nullptr);
         return *editor;
     }
@@ -166,7 +165,7 @@ protected:
     void closeEditor()
     {
         panel.reset();
-        editor.reset();
+        zor::test::closeInstrumentEditor (*processor, editor);
     }
 
     juce::File scratch (const juce::String& name) const { return root.getFile().getChildFile (name); }

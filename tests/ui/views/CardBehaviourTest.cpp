@@ -4,6 +4,7 @@
 #include "CardTestSupport.h"
 
 #include "support/HeldWaveTableLoading.h"
+#include "support/InstrumentEditor.h"
 #include "ui/shell/ShellTestSupport.h"
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/MacInfoComponent.h"
@@ -233,13 +234,11 @@ TEST_F (Card, ProgramAndOctaveButtonsStopAtTheirEnds)
 
 struct EditorCard : CardTest
 {
-    static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
-
     void SetUp() override
     {
         CardTest::SetUp();
-        ZorAudioProcessor::setEditorFactory (&makeEditor);
-        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (proc().createEditorIfNeeded()));
+        ZorAudioProcessor::setEditorFactory (&zor::test::makeInstrumentEditor);
+        editor = zor::test::openInstrumentEditor (proc());
         ASSERT_NE (editor, nullptr);
         card = editor->getDesktopView();
         ASSERT_NE (card, nullptr);
@@ -247,8 +246,7 @@ struct EditorCard : CardTest
 
     void TearDown() override
     {
-        proc().editorBeingDeleted (editor.get());
-        editor.reset();
+        zor::test::closeInstrumentEditor (proc(), editor);
         CardTest::TearDown();
     }
 

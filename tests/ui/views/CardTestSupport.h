@@ -21,7 +21,7 @@ public:
     static void SetUpTestSuite()
     {
         PageTest::SetUpTestSuite();
-        processor_test::waitForWaveTables (proc());
+        ASSERT_TRUE (processor_test::waitForWaveTables (proc()));
     }
 
     void SetUp() override

@@ -2,6 +2,7 @@
 
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/HeadlessUi.h"
+#include "support/InstrumentEditor.h"
 #include "ui/shell/ZorAudioProcessorEditor.h"
 
 #include <memory>
@@ -19,11 +20,9 @@ inline const bool detachedFromDisplay = [] {
 // way a host or the standalone window opens it (so the processor knows it as its editor).
 struct EditorFixture : ::testing::Test
 {
-    static juce::AudioProcessorEditor* makeEditor (ZorAudioProcessor& p) { return new ZorAudioProcessorEditor (p); }
-
     void SetUp() override
     {
-        ZorAudioProcessor::setEditorFactory (&makeEditor);
+        ZorAudioProcessor::setEditorFactory (&zor::test::makeInstrumentEditor);
         processor = std::make_unique<ZorAudioProcessor>();
     }
 
@@ -35,17 +34,12 @@ struct EditorFixture : ::testing::Test
 
     ZorAudioProcessorEditor& openEditor()
     {
-        editor.reset (dynamic_cast<ZorAudioProcessorEditor*> (processor->createEditorIfNeeded()));
+        editor = zor::test::openInstrumentEditor (*processor);
         EXPECT_NE (editor, nullptr);
         return *editor;
     }
 
-    void closeEditor()
-    {
-        if (editor != nullptr)
-            processor->editorBeingDeleted (editor.get());
-        editor.reset();
-    }
+    void closeEditor() { zor::test::closeInstrumentEditor (*processor, editor); }
 
     // The view's scale as drawn: its transform applied to its width.
     static float viewScale (const juce::Component& view)

@@ -36,8 +36,7 @@ int panelsOn (const juce::Component& view)
 TEST_F (Editor, OpensAsTheProgramsEditorWithItsLookAndFeel)
 {
     q7juce::Q7AlertComponent::alertScale = 1.0f;
-    while (processor->isLoadingWaveTables()) // no loading overlay over the view
-        juce::Thread::sleep (5);
+    ASSERT_TRUE (processor_test::waitForWaveTables (*processor)); // no loading overlay over the view
     auto& e = openEditor();
 
     EXPECT_EQ (ZorAudioProcessorEditor::of (*processor), &e);
