@@ -18,10 +18,10 @@ inline std::unique_ptr<ZorAudioProcessorEditor> openInstrumentEditor (ZorAudioPr
     return std::unique_ptr<ZorAudioProcessorEditor> (dynamic_cast<ZorAudioProcessorEditor*> (p.createEditorIfNeeded()));
 }
 
-inline void closeInstrumentEditor (ZorAudioProcessor& p, std::unique_ptr<ZorAudioProcessorEditor>& editor)
+inline void closeInstrumentEditor (std::unique_ptr<ZorAudioProcessorEditor>& editor)
 {
     if (editor != nullptr)
-        p.editorBeingDeleted (editor.get());
+        editor->processor.editorBeingDeleted (editor.get());
     editor.reset();
 }
 } // namespace zor::test

@@ -55,7 +55,7 @@ public:
     void TearDown() override
     {
         lists.clear();
-        zor::test::closeInstrumentEditor (*processor, editor);
+        zor::test::closeInstrumentEditor (editor);
         processor.reset();
         ServerTest::TearDown();
     }

@@ -165,7 +165,7 @@ protected:
     void closeEditor()
     {
         panel.reset();
-        zor::test::closeInstrumentEditor (*processor, editor);
+        zor::test::closeInstrumentEditor (editor);
     }
 
     juce::File scratch (const juce::String& name) const { return root.getFile().getChildFile (name); }

@@ -246,7 +246,7 @@ struct EditorCard : CardTest
 
     void TearDown() override
     {
-        zor::test::closeInstrumentEditor (proc(), editor);
+        zor::test::closeInstrumentEditor (editor);
         CardTest::TearDown();
     }
 

@@ -39,7 +39,7 @@ struct EditorFixture : ::testing::Test
         return *editor;
     }
 
-    void closeEditor() { zor::test::closeInstrumentEditor (*processor, editor); }
+    void closeEditor() { zor::test::closeInstrumentEditor (editor); }
 
     // The view's scale as drawn: its transform applied to its width.
     static float viewScale (const juce::Component& view)
