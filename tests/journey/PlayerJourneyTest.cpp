@@ -20,7 +20,7 @@
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/IphoneSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneLiveViewComponent.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"

@@ -4,7 +4,7 @@
 // (and knows it as its active editor), and is told before it is deleted.
 
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "ui/browsers/ProgramBrowsing.h"
 
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "widgets/Q7AlertComponent.h"
 
 namespace ProgramBrowsing

@@ -1,7 +1,7 @@
 #include "ui/settings/MacInfoComponent.h"
 
 #include "engine/ZorCore.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 MacInfoComponent::MacInfoComponent (ZorAudioProcessor* p) : processor (p)
 {

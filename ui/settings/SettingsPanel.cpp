@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsPanel.h"
 
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "widgets/Q7TextEditor.h"
 
 namespace

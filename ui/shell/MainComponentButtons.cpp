@@ -8,7 +8,7 @@
 #include "processor/ProgramXml.h"
 #include "ui/browsers/IphoneProgramListForWrite.h"
 #include "ui/settings/IphoneSettingsComponent.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneLiveViewComponent.h"
 #include "widgets/Q7AlertComponent.h"
 

@@ -4,7 +4,7 @@
 #include "processor/ProgramBankServices.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/SettingsPageHost.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include <algorithm>
 #include <cmath>

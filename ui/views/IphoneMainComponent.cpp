@@ -19,7 +19,7 @@
 #include "ui/pages/IphoneReverbEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
 #include "ui/shell/StandaloneServices.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/ViewControls.h"
 #include "widgets/Q7Led.h"
 

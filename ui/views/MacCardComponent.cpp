@@ -7,7 +7,7 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/SectionPage.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/MacCardTabs.h"
 #include "widgets/Q7Led.h"
 

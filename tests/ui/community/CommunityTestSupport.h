@@ -6,7 +6,7 @@
 
 #include "processor/ProgramXml.h"
 #include "ui/browsers/CommunityList.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "widgets/Q7AlertComponent.h"
 
 #include <juce_cryptography/juce_cryptography.h>

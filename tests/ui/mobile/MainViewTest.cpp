@@ -4,7 +4,7 @@
 #include "ui/LoadingComponent.h"
 #include "ui/pages/IphoneEditorFrameBase.h"
 #include "ui/pages/IphonePitchGlideEditor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneLiveViewComponent.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "widgets/Q7Led.h"

@@ -11,7 +11,7 @@
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include <gtest/gtest.h>
 

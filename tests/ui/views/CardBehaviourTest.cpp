@@ -8,7 +8,7 @@
 #include "ui/shell/ShellTestSupport.h"
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/MacInfoComponent.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include <thread>
 

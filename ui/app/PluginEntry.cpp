@@ -1,5 +1,5 @@
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 // The framework's plug-in and standalone wrappers create the instrument through this; the
 // instrument's editor comes from the interface library linked into these targets.

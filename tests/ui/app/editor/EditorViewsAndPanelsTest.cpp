@@ -10,7 +10,7 @@
 #include "ui/settings/MacInfoComponent.h"
 #include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
-#include "ui/shell/ReleaseCheck.h"
+#include "ui/app/ReleaseCheck.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"
 #include "widgets/Q7AlertComponent.h"

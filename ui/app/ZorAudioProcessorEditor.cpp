@@ -1,4 +1,4 @@
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include "ui/ZorLookAndFeel.h"
 #include "ui/browsers/IphoneProgramList.h"
@@ -6,7 +6,7 @@
 #include "ui/settings/MacInfoComponent.h"
 #include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
-#include "ui/shell/ReleaseCheck.h"
+#include "ui/app/ReleaseCheck.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"

@@ -1,4 +1,4 @@
-#include "ui/shell/ZorStandAloneApp.h"
+#include "ui/app/ZorStandAloneApp.h"
 
 // The standalone program's application object; the framework's program entry calls this
 // once. Kept apart from the application class so that only the standalone program links it.

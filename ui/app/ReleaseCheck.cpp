@@ -1,4 +1,4 @@
-#include "ui/shell/ReleaseCheck.h"
+#include "ui/app/ReleaseCheck.h"
 
 #include "online/UpdateCheck.h"
 #include "processor/ZorAudioProcessor.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/shell/window/NullAudioDevice.h"
+#include "ui/app/window/NullAudioDevice.h"
 
 #include "ui/shell/StandaloneWindow.h"
-#include "ui/shell/ZorStandAloneApp.h"
+#include "ui/app/ZorStandAloneApp.h"
 
 // The application with the null device in place of whatever the system offers.
 class NullDeviceApp : public ZorStandAloneApp

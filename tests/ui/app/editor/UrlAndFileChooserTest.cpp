@@ -6,7 +6,7 @@
 
 #include "engine/ZorCore.h"
 #include "platform/FileChooser.h"
-#include "ui/shell/UrlProgramFetcher.h"
+#include "ui/app/UrlProgramFetcher.h"
 
 #include <atomic>
 #include <functional>

@@ -1,9 +1,9 @@
-#include "ui/shell/ZorStandAloneApp.h"
+#include "ui/app/ZorStandAloneApp.h"
 
 #include "online/UpdateCheck.h"
 #include "processor/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ReleaseCheck.h"
+#include "ui/app/ReleaseCheck.h"
 #include "ui/shell/StandaloneWindow.h"
 
 #include <iostream>

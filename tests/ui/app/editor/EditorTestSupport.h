@@ -3,7 +3,7 @@
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/HeadlessUi.h"
 #include "support/InstrumentEditor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 #include <memory>
 

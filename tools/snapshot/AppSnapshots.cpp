@@ -5,7 +5,7 @@
 #include "SnapshotRegistry.h"
 
 #include "processor/ZorAudioProcessor.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 
 namespace
 {

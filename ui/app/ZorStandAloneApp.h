@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/UrlProgramFetcher.h"
+#include "ui/app/UrlProgramFetcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

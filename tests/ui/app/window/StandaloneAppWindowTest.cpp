@@ -6,7 +6,7 @@
 #include "processor/core/ProcessorTestSupport.h"
 #include "ui/shell/ShellTestSupport.h"
 #include "ui/shell/StandaloneServices.h"
-#include "ui/shell/ZorAudioProcessorEditor.h"
+#include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneMainComponent.h"
 
 #include <functional>
@@ -120,7 +120,7 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
     EXPECT_EQ (shot.getWidth(), window->getWidth());
     EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff323e44);
-    juce::FileOutputStream out (juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("ui-shell-window.png"));
+    juce::FileOutputStream out (juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("ui-app-window.png"));
     out.setPosition (0);
     out.truncate();
     EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (shot, out));

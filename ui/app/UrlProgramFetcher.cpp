@@ -1,4 +1,4 @@
-#include "ui/shell/UrlProgramFetcher.h"
+#include "ui/app/UrlProgramFetcher.h"
 
 #include "processor/SafeXml.h"
 
