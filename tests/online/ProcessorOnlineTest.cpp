@@ -131,10 +131,12 @@ TEST_F(ProcessorOnline, RefetchOnlyAfterAListWithRecordsIsOlderThan299999Ms)
     processor->setTripKey("trip-123");
     const auto upload = processor->prepareUpload();
     std::atomic<int> result { -1 };
-    std::thread worker([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread worker([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     worker.join();
     EXPECT_EQ(result.load(), 1);
-    EXPECT_EQ(processor->lastPatchFetchMs.load(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return processor->lastPatchFetchMs.load() == 0; }));
     EXPECT_TRUE(processor->fetchPatchListIfDue());
 }
 
@@ -274,7 +276,9 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     // The program changes after gathering; the worker sends what was gathered.
     processor->engine->program.comment = "changed later";
     std::atomic<int> result { -1 };
-    std::thread worker([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread worker([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     worker.join();
     ASSERT_EQ(result.load(), 1);
 
@@ -291,7 +295,9 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     auto* view = processor->getEditorComponent();
     ASSERT_NE(view, nullptr);
     server.addRule({ { "path", "/upload" }, { "status", 500 }, { "body", "{\"error\": \"Server down\"}" } });
-    std::thread failing([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread failing([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     failing.join();
     EXPECT_EQ(result.load(), 0);
 
