@@ -145,7 +145,7 @@ Outcome lookUp(const Target& target, Deadline connectBy, Deadline deadline, cons
     }
 }
 
-bool setUp(CurlHandles& curl, const HttpRequest& request, const juce::String& url, Sink& sink)
+bool setUp(CurlHandles& curl, const HttpRequest& request, const juce::String& url, int connectMs, Sink& sink)
 {
     auto* easy = curl.easy;
     for (auto& line : request.headerLines)
@@ -160,7 +160,7 @@ bool setUp(CurlHandles& curl, const HttpRequest& request, const juce::String& ur
               // environment (its name would be looked up where no one can give up on it).
               && curl_easy_setopt(easy, CURLOPT_PROXY, "") == CURLE_OK
               && curl_easy_setopt(easy, CURLOPT_USERAGENT, "ZOR3") == CURLE_OK
-              && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.limits.connectTimeoutMs)) == CURLE_OK
+              && curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(juce::jmax(1, connectMs))) == CURLE_OK
               && curl_easy_setopt(easy, CURLOPT_HTTPHEADER, curl.headers) == CURLE_OK
               && curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody) == CURLE_OK
               && curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink) == CURLE_OK
@@ -198,7 +198,8 @@ HttpResponse transferOnce(const HttpRequest& request, const juce::String& url, D
 
     HttpResponse response;
     Sink sink { response.body, request.limits.maxBytes };
-    if (!setUp(curl, request, url, sink) || curl_multi_add_handle(curl.multi, curl.easy) != CURLM_OK)
+    // What the lookup left of the connection time limit.
+    if (!setUp(curl, request, url, msUntil(connectBy), sink) || curl_multi_add_handle(curl.multi, curl.easy) != CURLM_OK)
         return given(Outcome::noConnection);
     curl.added = true;
 

@@ -3,8 +3,10 @@
 //
 // Threads: the arrays live on the message thread. The fetch thread builds a new list and
 // posts it there; downloads and deletes run on a small pool and post their outcome; the
-// upload runs on the upload task's thread with what prepareUpload gathered beforehand. Every
-// request watches onlineCancel, so the processor's destructor never waits on a server.
+// upload runs on the upload task's thread with what prepareUpload and getUploadLink gathered
+// beforehand, and never reads the processor. Every request watches onlineCancel, and a
+// request (its name lookup included) returns within milliseconds of a cancel, so the
+// processor's destructor waits for its fetch thread and its pool only that long.
 
 #include "processor/ZorAudioProcessor.h"
 

@@ -5,7 +5,6 @@
 #include "OnlineTestSupport.h"
 
 #include "online/JsonReply.h"
-#include "online/NameLookup.h"
 #include "online/PatchList.h"
 #include "online/PatchRequests.h"
 #include "online/UpdateCheck.h"
@@ -26,34 +25,6 @@ juce::String repeated(const char* text, int times)
     return juce::String::repeatedString(text, times);
 }
 
-// A name service that never answers: every lookup stays pending until it is abandoned.
-struct StalledNameService
-{
-    std::atomic<int> started { 0 }, abandoned { 0 };
-    juce::String lastHost;
-
-    struct Lookup : zor::online::NameLookup
-    {
-        explicit Lookup(StalledNameService& s) : service(s) {}
-        ~Lookup() override { ++service.abandoned; }
-        State wait(int waitMs) override
-        {
-            juce::Thread::sleep(juce::jmax(1, waitMs));
-            return State::pending;
-        }
-        juce::StringArray getAddresses() const override { return {}; }
-        StalledNameService& service;
-    };
-
-    zor::online::ScopedNameLookup install()
-    {
-        return zor::online::ScopedNameLookup([this](const juce::String& host) -> std::unique_ptr<zor::online::NameLookup> {
-            lastHost = host;
-            ++started;
-            return std::make_unique<Lookup>(*this);
-        });
-    }
-};
 } // namespace
 
 class HostileServer : public ServerTest
@@ -191,7 +162,7 @@ TEST_F(HostileServer, ARedirectIsFollowedOnlyToAnAddressTheClientSendsTo)
 // abandoned lookup is let go.
 TEST_F(HostileServer, AStalledNameLookupNeverHoldsTheCaller)
 {
-    StalledNameService names;
+    online_test::StalledNameService names;
     const auto scoped = names.install();
 
     auto config = server.makeConfig();
@@ -254,7 +225,7 @@ TEST_F(HostileServer, ANameIsLookedUpByTheClientAndItsAddressUsed)
 // module does) ends a worker whose lookup never answers.
 TEST_F(HostileServer, AReleaseCheckStuckInItsLookupIsStopped)
 {
-    StalledNameService names;
+    online_test::StalledNameService names;
     const auto scoped = names.install();
     auto config = server.makeConfig();
     config.releaseBaseUrl = "http://localhost:" + juce::String(server.getPort());

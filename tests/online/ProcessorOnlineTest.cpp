@@ -4,7 +4,6 @@
 #include "OnlineTestSupport.h"
 
 #include "engine/ZorCore.h"
-#include "online/NameLookup.h"
 #include "processor/ProgramXml.h"
 #include "widgets/Q7AlertComponent.h"
 
@@ -386,33 +385,18 @@ TEST_F(ProcessorOnline, AnUploadOutlivesItsProcessor)
 // The processor goes while its fetch waits for a name service that never answers.
 TEST_F(ProcessorOnline, ClosingWhileTheNameLookupStallsEndsTheFetch)
 {
-    std::atomic<int> lookups { 0 }, abandoned { 0 };
-    struct Stalled : zor::online::NameLookup
-    {
-        explicit Stalled(std::atomic<int>& a) : gone(a) {}
-        ~Stalled() override { ++gone; }
-        State wait(int waitMs) override
-        {
-            juce::Thread::sleep(juce::jmax(1, waitMs));
-            return State::pending;
-        }
-        juce::StringArray getAddresses() const override { return {}; }
-        std::atomic<int>& gone;
-    };
-    const zor::online::ScopedNameLookup names([&](const juce::String&) -> std::unique_ptr<zor::online::NameLookup> {
-        ++lookups;
-        return std::make_unique<Stalled>(abandoned);
-    });
+    online_test::StalledNameService names;
+    const auto scoped = names.install();
     auto config = server.makeConfig();
     config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
     config.listLimits = { 600000, 600000, 1 << 20 };
     const zor::online::ScopedServiceConfig stalled(config);
 
     ASSERT_TRUE(processor->fetchPatchListIfDue());
-    ASSERT_TRUE(pumpUntil([&] { return lookups.load() == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
     processor->removeListener(&listener);
     processor.reset();
-    EXPECT_EQ(abandoned.load(), 1);
+    EXPECT_EQ(names.abandoned.load(), 1);
     EXPECT_EQ(listener.count("fetched"), 0);
 }
 

@@ -202,7 +202,6 @@ public:
     void run() override;
     void threadComplete (bool userPressedCancel) override;
 
-    ZorAudioProcessor* const processor;
     std::function<void (bool)> onFinished;
 
 private:

@@ -48,7 +48,6 @@ void UploadSender::send (ResultCallback onResult)
 MainComponentBase::UploadTask::UploadTask (ZorAudioProcessor* p, std::function<void (bool)> finished,
                                            zor::online::CancelToken token)
     : juce::ThreadWithProgressWindow ("Uploading...", false, true, 10000),
-      processor (p),
       onFinished (std::move (finished)),
       sender (p, std::move (token))
 {
