@@ -180,12 +180,14 @@ TEST_F(HostileServer, AStalledNameLookupNeverHoldsTheCaller)
     request.limits.totalTimeoutMs = 600000;
     EXPECT_EQ(zor::online::performRequest(request).outcome, Outcome::noConnection);
 
-    // A cancel from another thread.
-    request.limits.connectTimeoutMs = 600000;
+    // A cancel from another thread, once the lookup has started (the limits would only
+    // end the request after a minute).
+    request.limits.connectTimeoutMs = 60000;
+    request.limits.totalTimeoutMs = 60000;
     const zor::online::CancelToken cancel;
+    const auto before = names.started.load();
     std::thread canceller([&] {
-        const auto before = names.started.load();
-        while (names.started.load() == before && !cancel.isCancelled())
+        while (names.started.load() == before)
             juce::Thread::sleep(2);
         cancel.cancel();
     });
