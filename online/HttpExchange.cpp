@@ -1,9 +1,8 @@
 #include "online/HttpExchange.h"
 
+#include "online/HttpTransfer.h"
+
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 namespace zor::online
 {
@@ -40,74 +39,29 @@ bool isLoopbackHost(const juce::String& host)
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
-// What the caller and the network thread share. The network thread owns the stream; the
-// caller may cancel it through `stream` while the lock is held.
-struct Exchange
+bool isRedirectStatus(int status)
 {
-    std::mutex lock;
-    std::condition_variable finished;
-    bool done = false;
-    bool abandoned = false;
-    juce::WebInputStream* stream = nullptr;
-    HttpResponse response;
-};
-
-void runExchange(const HttpRequest& request, Exchange& exchange)
-{
-    juce::URL url(request.url);
-    if (request.hasBody)
-        url = url.withPOSTData(request.body);
-
-    auto stream = std::make_unique<juce::WebInputStream>(url, request.hasBody);
-    stream->withExtraHeaders(request.headerLines.joinIntoString("\r\n"))
-        .withCustomRequestCommand(request.method)
-        .withConnectionTimeout(request.limits.connectTimeoutMs)
-        .withNumRedirectsToFollow(request.maxRedirects);
-
-    {
-        const std::lock_guard<std::mutex> guard(exchange.lock);
-        if (exchange.abandoned)
-            return;
-        exchange.stream = stream.get();
-    }
-
-    HttpResponse response;
-    if (!stream->connect(nullptr) || stream->getStatusCode() <= 0)
-    {
-        response.outcome = HttpResponse::Outcome::noConnection;
-    }
-    else
-    {
-        response.status = stream->getStatusCode();
-        response.outcome = HttpResponse::Outcome::completed;
-        juce::HeapBlock<char> buffer(16384);
-        for (;;)
-        {
-            const int n = stream->read(buffer.get(), 16384);
-            if (n <= 0)
-                break;
-            if (response.body.getSize() + static_cast<size_t>(n) > request.limits.maxBytes)
-            {
-                response.outcome = HttpResponse::Outcome::tooLarge;
-                break;
-            }
-            response.body.append(buffer.get(), static_cast<size_t>(n));
-        }
-        if (response.outcome == HttpResponse::Outcome::completed && stream->isError())
-            response.outcome = HttpResponse::Outcome::readFailed;
-    }
-
-    const std::lock_guard<std::mutex> guard(exchange.lock);
-    exchange.stream = nullptr;
-    exchange.response = std::move(response);
-    exchange.done = true;
-    exchange.finished.notify_all();
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
+
+// Counts the exchanges in progress while it lives.
+struct RunningExchange
+{
+    RunningExchange() { ++runningExchanges; }
+    ~RunningExchange() { --runningExchanges; }
+};
 } // namespace
 
 CancelToken::CancelToken() : flag(std::make_shared<std::atomic<bool>>(false)) {}
 void CancelToken::cancel() const { flag->store(true); }
-bool CancelToken::isCancelled() const { return flag->load(); }
+bool CancelToken::isCancelled() const { return flag->load() || (otherFlag != nullptr && otherFlag->load()); }
+
+CancelToken CancelToken::alsoStoppedBy(const CancelToken& other) const
+{
+    auto both = *this;
+    both.otherFlag = other.flag;
+    return both;
+}
 
 juce::String HttpResponse::getBodyText() const
 {
@@ -156,39 +110,22 @@ HttpResponse performRequest(const HttpRequest& request, const CancelToken& cance
         return cancelled;
     }
 
-    auto exchange = std::make_shared<Exchange>();
-    ++runningExchanges;
-    try
-    {
-        std::thread([exchange, request] {
-            runExchange(request, *exchange);
-            --runningExchanges;
-        }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        --runningExchanges;
-        return HttpResponse {};
-    }
-
+    const RunningExchange running;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request.limits.totalTimeoutMs);
-    std::unique_lock<std::mutex> guard(exchange->lock);
-    for (;;)
-    {
-        if (exchange->done)
-            return std::move(exchange->response);
 
-        const bool cancelled = cancel.isCancelled();
-        if (cancelled || std::chrono::steady_clock::now() >= deadline)
-        {
-            exchange->abandoned = true;
-            if (exchange->stream != nullptr)
-                exchange->stream->cancel();
-            HttpResponse given;
-            given.outcome = cancelled ? HttpResponse::Outcome::cancelled : HttpResponse::Outcome::timedOut;
-            return given;
-        }
-        exchange->finished.wait_for(guard, std::chrono::milliseconds(10));
+    // Redirects are followed for requests without a body only, each hop checked as the
+    // request itself was.
+    const int hops = request.hasBody ? 0 : juce::jmax(0, request.maxRedirects);
+    auto url = request.url;
+    for (int hop = 0;; ++hop)
+    {
+        juce::String location;
+        auto response = detail::transferOnce(request, url, deadline, cancel, location);
+        if (!response.isCompleted() || !isRedirectStatus(response.status) || location.isEmpty() || hop >= hops)
+            return response;
+        if (!isSendableAddress(location))
+            return refused;
+        url = location;
     }
 }
 

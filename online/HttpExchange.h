@@ -18,8 +18,11 @@ public:
     void cancel() const;
     bool isCancelled() const;
 
+    // A token sharing this one's flag that also counts as cancelled once `other` is.
+    CancelToken alsoStoppedBy(const CancelToken& other) const;
+
 private:
-    std::shared_ptr<std::atomic<bool>> flag;
+    std::shared_ptr<std::atomic<bool>> flag, otherFlag;
 };
 
 struct HttpRequest
@@ -57,15 +60,16 @@ struct HttpResponse
     juce::String getBodyText() const;
 };
 
-// Sends one request and reads the whole reply, bounded by the request's limits. The
-// network work runs on a thread of its own, so the caller returns at the total time limit
-// or within a few milliseconds of a cancel, whatever the server does; an abandoned
-// exchange ends by itself once the framework's stream has noticed its cancellation.
-// Blocking: call it on a worker thread, never on the message or audio thread.
+// Sends one request and reads the whole reply, bounded by the request's limits, on the
+// calling thread: the name lookup and the transfer are watched in slices of a few
+// milliseconds, so the call returns at the total time limit or within a few milliseconds of
+// a cancel, whatever the name service or the server does, and nothing of the exchange runs
+// on after it returns. A redirect (requests without a body, up to maxRedirects hops) is
+// followed only to an address isSendableAddress accepts; one to any other address gives
+// `refused`. Blocking: call it on a worker thread, never on the message or audio thread.
 HttpResponse performRequest(const HttpRequest& request, const CancelToken& cancel = CancelToken());
 
-// Exchanges still running (abandoned ones included), and a bounded wait for them to end
-// (for test teardown and shutdown).
+// Exchanges in progress, and a bounded wait for them to end (test teardown, shutdown).
 int getRunningExchangeCount();
 bool waitForRunningExchanges(int timeoutMs);
 

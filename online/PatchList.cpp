@@ -1,5 +1,7 @@
 #include "online/PatchList.h"
 
+#include "online/JsonReply.h"
+
 #include <algorithm>
 
 namespace zor::online
@@ -36,7 +38,8 @@ PatchListReply parsePatchList(const juce::String& text)
     if (text.isEmpty())
         return reply;
 
-    const auto parsed = juce::JSON::parse(text);
+    juce::var parsed;
+    parseJsonReply(text, parsed);
     if (!parsed.isArray())
     {
         reply.kind = PatchListReply::Kind::notAnArray;

@@ -1,5 +1,7 @@
 #include "online/PatchRequests.h"
 
+#include "online/JsonReply.h"
+
 namespace zor::online
 {
 namespace
@@ -103,7 +105,10 @@ RequestOutcome interpretUploadReply(const HttpResponse& response, size_t maxByte
         return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + unreadReason(response.outcome, maxBytes));
 
     const auto text = response.getBodyText();
-    const auto parsed = text.isNotEmpty() ? juce::JSON::parse(text) : juce::var();
+    if (!isWithinJsonDepth(text))
+        return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + tooDeepReplyMessage());
+    juce::var parsed;
+    parseJsonReply(text, parsed);
     if (const auto& error = parsed["error"]; error.isString())
     {
         auto message = error.toString();
@@ -204,7 +209,10 @@ RequestOutcome interpretDeleteReply(const HttpResponse& response, size_t maxByte
         return failure({}, "Error reading response: " + unreadReason(response.outcome, maxBytes));
 
     const auto text = response.getBodyText();
-    const auto parsed = text.isNotEmpty() ? juce::JSON::parse(text) : juce::var();
+    if (!isWithinJsonDepth(text))
+        return failure({}, "Error reading response: " + tooDeepReplyMessage());
+    juce::var parsed;
+    parseJsonReply(text, parsed);
     if (auto* object = parsed.getDynamicObject(); object != nullptr && object->hasProperty("error")
                                                   && !object->getProperty("error").isMethod())
     {

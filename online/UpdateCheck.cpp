@@ -1,5 +1,6 @@
 #include "online/UpdateCheck.h"
 
+#include "online/JsonReply.h"
 #include "online/OnlineAlert.h"
 #include "online/PatchRequests.h"
 #include "online/WebPageOpener.h"
@@ -7,6 +8,8 @@
 #include "platform/AppGroupContainer.h"
 
 #include <atomic>
+#include <list>
+#include <mutex>
 #include <thread>
 
 namespace zor::updatecheck
@@ -14,6 +17,87 @@ namespace zor::updatecheck
 namespace
 {
 std::atomic<int> runningWorkers { 0 };
+
+// The checks' worker threads. They belong to this module: the static's destructor (which
+// runs when a plug-in module is unloaded, or when the program ends) cancels their requests
+// and joins them, so no worker runs on in code that is gone. A cancelled request returns
+// within milliseconds, so the join is short.
+class CheckWorkers
+{
+public:
+    ~CheckWorkers() { stopAll(); }
+
+    static CheckWorkers& get()
+    {
+        static CheckWorkers workers;
+        return workers;
+    }
+
+    // Runs `work` with the workers' cancel token on a thread of its own; false when no
+    // thread could be started.
+    bool start(std::function<void(const zor::online::CancelToken&)> work)
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        joinFinished();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        ++runningWorkers;
+        try
+        {
+            threads.push_back({ std::thread([work = std::move(work), cancel = cancel, done] {
+                                   work(cancel);
+                                   --runningWorkers;
+                                   done->store(true);
+                               }),
+                                done });
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            --runningWorkers;
+            return false;
+        }
+    }
+
+    void stopAll()
+    {
+        std::list<Worker> stopping;
+        {
+            const std::lock_guard<std::mutex> guard(lock);
+            cancel.cancel();
+            stopping.swap(threads);
+            cancel = zor::online::CancelToken();  // later checks start afresh
+        }
+        for (auto& worker : stopping)
+            worker.thread.join();
+    }
+
+private:
+    struct Worker
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+
+    void joinFinished()
+    {
+        for (auto i = threads.begin(); i != threads.end();)
+        {
+            if (i->done->load())
+            {
+                i->thread.join();
+                i = threads.erase(i);
+            }
+            else
+            {
+                ++i;
+            }
+        }
+    }
+
+    std::mutex lock;
+    std::list<Worker> threads;
+    zor::online::CancelToken cancel;
+};
 
 juce::String pageText(const juce::var& value)
 {
@@ -87,25 +171,21 @@ void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce
         return;
 
     juce::Component::SafePointer<juce::Component> weakAnchor(&anchor);
-    ++runningWorkers;
-    try
-    {
-        std::thread([weakAnchor, config, productId, installedVersion]() mutable {
-            if (auto info = detail::findNewerRelease(config, productId, installedVersion, {}))
-            {
-                juce::MessageManager::callAsync([weakAnchor, info = *info, installedVersion] {
-                    if (auto* a = weakAnchor.getComponent())
-                        detail::showUpdateDialog(*a, info, installedVersion);
-                });
-            }
-            --runningWorkers;
-        }).detach();
-    }
-    catch (const std::system_error&)
-    {
-        // No thread: no check this time.
-        --runningWorkers;
-    }
+    // No thread: no check this time.
+    CheckWorkers::get().start([weakAnchor, config, productId, installedVersion](const zor::online::CancelToken& cancel) {
+        if (auto info = detail::findNewerRelease(config, productId, installedVersion, cancel); info && !cancel.isCancelled())
+        {
+            juce::MessageManager::callAsync([weakAnchor, info = *info, installedVersion] {
+                if (auto* a = weakAnchor.getComponent())
+                    detail::showUpdateDialog(*a, info, installedVersion);
+            });
+        }
+    });
+}
+
+void stopUpdateChecks()
+{
+    CheckWorkers::get().stopAll();
 }
 
 namespace detail
@@ -150,7 +230,7 @@ bool isNewerVersion(const juce::String& installed, const juce::String& latest)
 std::optional<ReleaseInfo> parseReleaseInfo(const juce::String& json)
 {
     juce::var parsed;
-    if (json.isEmpty() || juce::JSON::parse(json, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (zor::online::parseJsonReply(json, parsed).failed() || parsed.getDynamicObject() == nullptr)
         return std::nullopt;
 
     ReleaseInfo info;

@@ -24,10 +24,14 @@ juce::String getProductId();
 juce::String getInstalledVersion();
 
 // Reads the settings and, unless checks are disabled or the user was asked within the last
-// day, starts a detached worker that asks the service; a newer release is then offered on
+// day, starts a worker that asks the service; a newer release is then offered on
 // `anchor` (message thread). Returns at once. A build whose release address names a host
 // under ".invalid" (the default) sends nothing. Message thread.
 void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce::String installedVersion);
+
+// Cancels the running checks and waits for their workers (a few milliseconds: a cancelled
+// request returns at once). Also done by itself before the module is unloaded.
+void stopUpdateChecks();
 
 // The settings file, in the "ZOR3" folder of the application-group container (or of the
 // user's application-data folder when there is no container); the folder is created. Null

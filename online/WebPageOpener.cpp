@@ -3,7 +3,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <thread>
+#include <cerrno>
 #include <vector>
 
 extern char** environ;
@@ -18,9 +18,12 @@ std::function<bool(const juce::StringArray&)>& replacedOpener()
     return opener;
 }
 
+// The opener is started through "setsid --fork", which starts it in a session of its own
+// and returns at once: the opener is never this program's child, so no thread of this
+// program has to stay behind to reap it (a plug-in may be unloaded meanwhile).
 bool startDetached(const juce::StringArray& arguments)
 {
-    std::vector<std::string> texts;
+    std::vector<std::string> texts { "setsid", "--fork" };
     for (auto& a : arguments)
         texts.push_back(a.toStdString());
     std::vector<char*> argv;
@@ -31,9 +34,11 @@ bool startDetached(const juce::StringArray& arguments)
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
         return false;
-    // The opener returns quickly; reap it so it leaves no zombie.
-    std::thread([pid] { ::waitpid(pid, nullptr, 0); }).detach();
-    return true;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 } // namespace
 

@@ -270,12 +270,22 @@ public:
     void tellListenersFetchedCompleted();
     // Gathers what an upload sends (sets the program's author to the user name first).
     zor::online::PatchUpload prepareUpload();
-    // Sends a gathered upload; any thread but the message thread (the upload task's). Shows
-    // its own error alerts, then calls onFinished.
-    void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished);
-    // The same, stopped by `cancel` as well; a cancelled upload shows no alert.
-    void uploadCurrentProgram(const zor::online::PatchUpload& upload, std::function<void(bool)> onFinished,
-                              const zor::online::CancelToken& cancel);
+    // What an upload's thread reads besides its PatchUpload: the cancel of the processor's
+    // requests (stopOnlineActivity cancels it) and a weak reference back to the processor,
+    // followed on the message thread only. Taken on the message thread with prepareUpload,
+    // it lets the upload's thread run on without ever touching the processor, which may be
+    // gone before the reply comes.
+    struct UploadLink
+    {
+        zor::online::CancelToken stopped;
+        juce::WeakReference<ZorAudioProcessor> processor;
+    };
+    UploadLink getUploadLink() const;
+    // Sends a gathered upload on the calling thread (any thread but the message thread: the
+    // upload task's). Stopped by `cancel` or by the processor; shows its error alerts on the
+    // processor's editor unless stopped, then calls onFinished (on the calling thread).
+    static void sendUpload(const zor::online::PatchUpload& upload, const UploadLink& link,
+                           std::function<void(bool)> onFinished, const zor::online::CancelToken& cancel = {});
     // Downloads (in the background) the program text of the filteredPatches record; reports
     // patchDownloaded or patchDownloadFailed on the message thread.
     void downloadServerPatchData(int filteredIndex);
@@ -283,8 +293,10 @@ public:
     // Deletes the record's patch at the service (in the background); reports patchDeleted or
     // patchDeleteFailed on the message thread.
     void deleteServerPatch(int filteredIndex);
-    // Any thread: shows an OK alert on the open editor's view (dropped when none is open).
-    void showServerErrorToUser(const juce::String& title, const juce::String& message);
+    // Any thread: shows an OK alert on the open editor's view (dropped when none is open or
+    // the processor is gone by then).
+    static void showServerErrorToUser(juce::WeakReference<ZorAudioProcessor> processor, const juce::String& title,
+                                      const juce::String& message);
     // Ends the fetch thread and every request in flight (destruction; tests).
     void stopOnlineActivity();
 

@@ -3,13 +3,16 @@
 //
 // Threads: the arrays live on the message thread. The fetch thread builds a new list and
 // posts it there; downloads and deletes run on a small pool and post their outcome; the
-// upload runs on the upload task's thread with what prepareUpload gathered beforehand. Every
-// request watches onlineCancel, so the processor's destructor never waits on a server.
+// upload runs on the upload task's thread with what prepareUpload and getUploadLink gathered
+// beforehand, and never reads the processor. Every request watches onlineCancel, and a
+// request (its name lookup included) returns within milliseconds of a cancel, so the
+// processor's destructor waits for its fetch thread and its pool only that long.
 
 #include "processor/ZorAudioProcessor.h"
 
 #include "engine/ZorCore.h"
 #include "online/PatchList.h"
+#include "processor/DownloadedProgram.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 #include "widgets/Q7AlertComponent.h"
@@ -160,32 +163,34 @@ zor::online::PatchUpload ZorAudioProcessor::prepareUpload()
     return upload;
 }
 
-void ZorAudioProcessor::uploadCurrentProgram(const zor::online::PatchUpload& upload,
-                                             std::function<void(bool)> onFinished)
+ZorAudioProcessor::UploadLink ZorAudioProcessor::getUploadLink() const
 {
-    uploadCurrentProgram(upload, std::move(onFinished), onlineCancel);
+    JUCE_ASSERT_MESSAGE_THREAD
+    return { onlineCancel, onlineSelf };
 }
 
-void ZorAudioProcessor::uploadCurrentProgram(const zor::online::PatchUpload& upload,
-                                             std::function<void(bool)> onFinished,
-                                             const zor::online::CancelToken& cancel)
+void ZorAudioProcessor::sendUpload(const zor::online::PatchUpload& upload, const UploadLink& link,
+                                   std::function<void(bool)> onFinished, const zor::online::CancelToken& cancel)
 {
-    const auto outcome = zor::online::uploadPatch(upload, zor::online::getServiceConfig(), cancel);
+    const auto either = cancel.alsoStoppedBy(link.stopped);
+    const auto outcome = zor::online::uploadPatch(upload, zor::online::getServiceConfig(), either);
+    const bool stopped = either.isCancelled();
     if (!outcome.succeeded)
     {
-        if (!cancel.isCancelled() && !onlineCancel.isCancelled())
-            showServerErrorToUser(outcome.title, outcome.message);
+        if (!stopped)
+            showServerErrorToUser(link.processor, outcome.title, outcome.message);
         onFinished(false);
         return;
     }
     // The next browser opening fetches the list again.
-    lastPatchFetchMs.store(0);
+    postToProcessor(link.processor, [](ZorAudioProcessor& p) { p.lastPatchFetchMs.store(0); });
     onFinished(true);
 }
 
-void ZorAudioProcessor::showServerErrorToUser(const juce::String& title, const juce::String& message)
+void ZorAudioProcessor::showServerErrorToUser(juce::WeakReference<ZorAudioProcessor> processor,
+                                              const juce::String& title, const juce::String& message)
 {
-    postToProcessor(onlineSelf, [title, message](ZorAudioProcessor& p) {
+    postToProcessor(processor, [title, message](ZorAudioProcessor& p) {
         if (auto* view = p.getEditorComponent())
             q7juce::Q7AlertComponent::showOkAlert(view, title, message, nullptr);
     });
@@ -214,9 +219,12 @@ void ZorAudioProcessor::downloadServerPatchData(int filteredIndex)
 
     onlineJobs->addJob([weak = onlineSelf, filteredIndex, uuid = record.uuid, path = record.s3Path,
                         config = zor::online::getServiceConfig(), cancel = onlineCancel] {
-        const auto outcome = zor::online::downloadPatch(config, path, cancel);
+        auto outcome = zor::online::downloadPatch(config, path, cancel);
         if (cancel.isCancelled())
             return;
+        if (outcome.succeeded)
+            if (const auto read = DownloadedProgram::read(outcome.text); read.root == nullptr)
+                outcome = { false, {}, DownloadedProgram::failureMessage(read), {} };
         postToProcessor(weak, [=](ZorAudioProcessor& p) {
             const int at = findRecord(p.filteredPatches, filteredIndex, uuid, path);
             if (!outcome.succeeded)
@@ -238,8 +246,11 @@ void ZorAudioProcessor::loadServerPatch(int filteredIndex)
     JUCE_ASSERT_MESSAGE_THREAD
     if (!juce::isPositiveAndBelow(filteredIndex, filteredPatches.size()))
         return;
-    if (auto tree = juce::parseXML(filteredPatches.getReference(filteredIndex).programText))
-        loadProgramFromXml(*tree, true);
+    const auto& text = filteredPatches.getReference(filteredIndex).programText;
+    if (text.isEmpty())
+        return;
+    if (const auto read = DownloadedProgram::read(text); read.root != nullptr)
+        loadProgramFromXml(*read.root, true);
 }
 
 void ZorAudioProcessor::deleteServerPatch(int filteredIndex)

@@ -59,6 +59,27 @@ juce::StringArray joinCommand(const juce::String& ssid, bool withPassword)
 
 juce::StringArray statusCommand() { return viaSudo({ "connection", "show", "--active" }); }
 
+juce::StringArray splitTerseLine(const juce::String& line)
+{
+    juce::StringArray fields;
+    juce::String field;
+    for (auto p = line.getCharPointer(); !p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (c == ':')
+        {
+            fields.add(field);
+            field.clear();
+            continue;
+        }
+        if (c == '\\' && !p.isEmpty())
+            c = p.getAndAdvance();  // an escaped colon or backslash is part of the field
+        field += juce::String::charToString(c);
+    }
+    fields.add(field);
+    return fields;
+}
+
 std::vector<NetworkInfo> parseNetworkList(const juce::String& output)
 {
     std::vector<NetworkInfo> networks;
@@ -67,10 +88,8 @@ std::vector<NetworkInfo> parseNetworkList(const juce::String& output)
     lines.addLines(output);  // LF, CR LF or CR
     for (const auto& line : lines)
     {
-        // Colons the tool escapes are not special: such a name is split like any line.
-        juce::StringArray fields;
-        fields.addTokens(line, ":", {});
-        if (fields.size() < 4 || fields[0].isEmpty())
+        const auto fields = splitTerseLine(line);
+        if (fields.size() != 4 || fields[0].isEmpty())
             continue;
 
         NetworkInfo row;
@@ -95,15 +114,24 @@ void sortNetworks(std::vector<NetworkInfo>& networks)
     });
 }
 
+juce::String toolError(const juce::String& output)
+{
+    const int at = output.indexOf("Error:");
+    if (at < 0)
+        return {};
+    return output.substring(at).upToFirstOccurrenceOf("\n", false, false).trimEnd();
+}
+
 juce::String joinFailureText(const juce::String& output, const juce::String& ssid)
 {
-    if (output.contains("802.1X supplicant failed") || output.contains("supplicant failed"))
+    const auto error = toolError(output);
+    if (error.contains("supplicant failed"))
         return "Authentication failed - incorrect password";
-    if (output.contains("No network with SSID"))
+    if (error.contains("No network with SSID"))
         return "Network not found: " + ssid;
-    if (output.contains("Connection activation failed"))
+    if (error.contains("Connection activation failed"))
         return "Connection activation failed";
-    return "Connection failed: " + output.substring(0, 50);
+    return "Connection failed: " + error.substring(0, 50);
 }
 
 } // namespace q7juce::wifitool

@@ -10,7 +10,7 @@ namespace q7juce
 /** One row of the Wi-Fi selector's list. */
 struct NetworkInfo
 {
-    juce::String ssid;  // as the tool printed it; never empty
+    juce::String ssid;  // the network's name (the tool's escapes undone); never empty
     int signal = 0;     // as printed, 0 to 100
     bool isConnected = false;
     bool isSecured = false;
@@ -46,14 +46,24 @@ juce::StringArray releaseCommand();
 juce::StringArray joinCommand(const juce::String& ssid, bool withPassword);
 juce::StringArray statusCommand();
 
+/** The fields of one line of the tool's terse output: split at every ":" the tool did not
+    escape, with its escapes ("\:" for a colon, "\\" for a backslash) undone. */
+juce::StringArray splitTerseLine(const juce::String& line);
+
 /** The rows of a terse "SSID:SIGNAL:SECURITY:ACTIVE" listing, followed by the
-    placeholder row, in list order (see sortNetworks). */
+    placeholder row, in list order (see sortNetworks). A line of another number of fields
+    is not one the tool writes and is skipped. */
 std::vector<NetworkInfo> parseNetworkList(const juce::String& output);
 
 /** Connected rows first, then by SSID ignoring case. */
 void sortNetworks(std::vector<NetworkInfo>& networks);
 
-/** The text for a join that ended with a non-zero status. */
+/** The tool's own error in a join's output: from its "Error:" to the end of that line;
+    empty when there is none. In ask mode the password prompt and the masked echo share the
+    stream with the error, so only this part of the output is ever shown. */
+juce::String toolError(const juce::String& output);
+
+/** The text for a join that ended with a non-zero status, from the tool's error only. */
 juce::String joinFailureText(const juce::String& output, const juce::String& ssid);
 } // namespace wifitool
 

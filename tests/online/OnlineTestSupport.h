@@ -4,8 +4,10 @@
 #include "support/online/LoopbackServer.h"
 
 #include "online/HttpExchange.h"
+#include "online/NameLookup.h"
 #include "online/OnlineConfig.h"
 
+#include <atomic>
 #include <functional>
 
 namespace online_test
@@ -39,6 +41,35 @@ inline double elapsedMs(double sinceHiRes)
 {
     return juce::Time::getMillisecondCounterHiRes() - sinceHiRes;
 }
+
+// A name service that never answers: every lookup stays pending until it is abandoned.
+struct StalledNameService
+{
+    std::atomic<int> started { 0 }, abandoned { 0 };
+    juce::String lastHost;
+
+    struct Lookup : zor::online::NameLookup
+    {
+        explicit Lookup(StalledNameService& s) : service(s) {}
+        ~Lookup() override { ++service.abandoned; }
+        State wait(int waitMs) override
+        {
+            juce::Thread::sleep(juce::jmax(1, waitMs));
+            return State::pending;
+        }
+        juce::StringArray getAddresses() const override { return {}; }
+        StalledNameService& service;
+    };
+
+    zor::online::ScopedNameLookup install()
+    {
+        return zor::online::ScopedNameLookup([this](const juce::String& host) -> std::unique_ptr<zor::online::NameLookup> {
+            lastHost = host;
+            ++started;
+            return std::make_unique<Lookup>(*this);
+        });
+    }
+};
 
 // A started loopback server and the client pointed at it for the test's lifetime.
 class ServerTest : public ::testing::Test

@@ -131,10 +131,12 @@ TEST_F(ProcessorOnline, RefetchOnlyAfterAListWithRecordsIsOlderThan299999Ms)
     processor->setTripKey("trip-123");
     const auto upload = processor->prepareUpload();
     std::atomic<int> result { -1 };
-    std::thread worker([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread worker([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     worker.join();
     EXPECT_EQ(result.load(), 1);
-    EXPECT_EQ(processor->lastPatchFetchMs.load(), 0);
+    EXPECT_TRUE(pumpUntil([&] { return processor->lastPatchFetchMs.load() == 0; }));
     EXPECT_TRUE(processor->fetchPatchListIfDue());
 }
 
@@ -221,6 +223,49 @@ TEST_F(ProcessorOnline, DownloadStoresTheTextInTheShownRecordOnlyAndLoadsIt)
     EXPECT_TRUE(processor->filteredPatches[0].programText.isEmpty());
 }
 
+// A planted program must not hang or crash whoever selects its row: the download job reads
+// it through the safe reader and reports a refused text as a failed download.
+TEST_F(ProcessorOnline, AHostileProgramIsAFailedDownloadAndNeverLoaded)
+{
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { "processing instruction", "<?xml ?<?", "" },
+        { "processing instruction in a program", "<ZORState><?x ?<?</ZORState>", "" },
+        { "50,000 nested elements", juce::String::repeatedString("<a>", 50000) + juce::String::repeatedString("</a>", 50000),
+          "nested more than 64 levels deep" },
+        { "entity declaration", "<!DOCTYPE d [<!ENTITY e \"x\">]><ZORState>&e;</ZORState>", "declarations" },
+        { "not XML", "{\"program\": 1}", "" },
+    };
+    for (int i = 0; i < (int) std::size(cases); ++i)
+    {
+        const juce::String uuid = "h" + juce::String(i);
+        server.addPatch(patchJson(uuid, uuid), cases[i].text);
+    }
+    ASSERT_TRUE(fetch());
+    ASSERT_EQ(processor->filteredPatches.size(), (int) std::size(cases));
+    const auto nameBefore = processor->getCurrentProgramName();
+
+    for (int i = 0; i < (int) std::size(cases); ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const int failures = listener.count("downloadFailed");
+        processor->downloadServerPatchData(i);
+        ASSERT_TRUE(pumpUntil([&] { return listener.count("downloadFailed") == failures + 1; }));
+        const auto prefix = "downloadFailed " + juce::String(i) + " The downloaded program could not be read: ";
+        EXPECT_TRUE(listener.calls.strings.getLast().startsWith(prefix)) << listener.calls.strings.getLast();
+        EXPECT_TRUE(listener.calls.strings.getLast().contains(cases[i].reason));
+        EXPECT_TRUE(processor->filteredPatches[i].programText.isEmpty());
+        processor->loadServerPatch(i);
+        EXPECT_EQ(processor->getCurrentProgramName(), nameBefore);
+    }
+    EXPECT_EQ(listener.count("downloaded "), 0);
+}
+
 TEST_F(ProcessorOnline, DeleteRemovesEveryRecordOfThePatchOnlyOnSuccess)
 {
     processor->setTripKey("trip-123");
@@ -274,7 +319,9 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     // The program changes after gathering; the worker sends what was gathered.
     processor->engine->program.comment = "changed later";
     std::atomic<int> result { -1 };
-    std::thread worker([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread worker([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     worker.join();
     ASSERT_EQ(result.load(), 1);
 
@@ -291,7 +338,9 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     auto* view = processor->getEditorComponent();
     ASSERT_NE(view, nullptr);
     server.addRule({ { "path", "/upload" }, { "status", 500 }, { "body", "{\"error\": \"Server down\"}" } });
-    std::thread failing([&] { processor->uploadCurrentProgram(upload, [&](bool ok) { result = ok ? 1 : 0; }); });
+    std::thread failing([&, link = processor->getUploadLink()] {
+        ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; });
+    });
     failing.join();
     EXPECT_EQ(result.load(), 0);
 
@@ -307,6 +356,48 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     EXPECT_EQ(alert->getNumButtons(), 1);
     alert->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
     editor.reset();
+}
+
+// The upload's thread reads nothing of the processor: the processor may go while the
+// upload waits for its reply, and the upload then ends as stopped, with no alert.
+TEST_F(ProcessorOnline, AnUploadOutlivesItsProcessor)
+{
+    server.addRule({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
+    processor->setUserName("ann");
+    processor->setTripKey("trip-123");
+    const auto upload = processor->prepareUpload();
+    const auto link = processor->getUploadLink();
+
+    std::atomic<int> result { -1 };
+    std::thread worker([&] { ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; }); });
+    const bool sent = pumpUntil([&] { return server.getRequests().size() == 1; });
+    processor->removeListener(&listener);
+    processor.reset();
+    const bool ended = pumpUntil([&] { return result.load() >= 0; });
+    worker.join();
+    ASSERT_TRUE(sent);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_TRUE(link.stopped.isCancelled());
+    EXPECT_EQ(link.processor.get(), nullptr);
+}
+
+// The processor goes while its fetch waits for a name service that never answers.
+TEST_F(ProcessorOnline, ClosingWhileTheNameLookupStallsEndsTheFetch)
+{
+    online_test::StalledNameService names;
+    const auto scoped = names.install();
+    auto config = server.makeConfig();
+    config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
+    config.listLimits = { 600000, 600000, 1 << 20 };
+    const zor::online::ScopedServiceConfig stalled(config);
+
+    ASSERT_TRUE(processor->fetchPatchListIfDue());
+    ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
+    processor->removeListener(&listener);
+    processor.reset();
+    EXPECT_EQ(names.abandoned.load(), 1);
+    EXPECT_EQ(listener.count("fetched"), 0);
 }
 
 TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsWithinASecond)

@@ -178,7 +178,8 @@ public:
     bool isCancelled() const { return token.isCancelled(); }
 
 private:
-    ZorAudioProcessor* const processor;
+    // Taken on the message thread: the sending thread reads nothing of the processor.
+    ZorAudioProcessor::UploadLink link;
     zor::online::CancelToken token;
     zor::online::PatchUpload upload;
 };
@@ -201,7 +202,6 @@ public:
     void run() override;
     void threadComplete (bool userPressedCancel) override;
 
-    ZorAudioProcessor* const processor;
     std::function<void (bool)> onFinished;
 
 private:

@@ -28,16 +28,16 @@ zor::online::CancelToken MainComponentBase::startUploadToken()
 
 //==============================================================================
 UploadSender::UploadSender (ZorAudioProcessor* p, zor::online::CancelToken cancel)
-    : processor (p), token (std::move (cancel))
+    : link (p->getUploadLink()), token (std::move (cancel))
 {
     // Gathered here, on the message thread: the sending thread reads nothing of the processor.
-    upload = processor->prepareUpload();
+    upload = p->prepareUpload();
 }
 
 void UploadSender::send (ResultCallback onResult)
 {
     auto cancelToken = token;
-    processor->uploadCurrentProgram (upload, [cancelToken, onResult = std::move (onResult)] (bool result) {
+    ZorAudioProcessor::sendUpload (upload, link, [cancelToken, onResult = std::move (onResult)] (bool result) {
         juce::MessageManager::callAsync ([cancelToken, onResult, result] {
             onResult (result, cancelToken.isCancelled());
         });
@@ -48,7 +48,6 @@ void UploadSender::send (ResultCallback onResult)
 MainComponentBase::UploadTask::UploadTask (ZorAudioProcessor* p, std::function<void (bool)> finished,
                                            zor::online::CancelToken token)
     : juce::ThreadWithProgressWindow ("Uploading...", false, true, 10000),
-      processor (p),
       onFinished (std::move (finished)),
       sender (p, std::move (token))
 {

@@ -1,5 +1,6 @@
 #include "ui/shell/SettingsServices.h"
 
+#include "online/WebPageOpener.h"
 #include "platform/BluetoothMidiPairing.h"
 #include "ui/shell/StandaloneServices.h"
 #include "widgets/Q7AlertComponent.h"
@@ -26,7 +27,8 @@ SettingsServices SettingsServices::system()
     s.setAppSetting = [] (const juce::String& key, const juce::var& value) { setStandaloneAppSetting (key, value); };
     s.quitApplication = [] { juce::JUCEApplicationBase::quit(); };
 
-    s.openWebPage = [] (const juce::URL& page) { page.launchInDefaultBrowser(); };
+    // The program's one opener: an argument list (no shell), https addresses only.
+    s.openWebPage = [] (const juce::URL& page) { zor::online::openWebPage (page.toString (true)); };
 
     if (zor::platform::isBluetoothMidiPairingAvailable())
         s.openBluetoothMidiPairing = [] { zor::platform::openBluetoothMidiPairing(); };

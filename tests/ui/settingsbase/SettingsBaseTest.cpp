@@ -1,5 +1,6 @@
 #include "SettingsBaseFixture.h"
 
+#include "online/WebPageOpener.h"
 #include "processor/InstrumentSettings.h"
 #include "processor/ProgramBankServices.h"
 #include "support/HeadlessUi.h"
@@ -208,6 +209,29 @@ TEST_F (SettingsBaseFixture, WithoutBluetoothPairingTheButtonStaysHiddenAndDoesN
     EXPECT_FALSE (panel.bluetoothMidiButton->isVisible());
     panel.click (*panel.bluetoothMidiButton);
     EXPECT_TRUE (recorded.calls.isEmpty());
+}
+
+// The system's download-page opener is the program's own: an argument list, no shell.
+TEST_F (SettingsBaseFixture, TheDownloadPageOpensThroughTheProgramsOwnOpener)
+{
+    juce::StringArray started;
+    const zor::online::ScopedWebPageOpener opener ([&] (const juce::StringArray& arguments) {
+        started = arguments;
+        return true;
+    });
+    auto services = recorded.make();
+    services.openWebPage = SettingsServices::system().openWebPage;
+    SettingsServices::shared() = services;
+
+    auto& panel = makePanel();
+    panel.click (*panel.pluginDownloadButton);
+    EXPECT_EQ (started, juce::StringArray ("xdg-open", "https://www.zor3.invalid/plugin-download"));
+
+    // Anything but a plain https address is never handed to the opener.
+    started.clear();
+    services.openWebPage (juce::URL ("http://www.zor3.invalid/plugin-download"));
+    services.openWebPage (juce::URL ("https://www.zor3.invalid/a b;rm -rf ~"));
+    EXPECT_TRUE (started.isEmpty());
 }
 
 //==============================================================================

@@ -37,15 +37,20 @@ TEST(WiFiTool, ListingBecomesSortedRowsEndingWithThePlaceholder)
                                                  "Short:30:WPA2\r"      // three fields
                                                  "Home:80:WPA2:yes\n"
                                                  "alpha:x5:WPA1 WPA2:yes\n"
-                                                 "My:Net:55:WPA2:no\n"); // a colon in the name
+                                                 "My\\:Net:55:WPA2:no\n"          // a colon in the name, escaped
+                                                 "Cafe\\:99\\:WPA2\\:yes:40:--:no\n" // a name that mimics fields
+                                                 "Back\\\\slash\\\\:20::no\n"      // escaped backslashes
+                                                 "Bare:Colon:55:WPA2:no\n");      // five fields: not the tool's
 
     struct Row { const char* ssid; int signal; bool connected; bool secured; };
     const Row expected[] = {
         { "alpha", 0, true, true },
         { "Home", 80, true, true },
+        { "Back\\slash\\", 20, false, false },
         { "Cafe", 45, false, false },
+        { "Cafe:99:WPA2:yes", 40, false, false },
         { "Guest", 70, false, false },
-        { "My", 0, false, true },  // built from the wrong fields: Net, 55, WPA2
+        { "My:Net", 55, false, true },
         { "Test SSID", 10, false, true },
     };
     ASSERT_EQ(rows.size(), std::size(expected));
@@ -91,6 +96,14 @@ TEST(WiFiTool, JoinFailureTexts)
         { "Error: Device 'wlan0' not ready because it is unavailable and managed; more text after fifty",
           "Connection failed: Error: Device 'wlan0' not ready because it is unav" },
         { "", "Connection failed: " },
+        // Ask mode: the prompt and the masked echo share the stream with the error.
+        { "Password (802-11-wireless-security.psk): ********\nError: Timeout expired (90 seconds).\n",
+          "Connection failed: Error: Timeout expired (90 seconds)." },
+        { "Password (802-11-wireless-security.psk): Error: Device 'wlan0' not found.",
+          "Connection failed: Error: Device 'wlan0' not found." },
+        { "Password (802-11-wireless-security.psk): s3cret-typed", "Connection failed: " },
+        { "Password: ******** Error: Connection activation failed: (7) Secrets were required",
+          "Connection activation failed" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(wifitool::joinFailureText(c.output, "Home"), c.expected) << c.output;

@@ -1,0 +1,249 @@
+// What a hostile or broken service, file host or name service can do to the client: replies
+// nested deep enough to overflow a recursive parser, redirects to addresses the client never
+// sends to, and name lookups that never end. Against the loopback server.
+
+#include "OnlineTestSupport.h"
+
+#include "online/JsonReply.h"
+#include "online/PatchList.h"
+#include "online/PatchRequests.h"
+#include "online/UpdateCheck.h"
+#include "platform/AppGroupContainer.h"
+
+#include <atomic>
+#include <thread>
+
+using online_test::json;
+using online_test::pumpUntil;
+using online_test::ServerTest;
+using Outcome = zor::online::HttpResponse::Outcome;
+
+namespace
+{
+juce::String repeated(const char* text, int times)
+{
+    return juce::String::repeatedString(text, times);
+}
+
+} // namespace
+
+class HostileServer : public ServerTest
+{
+};
+
+//==============================================================================
+TEST(JsonReplyDepth, CountsBracketsOutsideStringsOnly)
+{
+    struct Case
+    {
+        juce::String text;
+        bool within;
+    };
+    const Case cases[] = {
+        { repeated("[", 64) + repeated("]", 64), true },
+        { repeated("[", 65) + repeated("]", 65), false },
+        { repeated("{\"a\":", 65) + "1" + repeated("}", 65), false },
+        { "[" + repeated("[]", 10000) + "]", true },                       // wide, not deep
+        { "[\"" + repeated("[{", 5000) + "\"]", true },                     // brackets inside a string
+        { "[\"\\\"" + repeated("[", 100) + "\"]", true },                   // after an escaped quote
+        { "[\"\\\\\"" + repeated("[", 100), false },                        // an escaped backslash ends no string
+        { repeated("]", 1000) + repeated("[", 64), true },                  // stray closers do not go below zero
+        { juce::String::fromUTF8("[\"\xe3\x83\x99\"") + repeated("[", 70), false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text.substring(0, 40));
+        EXPECT_EQ(zor::online::isWithinJsonDepth(c.text), c.within);
+        juce::var value;
+        if (!c.within)
+        {
+            EXPECT_EQ(zor::online::parseJsonReply(c.text, value).getErrorMessage(), "The reply nests deeper than 64 levels.");
+            EXPECT_TRUE(value.isVoid());
+        }
+    }
+}
+
+// 65,536 "[" overflow the framework's parser; every reader of a reply refuses them first.
+TEST_F(HostileServer, EveryJsonReplyNestingTooDeeplyIsRefusedAsMalformed)
+{
+    const auto config = server.makeConfig();
+    const zor::online::CancelToken cancel;
+    // Upload and delete replies are capped at 64 KB: theirs are a little shorter.
+    const auto deep = repeated("[", 65536);
+    const auto deepObjects = repeated("{\"a\":", 12000);
+
+    for (const auto& body : { deep, deepObjects })
+    {
+        server.reset();
+        for (auto* path : { "/patches", "/products/" })
+            server.addRule(json({ { "body", body } }), path);
+        for (auto* path : { "/upload", "/delete/" })
+            server.addRule(json({ { "body", body.substring(0, 60000) } }), path);
+
+        EXPECT_EQ(zor::online::fetchPatchList(config, cancel).kind, zor::online::PatchListReply::Kind::notAnArray);
+
+        zor::online::PatchUpload upload;
+        upload.programXmlText = "<ZORState/>";
+        upload.programName = "Lead";
+        upload.tripKey = "trip-123";
+        const auto uploaded = zor::online::uploadPatch(upload, config, cancel);
+        EXPECT_FALSE(uploaded.succeeded);
+        EXPECT_EQ(uploaded.message, "Failed to parse server response.\nDetails: The reply nests deeper than 64 levels.");
+
+        const auto deleted = zor::online::deletePatch(config, "u1", "trip-123", cancel);
+        EXPECT_FALSE(deleted.succeeded);
+        EXPECT_EQ(deleted.message, "Error reading response: The reply nests deeper than 64 levels.");
+
+        EXPECT_FALSE(zor::updatecheck::detail::findNewerRelease(config, "zor3", "1.0", cancel).has_value());
+        EXPECT_EQ(server.getRequests().size(), 4);
+    }
+}
+
+//==============================================================================
+// Downloads and the release check follow redirects, each hop under the request's own rules.
+TEST_F(HostileServer, ARedirectIsFollowedOnlyToAnAddressTheClientSendsTo)
+{
+    const auto config = server.makeConfig();
+    const zor::online::CancelToken cancel;
+    server.addPatch(json({ { "uuid", "u1" }, { "s3Path", "patches/real.zorprog" } }), "<ZORState/>");
+
+    struct Case
+    {
+        juce::String location;
+        Outcome outcome;
+    };
+    const Case cases[] = {
+        { "/files/patches/real.zorprog", Outcome::completed },
+        { server.getBaseUrl() + "/files/patches/real.zorprog", Outcome::completed },
+        { "http://127.0.0.2:" + juce::String(server.getPort()) + "/files/patches/real.zorprog", Outcome::refused },
+        { "http://192.168.1.1/admin", Outcome::refused },
+        { "https://files.zor3.invalid/patches/real.zorprog", Outcome::refused },
+        { "file:///etc/hostname", Outcome::refused },
+        { "ftp://127.0.0.1/patches/real.zorprog", Outcome::refused },
+        { "https://user@127.0.0.1/", Outcome::refused },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.location);
+        server.clearRules();
+        server.addRule(json({ { "behaviour", "redirect" }, { "location", c.location } }), "/files/hop");
+        zor::online::HttpRequest request = zor::online::makeDownloadRequest(config, "hop");
+        const auto response = zor::online::performRequest(request, cancel);
+        EXPECT_EQ(response.outcome, c.outcome);
+        if (c.outcome == Outcome::completed)
+        {
+            EXPECT_EQ(response.status, 200);
+            EXPECT_EQ(response.getBodyText(), "<ZORState/>");
+        }
+        const auto download = zor::online::downloadPatch(config, "hop", cancel);
+        EXPECT_EQ(download.succeeded, c.outcome == Outcome::completed);
+    }
+
+    // The release check: a redirect to a plain address is not followed either.
+    server.clearRules();
+    server.setRelease(json({ { "latest", json({ { "mac", json({ { "version", "9.0" } }) } }) } }));
+    server.addRule(json({ { "behaviour", "redirect" }, { "location", "http://127.0.0.2:" + juce::String(server.getPort()) + "/products/zor3/release" } }), "/products/");
+    EXPECT_FALSE(zor::updatecheck::detail::findNewerRelease(config, "zor3", "1.0", cancel).has_value());
+
+    // A chain longer than the request allows ends with the last redirect's status.
+    server.clearRules();
+    server.addRule(json({ { "behaviour", "redirect" }, { "location", "/files/loop" } }), "/files/loop");
+    const auto looped = zor::online::performRequest(zor::online::makeDownloadRequest(config, "loop"), cancel);
+    EXPECT_EQ(looped.outcome, Outcome::completed);
+    EXPECT_EQ(looped.status, 302);
+    int hops = 0;
+    for (auto& r : server.getRequests())
+        hops += r.path == "/files/loop" ? 1 : 0;
+    EXPECT_EQ(hops, 1 + zor::online::makeDownloadRequest(config, "loop").maxRedirects);
+}
+
+//==============================================================================
+// A name service that never answers: the time limits and cancels still hold, and the
+// abandoned lookup is let go.
+TEST_F(HostileServer, AStalledNameLookupNeverHoldsTheCaller)
+{
+    online_test::StalledNameService names;
+    const auto scoped = names.install();
+
+    auto config = server.makeConfig();
+    config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
+
+    // The total limit.
+    auto request = zor::online::makeListRequest(config);
+    request.limits.connectTimeoutMs = 600000;
+    request.limits.totalTimeoutMs = 200;
+    EXPECT_EQ(zor::online::performRequest(request).outcome, Outcome::timedOut);
+    EXPECT_EQ(names.lastHost, "localhost");
+
+    // The connection limit counts the lookup.
+    request.limits.connectTimeoutMs = 200;
+    request.limits.totalTimeoutMs = 600000;
+    EXPECT_EQ(zor::online::performRequest(request).outcome, Outcome::noConnection);
+
+    // A cancel from another thread, once the lookup has started (the limits would only
+    // end the request after a minute).
+    request.limits.connectTimeoutMs = 60000;
+    request.limits.totalTimeoutMs = 60000;
+    const zor::online::CancelToken cancel;
+    const auto before = names.started.load();
+    std::thread canceller([&] {
+        while (names.started.load() == before)
+            juce::Thread::sleep(2);
+        cancel.cancel();
+    });
+    EXPECT_EQ(zor::online::performRequest(request, cancel).outcome, Outcome::cancelled);
+    canceller.join();
+
+    EXPECT_EQ(names.abandoned.load(), names.started.load());
+    EXPECT_EQ(zor::online::getRunningExchangeCount(), 0);
+    EXPECT_TRUE(server.getRequests().isEmpty());
+}
+
+TEST_F(HostileServer, ANameIsLookedUpByTheClientAndItsAddressUsed)
+{
+    // The system's resolver, then a test's that names the loopback address for any host.
+    auto config = server.makeConfig();
+    config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
+    server.addPatch(json({ { "programName", "Found" }, { "uuid", "u1" } }));
+    EXPECT_EQ(zor::online::fetchPatchList(config, {}).patches.size(), 1);
+
+    struct Fixed : zor::online::NameLookup
+    {
+        State wait(int) override { return State::found; }
+        juce::StringArray getAddresses() const override { return { "127.0.0.1" }; }
+    };
+    juce::StringArray asked;
+    const zor::online::ScopedNameLookup scoped([&](const juce::String& host) -> std::unique_ptr<zor::online::NameLookup> {
+        asked.add(host);
+        return std::make_unique<Fixed>();
+    });
+    const auto reply = zor::online::fetchPatchList(config, {});
+    EXPECT_EQ(reply.patches.size(), 1);
+    EXPECT_EQ(asked, juce::StringArray("localhost"));
+    EXPECT_EQ(server.getRequests().getLast().header("Host"), "localhost:" + juce::String(server.getPort()));
+}
+
+// The release check's worker belongs to the module: stopping the checks (as unloading the
+// module does) ends a worker whose lookup never answers.
+TEST_F(HostileServer, AReleaseCheckStuckInItsLookupIsStopped)
+{
+    online_test::StalledNameService names;
+    const auto scoped = names.install();
+    auto config = server.makeConfig();
+    config.releaseBaseUrl = "http://localhost:" + juce::String(server.getPort());
+    config.releaseLimits = { 600000, 600000, 1 << 16 };
+    const zor::online::ScopedServiceConfig stalled(config);
+
+    auto container = zor::platform::SystemAppGroupContainer().getContainerFolder();
+    ASSERT_TRUE(container.createDirectory());
+    container.getChildFile("ZOR3").deleteRecursively();
+
+    juce::Component anchor;
+    zor::updatecheck::maybeStartUpdateCheck(anchor, "zor3", "1.50.91");
+    ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
+    EXPECT_EQ(zor::updatecheck::detail::getRunningWorkerCount(), 1);
+
+    zor::updatecheck::stopUpdateChecks();
+    EXPECT_EQ(zor::updatecheck::detail::getRunningWorkerCount(), 0);
+    EXPECT_EQ(names.abandoned.load(), 1);
+}
