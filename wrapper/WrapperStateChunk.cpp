@@ -1,5 +1,7 @@
 #include "wrapper/WrapperStateChunk.h"
 
+#include "processor/SafeXml.h"
+
 #include <cstring>
 
 namespace zor::wrapper
@@ -122,9 +124,10 @@ std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int s
     if (length < 1)
         return std::nullopt;
 
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8),
-                                             juce::jmin(length, sizeInBytes - 8));
-    const auto root = juce::parseXML(text);
+    // A project or preset made elsewhere reaches this first: only the safe reader, with its
+    // size and depth limits, turns the text into a tree.
+    const auto parsed = SafeXml::parse(bytes + 8, (size_t) juce::jmin(length, sizeInBytes - 8));
+    const auto& root = parsed.root;
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase("WrapperState"))
         return std::nullopt;
 
