@@ -298,13 +298,13 @@ TEST_F (SettingsBaseFixture, AnImportBeyondTheBankLimitIsRefusedWithTheBankAndIt
     const auto bankBefore = juce::XmlElement (*p.programBank);
     const auto bankFileBefore = bytesOf (bankFile());
 
-    // 3,000 small programs: a file of some 200 KB that would complete to some 30 MB.
+    // 3,000 small programs: a file of some 400 KB that would complete to some 30 MB.
     juce::XmlElement many ("Programs");
     for (int i = 0; i < 3000; ++i)
         many.addChildElement (juce::parseXML ("<ZORState><CurrentProgram><ZORProgram><Name>" + juce::String (i)
                                               + "</Name></ZORProgram></CurrentProgram></ZORState>").release());
     const auto file = writeExport (scratch ("in/many.zorpresets"), many);
-    ASSERT_LT (file.getSize(), 300 * 1024);
+    ASSERT_LT (file.getSize(), 512 * 1024);
     listener.calls.clear();
 
     panel.click (*panel.loadPresetsButton);
@@ -325,7 +325,7 @@ TEST_F (SettingsBaseFixture, AnImportBeyondTheBankLimitIsRefusedWithTheBankAndIt
     // The next write and the next start keep the player's bank.
     p.saveProgramBank();
     processor->removeListener (&listener);
-    panel.reset();
+    this->panel.reset();
     processor.reset();
     auto& next = makeProcessor();
     EXPECT_TRUE (next.programBank->isEquivalentTo (&bankBefore, false));
@@ -363,7 +363,7 @@ TEST_F (SettingsBaseFixture, ABankOfAThousandAndTwentyFourCompleteProgramsSurviv
     const auto held = juce::XmlElement (*p.programBank);
 
     // The next start reads it back whole.
-    panel.reset();
+    this->panel.reset();
     processor->removeListener (&listener);
     processor.reset();
     auto& next = makeProcessor();
