@@ -25,6 +25,17 @@ juce::MemoryBlock stateContainer(const juce::String& text)
     return block;
 }
 
+// What a host hands the plug-in's setState: the framework's hosting side takes its own
+// state document (the plug-in's bytes as "IComponent") and passes those bytes on unread.
+juce::MemoryBlock asHostState(const juce::MemoryBlock& pluginBytes)
+{
+    juce::XmlElement state("VST3PluginState");
+    state.createNewChildElement("IComponent")->addTextElement(pluginBytes.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary(state, block);
+    return block;
+}
+
 class HostileWrapperState : public ::testing::Test
 {
 protected:
@@ -128,7 +139,8 @@ TEST_F(HostileWrapperState, AHostileChunkIsRefusedAndTheWrapperKeepsPlaying)
     {
         // A hang or a stack overflow here ends the test program (bounded by the test's time
         // limit); a refusal returns.
-        wrapped->setStateInformation(row.chunk.getData(), (int) row.chunk.getSize());
+        const auto hostState = asHostState(row.chunk);
+        wrapped->setStateInformation(hostState.getData(), (int) hostState.getSize());
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
 
         silence(*wrapped);
