@@ -12,9 +12,9 @@ using namespace zor::platform;
 
 namespace
 {
-// A processing instruction left open inside the root: the framework's parser does not come
-// back from texts of this shape.
-const char* const hostileSettings = "<PROPERTIES><? ?? </PROPERTIES>";
+// A processing instruction followed by text inside the root: the framework's parser steps
+// over the instruction, rolls back to read the text and never comes back.
+const char* const hostileSettings = "<PROPERTIES><?x?>y</PROPERTIES>";
 
 juce::String deeplyNested (int depth)
 {
@@ -49,7 +49,7 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
         { "another root", "<Programs/>" },
         { "the framework's binary form", juce::String ("PROP") + juce::String::repeatedString ("x", 10) },
         { "an empty file", "" },
-        { "audio set-up text with an open instruction", withAudioSetup ("<DEVICESETUP><? ?? </DEVICESETUP>") },
+        { "audio set-up text with an instruction inside", withAudioSetup ("<DEVICESETUP><?x?>y</DEVICESETUP>") },
         { "audio set-up text nested too deep", withAudioSetup (juce::String::repeatedString ("<a>", 100)) },
     };
     for (const auto& row : refused)

@@ -126,8 +126,9 @@ TEST_F(HostileWrapperState, AHostileChunkIsRefusedAndTheWrapperKeepsPlaying)
         juce::MemoryBlock chunk;
     };
     const Row rows[] = {
-        // 22 bytes: a processing instruction left open inside an element.
-        { "open processing instruction", stateContainer("<a><? ?? </a>") },
+        // 22 bytes: a processing instruction followed by text inside an element, on which
+        // the framework's parser never comes back.
+        { "processing instruction before text", stateContainer("<a><?x?>y</a>") },
         // About 150 KB: 50,000 nested elements below the wrapper's own root.
         { "deep nesting", stateContainer("<WrapperState>" + juce::String::repeatedString("<a>", 50000)) },
         { "deep nesting without a root", stateContainer(juce::String::repeatedString("<a>", 50000)) },
