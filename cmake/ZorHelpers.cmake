@@ -1,9 +1,13 @@
-# zor_add_library(name DIR dir [PUBLIC_LIBS ...] [PRIVATE_LIBS ...])
+# zor_add_library(name DIR dir [PUBLIC_LIBS ...] [PRIVATE_LIBS ...] [EXCLUDE file.cpp ...])
 #   A static library of every .cpp below DIR (not recursive into sub-folders that
-#   have their own library). Headers are included as "folder/File.h" from the root.
+#   have their own library), but the EXCLUDE files (names relative to DIR, built into a
+#   library of their own). Headers are included as "folder/File.h" from the root.
 function(zor_add_library name)
-    cmake_parse_arguments(ARG "" "DIR" "PUBLIC_LIBS;PRIVATE_LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIR" "PUBLIC_LIBS;PRIVATE_LIBS;EXCLUDE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
+    foreach(excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM sources "${ARG_DIR}/${excluded}")
+    endforeach()
     if(NOT sources)
         # A folder whose code is not written yet: a header-only stand-in keeps
         # its dependants linking.

@@ -6,6 +6,7 @@
 #include "online/WebPageOpener.h"
 
 #include "platform/AppGroupContainer.h"
+#include "processor/SettingsFileCheck.h"
 
 #include <atomic>
 #include <list>
@@ -146,7 +147,10 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile()
     options.ignoreCaseOfKeyNames = true;
     options.millisecondsBeforeSaving = 0;  // every change is written at once
     options.commonToAllUsers = false;
-    return std::make_unique<juce::PropertiesFile>(folder.getChildFile(settingsFileName), options);
+    const auto file = folder.getChildFile(settingsFileName);
+    if (!SettingsFileCheck::check(file, "The release check's settings"))
+        return nullptr;
+    return std::make_unique<juce::PropertiesFile>(file, options);
 }
 
 bool wasPromptedRecently()

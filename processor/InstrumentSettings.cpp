@@ -1,5 +1,6 @@
 #include "processor/InstrumentSettings.h"
 
+#include "processor/SettingsFileCheck.h"
 #include "processor/Translations.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -49,6 +50,11 @@ void InstrumentSettings::open()
         auto folder = root.getChildFile ("Library/Application Support");
         folder.createDirectory();
         file = folder.getChildFile (fileName);
+
+        // An unreadable file is set aside and the defaults used; one that cannot even be
+        // moved is never handed to the framework: the settings then live in memory.
+        if (! SettingsFileCheck::check (file, "The instrument settings"))
+            file = juce::File();
     }
 
     properties = std::make_unique<juce::PropertiesFile> (file, settingsOptions (file != juce::File()));

@@ -235,7 +235,16 @@ bool ProgramBank::save()
     if (location == juce::File())
         return false;
 
-    if (! writeFileSafely (location, toFileBytes (*bank), beforeRenameForTests))
+    const auto bytes = toFileBytes (*bank);
+    if (bytes.getSize() > maxFileBytes)
+    {
+        // The reader would refuse it at the next start: the file on disk stays as it is.
+        printLine ("The program bank was not written: it would take " + juce::String ((juce::int64) bytes.getSize())
+                   + " bytes, more than the " + juce::String ((juce::int64) maxFileBytes) + " a bank file holds.");
+        return false;
+    }
+
+    if (! writeFileSafely (location, bytes, beforeRenameForTests))
         return false;
 
     bankFileTime = getModificationTimeMs (location);
@@ -250,6 +259,15 @@ void ProgramBank::storeProgram (int slot, const juce::XmlElement& programTree)
     auto* old = bank->getChildElement (slot);
     if (old == nullptr)
         return;
+
+    // A program so large that the bank would no longer fit its file is not stored.
+    const auto size = toFileBytes (*bank).getSize() - toExportBytes (*old).getSize() + toExportBytes (programTree).getSize();
+    if (size > maxFileBytes)
+    {
+        printLine ("The program was not stored: the bank would take more than "
+                   + juce::String ((juce::int64) maxFileBytes) + " bytes.");
+        return;
+    }
 
     bank->replaceChildElement (old, new juce::XmlElement (programTree));
     save();
@@ -321,13 +339,30 @@ juce::String ProgramBank::checkImportedBank (const juce::XmlElement& tree)
     return {};
 }
 
-bool ProgramBank::adoptImportedBank (std::unique_ptr<juce::XmlElement> tree)
+bool ProgramBank::adoptImportedBank (std::unique_ptr<juce::XmlElement> tree, juce::String* limitProblem)
 {
     if (tree == nullptr || checkImportedBank (*tree).isNotEmpty())
         return false;
 
+    const auto refuse = [limitProblem] (const juce::String& text) {
+        printLine ("The imported bank was refused: " + text);
+        if (limitProblem != nullptr)
+            *limitProblem = text;
+        return false;
+    };
+
+    // Counted before the programs are completed: each completed program takes memory.
+    if (const auto count = tree->getNumChildElements(); count > maxPrograms)
+        return refuse ("The file holds " + juce::String (count) + " programs; a bank holds at most "
+                       + juce::String (maxPrograms) + ".");
+
+    // Completed as the bank would be, and measured as its file would be written.
+    normaliseEvery (*tree, effects);
+    if (toFileBytes (*tree).getSize() > maxFileBytes)
+        return refuse ("Its programs take more than " + juce::String ((juce::int64) (maxFileBytes / (1024 * 1024)))
+                       + " MB; a bank file holds at most that.");
+
     replaceBank (std::move (tree));
-    normaliseAll();
 
     if (onBankChanged)
         onBankChanged();
@@ -478,22 +513,24 @@ std::unique_ptr<juce::XmlElement> ProgramBank::normaliseProgram (const juce::Xml
     return copy;
 }
 
-bool ProgramBank::normaliseAll()
+bool ProgramBank::normaliseEvery (juce::XmlElement& programs, const std::vector<const Q7fxCore*>& effects)
 {
-    if (bank == nullptr)
-        return false;
-
     bool changed = false;
-    for (int i = 0; i < bank->getNumChildElements(); ++i)
+    for (int i = 0; i < programs.getNumChildElements(); ++i)
     {
-        auto* program = bank->getChildElement (i);
+        auto* program = programs.getChildElement (i);
         if (auto completed = normaliseProgram (*program, effects))
         {
-            bank->replaceChildElement (program, completed.release());
+            programs.replaceChildElement (program, completed.release());
             changed = true;
         }
     }
     return changed;
+}
+
+bool ProgramBank::normaliseAll()
+{
+    return bank != nullptr && normaliseEvery (*bank, effects);
 }
 
 void ProgramBank::replaceBank (std::unique_ptr<juce::XmlElement> newBank)
@@ -530,8 +567,15 @@ juce::MemoryBlock ProgramBank::toFileBytes (const juce::XmlElement& bankElement)
 
 std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& file, juce::String& error)
 {
-    auto result = SafeXml::parseFile (file);
+    auto result = SafeXml::parseFile (file, maxFileBytes);
     error = result.error;
+
+    if (result.root != nullptr && result.root->getNumChildElements() > maxPrograms)
+    {
+        error = "it holds " + juce::String (result.root->getNumChildElements()) + " programs, more than "
+              + juce::String (maxPrograms);
+        return nullptr;
+    }
     return std::move (result.root);
 }
 

@@ -40,6 +40,13 @@ public:
     static constexpr const char* bankFileName = "Default.zorpresets";
     static constexpr const char* invalidDataText = "(Error: Invalid Data)";
 
+    // The one limit of a bank, which the writer and the reader share: a bank holds at most
+    // this many programs (an import beyond it is refused), and its file holds at most
+    // maxFileBytes, room for that many complete programs (about 10 KB each) with long
+    // texts. No bank file larger is written, so none is written that the reader refuses.
+    static constexpr int maxPrograms = 1024;
+    static constexpr size_t maxFileBytes = static_cast<size_t> (maxPrograms) * 16u * 1024u;
+
     ProgramBank (std::unique_ptr<juce::XmlElement>& bankElement,
                  InstrumentSettings& settings,
                  zor::platform::AppGroupContainer& appGroupContainer,
@@ -94,8 +101,11 @@ public:
 
     // Replaces the bank in memory with an imported one, completed like a bank read from the
     // bank file. The bank file is left as it is; the next operation that writes the bank
-    // writes it. False, with the bank unchanged, when the tree is no bank.
-    bool adoptImportedBank (std::unique_ptr<juce::XmlElement> tree);
+    // writes it. False, with the bank unchanged, when the tree is no bank or, once
+    // completed, exceeds the bank's limit (more than maxPrograms programs, or a file larger
+    // than maxFileBytes); for the latter `limitProblem` (when given) receives a text for
+    // the player.
+    bool adoptImportedBank (std::unique_ptr<juce::XmlElement> tree, juce::String* limitProblem = nullptr);
 
     // The bytes of an exported bank: the standard text layout, without the zero byte that
     // ends the bank file.
@@ -131,7 +141,8 @@ public:
     static juce::MemoryBlock toFileBytes (const juce::XmlElement& bank);
 
     // Reads a bank file (the text up to its first zero byte) through the safe XML reader.
-    // Null with an error text when it is missing, unreadable or not XML.
+    // Null with an error text when it is missing, unreadable, not XML or beyond the bank's
+    // limit (larger than maxFileBytes or holding more than maxPrograms programs).
     static std::unique_ptr<juce::XmlElement> readBankFile (const juce::File& file, juce::String& error);
 
     // Writes bytes to `target` through a temporary file in the same folder, synced and then
@@ -154,6 +165,7 @@ private:
     void installFactory();
     bool setUnreadableFileAside (const juce::File& file, const juce::String& error);
     bool normaliseAll();
+    static bool normaliseEvery (juce::XmlElement& programs, const std::vector<const Q7fxCore*>& effects);
 
     std::unique_ptr<juce::XmlElement>& bank;
     InstrumentSettings& settings;

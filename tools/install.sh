@@ -9,9 +9,17 @@
 #   tools/install.sh --no-build   install what is built already
 #   tools/install.sh --uninstall  remove exactly the files above
 #
-# The build folder is build/ (ZOR_BUILD_DIR overrides it). Building needs the packages that
-# `tools/dev.sh test` installs; run that once (as root) on a fresh machine first.
+# Run it as the player, never as root: it installs into the home of the user who runs it.
+# The build folder is build/ (ZOR_BUILD_DIR overrides it); what is installed is the build
+# configuration that folder was made for (CMAKE_BUILD_TYPE in its CMakeCache.txt). Building
+# needs the packages that `tools/dev.sh test` installs; run that once (as root) on a fresh
+# machine first.
 set -euo pipefail
+
+if [ "$(id -u)" -eq 0 ]; then
+    echo "install.sh: do not run this as root (it would install into root's home): run it as the player, the user who plays ZOR3, without sudo" >&2
+    exit 1
+fi
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -33,12 +41,25 @@ uninstall() {
     echo "Removed ZOR3 from $home"
 }
 
-# The one built artefact of a target: the path below the build folder that ends in `suffix`.
+# The configuration the build folder was made for, from its CMake cache; empty when the
+# cache names none.
+build_config() {
+    local cache=$build_dir/CMakeCache.txt
+    if [ ! -f "$cache" ]; then
+        echo "install.sh: ZOR3 is not built in $build_dir (no CMakeCache.txt)" >&2
+        exit 1
+    fi
+    sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$cache" | head -n 1
+}
+
+# The one built artefact of a target in the build's configuration: the path below the build
+# folder that ends in `suffix`. Artefacts of another configuration lying beside it (an older
+# build) are never taken.
 artefact() {
     local suffix=$1 kind=$2 found
-    found=$(find "$build_dir" -path "*_artefacts/*$suffix" -type "$kind" -prune -print 2>/dev/null | head -n 1)
+    found=$(find "$build_dir" -path "*_artefacts/${config:+$config/}$suffix" -type "$kind" -prune -print 2>/dev/null | head -n 1)
     if [ -z "$found" ]; then
-        echo "install.sh: $suffix is not built in $build_dir" >&2
+        echo "install.sh: $suffix is not built in $build_dir${config:+ (configuration $config)}" >&2
         exit 1
     fi
     printf '%s\n' "$found"
@@ -79,6 +100,7 @@ if [ "$mode" = install ]; then
     cmake --build "$build_dir" --target ZOR3_VST3 ZOR3_Standalone ZOR3Wrapped_VST3
 fi
 
+config=$(build_config)
 built_instrument=$(artefact "VST3/ZOR3.vst3" d)
 built_wrapper=$(artefact "VST3/ZOR3 (Wrapped).vst3" d)
 built_program=$(artefact "Standalone/ZOR3" f)

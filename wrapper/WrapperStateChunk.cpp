@@ -1,6 +1,9 @@
 #include "wrapper/WrapperStateChunk.h"
 
+#include "processor/SafeXml.h"
+
 #include <cstring>
+#include <limits>
 
 namespace zor::wrapper
 {
@@ -8,6 +11,39 @@ namespace
 {
 constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr uint8_t stateMagic[4] = { 'V', 'C', '2', '!' };
+
+// The text length of the framework's XML state container (bytes that start with
+// stateMagic), read as the framework reads it; it reads no text when this is below one.
+int32_t textLength(const uint8_t* bytes)
+{
+    return (int32_t) ((uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16)
+                      | ((uint32_t) bytes[7] << 24));
+}
+
+bool holdsText(const uint8_t* bytes) { return textLength(bytes) >= 1; }
+
+// The container's text through the safe reader.
+SafeXml::Result readContainer(const uint8_t* bytes, int sizeInBytes)
+{
+    return SafeXml::parse(bytes + 8, (size_t) juce::jmin(textLength(bytes), sizeInBytes - 8));
+}
+
+// True unless the bytes are a state container whose text the safe reader refuses.
+bool isSafeToPassOn(const juce::MemoryBlock& state)
+{
+    const auto* bytes = static_cast<const uint8_t*>(state.getData());
+    if (state.getSize() < 9 || std::memcmp(bytes, stateMagic, 4) != 0 || ! holdsText(bytes))
+        return true;
+    return readContainer(bytes, (int) juce::jmin(state.getSize(), (size_t) std::numeric_limits<int>::max())).root
+           != nullptr;
+}
+
+WrapperStateChunk damagedChunk()
+{
+    WrapperStateChunk chunk;
+    chunk.damaged = true;
+    return chunk;
+}
 
 int base64Value(juce::juce_wchar c)
 {
@@ -114,18 +150,21 @@ juce::MemoryBlock WrapperStateChunk::write() const
 std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int sizeInBytes)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    if (bytes == nullptr || sizeInBytes < 9 || std::memcmp(bytes, stateMagic, 4) != 0)
+    // Bytes in another form, or a container without text, are the instrument's own state;
+    // the framework's hosting side hands them to the instrument unread.
+    if (bytes == nullptr || sizeInBytes < 9 || std::memcmp(bytes, stateMagic, 4) != 0 || ! holdsText(bytes))
         return std::nullopt;
 
-    const auto length = (int32_t) ((uint32_t) bytes[4] | ((uint32_t) bytes[5] << 8) | ((uint32_t) bytes[6] << 16)
-                                   | ((uint32_t) bytes[7] << 24));
-    if (length < 1)
-        return std::nullopt;
+    // A project or preset made elsewhere reaches this first: only the safe reader, with its
+    // size and depth limits, turns the text into a tree. A container whose text it refuses
+    // is damaged whoever wrote it: passed on, the framework's hosting side would parse it
+    // with its plain parser, which can hang or overflow the stack.
+    const auto parsed = readContainer(bytes, sizeInBytes);
+    if (parsed.root == nullptr)
+        return damagedChunk();
 
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes + 8),
-                                             juce::jmin(length, sizeInBytes - 8));
-    const auto root = juce::parseXML(text);
-    if (root == nullptr || ! root->getTagName().equalsIgnoreCase("WrapperState"))
+    const auto& root = parsed.root;
+    if (! root->getTagName().equalsIgnoreCase("WrapperState"))
         return std::nullopt;
 
     WrapperStateChunk chunk;
@@ -142,7 +181,7 @@ std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int s
         if (child->getTagName().equalsIgnoreCase("InternalPluginData"))
         {
             chunk.instrumentState = fromBase64(child->getAllSubText());
-            chunk.damaged = ! chunk.instrumentState.has_value();
+            chunk.damaged = ! chunk.instrumentState.has_value() || ! isSafeToPassOn(*chunk.instrumentState);
             break;
         }
     return chunk;

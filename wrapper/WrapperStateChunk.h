@@ -17,14 +17,18 @@ struct WrapperStateChunk
     // Absent: the chunk carries no instrument state (or text that did not decode).
     std::optional<juce::MemoryBlock> instrumentState;
     bool hasSettings = false;
-    // The instrument state is there but is not valid Base64: the chunk is damaged and
-    // its reader applies none of it.
+    // The instrument state is there but is not valid Base64 or not safely readable, or the
+    // container itself is not safely readable: the chunk is damaged and its reader applies
+    // none of it.
     bool damaged = false;
 
     juce::MemoryBlock write() const;
 
     // The chunk in these bytes, or nothing when they are not a wrapper chunk (and so
-    // are the instrument's own state).
+    // are the instrument's own state). Bytes in the framework's XML state container whose
+    // text the safe XML reader refuses (hostile, too large, too deep or not XML), or a
+    // chunk whose instrument state is such a container, give a damaged chunk: handed on,
+    // the framework's hosting side would parse them with its plain parser.
     static std::optional<WrapperStateChunk> read(const void* data, int sizeInBytes);
 };
 

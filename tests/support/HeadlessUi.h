@@ -85,6 +85,15 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutM
     return true;
 }
 
+// Delivers every message posted before the call, however busy the machine: a marker posted
+// now runs after them. False when the marker did not run within the time.
+inline bool deliverPostedMessages (int timeoutMs = 20000)
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    return runMessageLoopUntil ([delivered] { return delivered->load(); }, timeoutMs);
+}
+
 // True when every channel of `actual` lies within `tolerance` of `expected`.
 inline bool near (juce::Colour actual, juce::Colour expected, int tolerance = 2)
 {

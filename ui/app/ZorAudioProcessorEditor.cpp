@@ -7,6 +7,7 @@
 #include "ui/settings/MacMiniSettingsComponent.h"
 #include "ui/settings/MacSettingsComponent.h"
 #include "ui/app/ReleaseCheck.h"
+#include "ui/shell/SettingsNotices.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"
@@ -43,6 +44,7 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
         setAspectRatioFrom (*currentView);
 
     zor::shell::startReleaseCheck (zorProcessor, *this);
+    zor::shell::showSettingsNotices (*this);
 
     startTimer (100);
 

@@ -2,6 +2,7 @@
 
 #include "online/UpdateCheck.h"
 #include "processor/SafeXml.h"
+#include "processor/SettingsFileCheck.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ReleaseCheck.h"
 #include "ui/shell/StandaloneWindow.h"
@@ -35,7 +36,15 @@ ZorStandAloneApp::ZorStandAloneApp()
     // it again before it creates the processor.
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
-    appProperties.setStorageParameters (getPropertiesOptions());
+    auto options = getPropertiesOptions();
+    // The audio set-up is read back as XML. A file that could not be set aside is not read:
+    // the defaults then live in memory for the run.
+    if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", { "audioSetup" }))
+    {
+        options.applicationName << ".defaults";
+        options.doNotSave = true;
+    }
+    appProperties.setStorageParameters (options);
     appProperties.getUserSettings();
 }
 

@@ -77,19 +77,23 @@ void SettingsComponentBase::writeBankTo (const juce::File& chosen)
 
 void SettingsComponentBase::readBankFrom (const juce::File& source)
 {
-    auto result = SafeXml::parseFile (source);
+    auto result = SafeXml::parseFile (source, ProgramBank::maxFileBytes);
+    juce::String limitProblem;
 
     if (result.root == nullptr)
     {
         if (result.refused)
             SafeXml::report (source.getFullPathName().toRawUTF8(), result);
     }
-    else if (processor->getProgramBankHelper()->adoptImportedBank (std::move (result.root)))
+    else if (processor->getProgramBankHelper()->adoptImportedBank (std::move (result.root), &limitProblem))
     {
         processor->setCurrentProgram (0);
         return;
     }
 
+    // A bank beyond the bank's limit is named as such: the file itself is fine.
     showAlert (SettingsServices::AlertKind::ok, TRANS ("Failed to load presets"),
-               TRANS ("The specified file is unable to load or not an ZOR presets file."), {});
+               limitProblem.isNotEmpty() ? limitProblem + "\n" + TRANS ("The bank is unchanged.")
+                                         : TRANS ("The specified file is unable to load or not an ZOR presets file."),
+               {});
 }

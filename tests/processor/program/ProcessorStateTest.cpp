@@ -1,4 +1,5 @@
 #include "processor/core/ProcessorTestSupport.h"
+#include "support/HeadlessUi.h"
 
 #include "processor/PatchMD5.h"
 #include "processor/ProcessorStateChunk.h"
@@ -51,9 +52,10 @@ juce::MemoryBlock stateOf (ZorAudioProcessor& p)
     return block;
 }
 
+// Delivers what a restore left to the message thread.
 void runMessageLoop()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    ASSERT_TRUE (zor::test::deliverPostedMessages());
 }
 
 juce::MemoryBlock chunkWith (const juce::String& program, const juce::String& elements)

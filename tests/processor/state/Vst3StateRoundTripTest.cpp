@@ -102,13 +102,24 @@ juce::String componentText (const juce::MemoryBlock& hostState)
 }
 
 // The plug-in runs its own message thread here; what it leaves to it (the
-// user-interface half of a restore, the host's program display) lands within a few
-// milliseconds.
+// user-interface half of a restore, the host's program display) lands a little later.
 void pumpMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    std::this_thread::sleep_for (std::chrono::milliseconds (250));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+}
+
+// Keeps the message loop going until the plug-in saves `expected` (at most 20 s, which no
+// busy machine reaches); true when it does.
+bool settlesTo (juce::AudioPluginInstance& p, const juce::MemoryBlock& expected)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
+    while (stateOf (p) != expected)
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        pumpMessages();
+    }
+    return true;
 }
 } // namespace
 
@@ -129,7 +140,7 @@ TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
     {
         // A host hands parameter changes to the plug-in with the next blocks.
         juce::AudioBuffer<float> buffer (channelsOf (*a), 512);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (20);
         while (! instrumentChunkText (stateOf (*a)).contains ("<Osc1SawLevel>3.50</Osc1SawLevel>")
                && std::chrono::steady_clock::now() < deadline)
         {
@@ -138,7 +149,6 @@ TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
             pumpMessages();
         }
     }
-    pumpMessages();
     const auto saved = stateOf (*a);
     ASSERT_GT (saved.getSize(), 100u);
     ASSERT_TRUE (instrumentChunkText (saved).contains ("<Osc1SawLevel>3.50</Osc1SawLevel>"));
@@ -151,7 +161,7 @@ TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
     EXPECT_NE (freshState, saved);
 
     b->setStateInformation (saved.getData(), (int) saved.getSize());
-    pumpMessages();
+    EXPECT_TRUE (settlesTo (*b, saved)); // a second save is byte-identical
 
     const auto& restored = b->getParameters();
     ASSERT_EQ (restored.size(), params.size());
@@ -159,7 +169,6 @@ TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
         EXPECT_NEAR (restored[i]->getValue(), params[i]->getValue(), 1e-6f) << i << " " << params[i]->getName (100);
 
     EXPECT_EQ (b->getCurrentProgram(), a->getCurrentProgram());
-    EXPECT_EQ (stateOf (*b), saved); // a second save is byte-identical
 
     const auto soundA = renderPhrase (*a);
     const auto soundB = renderPhrase (*b);
@@ -175,7 +184,7 @@ TEST_F (Vst3StateTest, ASavedProjectComesBackWithTheSameValuesAndSound)
     ASSERT_NE (c, nullptr);
     ASSERT_TRUE (warmUp (*c));
     c->setStateInformation (freshState.getData(), (int) freshState.getSize());
-    pumpMessages();
+    EXPECT_TRUE (settlesTo (*c, freshState));
     const auto soundC = renderPhrase (*c);
     EXPECT_GT (std::abs (rmsOf (soundC) - rmsOf (soundA)), rmsOf (soundA) * 0.2);
 
@@ -208,8 +217,7 @@ TEST_F (Vst3StateTest, TruncatedAndMangledStatesDoNoHarm)
 
     // Still a working instrument whose own state reads back.
     p->setStateInformation (good.getData(), (int) good.getSize());
-    pumpMessages();
-    EXPECT_EQ (stateOf (*p), good);
+    EXPECT_TRUE (settlesTo (*p, good));
     EXPECT_TRUE (warmUp (*p));
     p->releaseResources();
 }

@@ -140,8 +140,14 @@ TEST_F (MiniProgramListTest, TheDeferredScrollOfADeletedListDoesNothing)
     proc().setCurrentProgram (100);
     auto doomed = std::make_unique<IphoneMiniProgramList> (&proc());
     doomed.reset(); // as the standalone application removes the tab at once
-    pumpFor (20);    // the posted scroll runs here (and touched freed memory if unguarded)
-    SUCCEED();
+    ASSERT_TRUE (zor::test::deliverPostedMessages()); // the posted scroll finds no list
+
+    // The list the player opens next still scrolls to the current program.
+    IphoneMiniProgramList next (&proc());
+    ASSERT_TRUE (zor::test::deliverPostedMessages());
+    const int visibleRows = next.getListBox().getViewport()->getViewHeight() / IphoneMiniProgramList::rowHeight;
+    EXPECT_EQ (next.getListBox().getViewport()->getViewPositionY() / IphoneMiniProgramList::rowHeight,
+               33 - visibleRows + 1);
 }
 } // namespace
 } // namespace mobile_test

@@ -120,8 +120,13 @@ TEST_F(PageBaseTest, DragsReportTheDistanceFromThePress)
 TEST_F(PageBaseTest, APageWithoutAFlickListenerIgnoresDrags)
 {
     BarePage page(&proc(), nullptr);
+    page.setTopLeftPosition(0, 0);
+    const auto knobValue = page.knob.getValue();
+    const auto parameter = parameterValue(52);
     flick(page, { { 30, 5 }, { 30, 5 } }); // nothing to report to, nothing happens
-    SUCCEED();
+    EXPECT_EQ(page.getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(page.knob.getValue(), knobValue);
+    EXPECT_EQ(parameterValue(52), parameter);
 }
 
 TEST_F(PageBaseTest, LabelsLetPressesThroughToThePage)

@@ -267,3 +267,146 @@ TEST_F (SettingsBaseFixture, AChooserAnswerAfterThePageWasClosedIsDropped)
     EXPECT_TRUE (recorded.alerts.empty());
     EXPECT_EQ (p.programBank->getNumChildElements(), 128);
 }
+
+//==============================================================================
+// The bank's limit: what an import may bring in is what the bank file may hold and the
+// next start reads back.
+
+namespace
+{
+juce::File writeExport (const juce::File& file, const juce::XmlElement& bank)
+{
+    file.getParentDirectory().createDirectory();
+    const auto bytes = ProgramBank::toExportBytes (bank);
+    EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
+    return file;
+}
+
+juce::Array<juce::File> filesSetAside (const juce::File& bankFile)
+{
+    return bankFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.unreadable-*");
+}
+} // namespace
+
+TEST_F (SettingsBaseFixture, AnImportBeyondTheBankLimitIsRefusedWithTheBankAndItsFileAsTheyWere)
+{
+    auto& p = makeProcessor();
+    auto& panel = makePanel();
+    p.setCurrentProgram (4);
+    rename (*p.programBank, 0, "Kept");
+    p.saveProgramBank();
+    const auto bankBefore = juce::XmlElement (*p.programBank);
+    const auto bankFileBefore = bytesOf (bankFile());
+
+    // 3,000 small programs: a file of some 400 KB that would complete to some 30 MB.
+    juce::XmlElement many ("Programs");
+    for (int i = 0; i < 3000; ++i)
+        many.addChildElement (juce::parseXML ("<ZORState><CurrentProgram><ZORProgram><Name>" + juce::String (i)
+                                              + "</Name></ZORProgram></CurrentProgram></ZORState>").release());
+    const auto file = writeExport (scratch ("in/many.zorpresets"), many);
+    ASSERT_LT (file.getSize(), 512 * 1024);
+    listener.calls.clear();
+
+    panel.click (*panel.loadPresetsButton);
+    recorded.choose (file);
+
+    ASSERT_EQ (recorded.alerts.size(), 1u);
+    EXPECT_EQ (recorded.alerts[0].title, "Failed to load presets");
+    EXPECT_EQ (recorded.alerts[0].message,
+               "The file holds 3000 programs; a bank holds at most 1024.\nThe bank is unchanged.");
+    recorded.answerAlert (1);
+
+    EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
+    EXPECT_EQ (p.getNumPrograms(), 128);
+    EXPECT_EQ (p.getCurrentProgram(), 4);
+    EXPECT_TRUE (listener.calls.isEmpty());
+    EXPECT_EQ (bytesOf (bankFile()), bankFileBefore);
+
+    // The next write and the next start keep the player's bank.
+    p.saveProgramBank();
+    processor->removeListener (&listener);
+    this->panel.reset();
+    processor.reset();
+    auto& next = makeProcessor();
+    EXPECT_TRUE (next.programBank->isEquivalentTo (&bankBefore, false));
+    EXPECT_TRUE (filesSetAside (bankFile()).isEmpty());
+}
+
+TEST_F (SettingsBaseFixture, ABankOfAThousandAndTwentyFourCompleteProgramsSurvivesTheNextStart)
+{
+    auto& p = makeProcessor();
+    auto& panel = makePanel();
+
+    // Complete programs, each with a name of its own and a long comment.
+    juce::XmlElement full ("Programs");
+    for (int i = 0; i < ProgramBank::maxPrograms; ++i)
+    {
+        auto* program = new juce::XmlElement (*p.programBank->getChildElement (i % 128));
+        full.addChildElement (program);
+        rename (full, i, "Program " + juce::String (i));
+        auto* comment = ProgramXml::findPath (*program, { "CurrentProgram", "ZORProgram", "Comment" });
+        comment->deleteAllChildElements();
+        comment->addTextElement (juce::String::repeatedString ("a long comment ", 40));
+    }
+    EXPECT_EQ (ProgramBank::maxPrograms, 1024);
+    const auto file = writeExport (scratch ("in/full.zorpresets"), full);
+
+    panel.click (*panel.loadPresetsButton);
+    recorded.choose (file);
+    EXPECT_TRUE (recorded.alerts.empty());
+    ASSERT_EQ (p.getNumPrograms(), 1024);
+    EXPECT_EQ (p.getCurrentProgramName(), "Program 0");
+
+    // The next store writes it, within what the bank reader takes.
+    p.saveProgramBank();
+    EXPECT_LE ((size_t) bankFile().getSize(), ProgramBank::maxFileBytes);
+    const auto held = juce::XmlElement (*p.programBank);
+
+    // The next start reads it back whole.
+    this->panel.reset();
+    processor->removeListener (&listener);
+    processor.reset();
+    auto& next = makeProcessor();
+    ASSERT_EQ (next.getNumPrograms(), 1024);
+    EXPECT_TRUE (next.programBank->isEquivalentTo (&held, false));
+    EXPECT_EQ (nameOf (*next.programBank, 1023), "Program 1023");
+    EXPECT_TRUE (filesSetAside (bankFile()).isEmpty());
+}
+
+TEST_F (SettingsBaseFixture, NoBankFileIsWrittenThatTheBankReaderWouldRefuse)
+{
+    auto& p = makeProcessor();
+    auto& panel = makePanel();
+    const auto bankFileBefore = bytesOf (bankFile());
+    const auto bankBefore = juce::XmlElement (*p.programBank);
+
+    // Programs that pass as a file but, once completed to all their parameters, would make
+    // a bank file larger than the reader takes: half a complete program of name each.
+    const auto completeSize = (int) ProgramBank::toExportBytes (*p.programBank->getChildElement (0)).getSize();
+    const auto nameLength = (int) (ProgramBank::maxFileBytes / ProgramBank::maxPrograms) - completeSize / 2;
+    juce::XmlElement bare ("Programs");
+    for (int i = 0; i < ProgramBank::maxPrograms; ++i)
+        bare.addChildElement (juce::parseXML ("<ZORState><CurrentProgram><ZORProgram><Name>"
+                                              + juce::String::repeatedString ("x", nameLength)
+                                              + "</Name></ZORProgram></CurrentProgram></ZORState>").release());
+    const auto file = writeExport (scratch ("in/bare.zorpresets"), bare);
+    ASSERT_LT ((size_t) file.getSize(), ProgramBank::maxFileBytes);
+
+    panel.click (*panel.loadPresetsButton);
+    recorded.choose (file);
+    ASSERT_EQ (recorded.alerts.size(), 1u);
+    EXPECT_EQ (recorded.alerts[0].title, "Failed to load presets");
+    EXPECT_EQ (recorded.alerts[0].message, "Its programs take more than 16 MB; a bank file holds at most that.\n"
+                                           "The bank is unchanged.");
+    recorded.answerAlert (1);
+    EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
+
+    // Nor does storing a program make the bank too large for its file.
+    auto big = juce::XmlElement (*p.programBank->getChildElement (0));
+    auto* name = ProgramXml::findPath (big, { "CurrentProgram", "ZORProgram", "Name" });
+    name->deleteAllChildElements();
+    name->addTextElement (juce::String::repeatedString ("y", (int) ProgramBank::maxFileBytes));
+    p.getProgramBankHelper()->storeProgram (2, big);
+    EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
+    EXPECT_EQ (bytesOf (bankFile()), bankFileBefore);
+}

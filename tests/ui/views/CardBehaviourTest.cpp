@@ -10,6 +10,7 @@
 #include "ui/settings/MacInfoComponent.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
 
+#include <cmath>
 #include <thread>
 
 namespace
@@ -351,6 +352,7 @@ TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
 {
     proc().prepareToPlay (48000.0, 256);
     std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 }, badBlocks { 0 };
     std::thread audio ([&] {
         juce::AudioBuffer<float> buffer (2, 256);
         juce::MidiBuffer midi;
@@ -358,8 +360,19 @@ TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
         {
             buffer.clear();
             proc().processBlock (buffer, midi);
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    if (! std::isfinite (buffer.getSample (ch, i)))
+                    {
+                        ++badBlocks;
+                        ch = buffer.getNumChannels();
+                        break;
+                    }
+            ++blocks;
         }
     });
+    // The sound goes on while boards come and go.
+    ASSERT_TRUE (zor::test::runMessageLoopUntil ([&] { return blocks.load() > 0; }, 20000));
 
     for (int round = 0; round < 3; ++round)
     {
@@ -368,9 +381,11 @@ TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
         card->timerCallback();
         card.reset();
     }
+    const int blocksBefore = blocks.load();
+    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return blocks.load() > blocksBefore; }, 20000));
     running.store (false);
     audio.join();
     proc().releaseResources();
-    SUCCEED();
+    EXPECT_EQ (badBlocks.load(), 0);
 }
 } // namespace

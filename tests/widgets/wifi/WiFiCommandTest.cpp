@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <sys/wait.h>
 #include <thread>
 
@@ -21,11 +22,25 @@ bool processIsGone(int pid)
     return stat.fromLastOccurrenceOf(")", false, false).trim().startsWith("Z");
 }
 
+/** Polls `condition` until it holds or 20 s have passed (a bound no busy machine reaches). */
+bool becomes(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return condition();
+}
+
 bool becomesGone(int pid)
 {
-    for (int i = 0; i < 200 && !processIsGone(pid); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return processIsGone(pid);
+    return becomes([pid] { return processIsGone(pid); });
+}
+
+/** The process number a started shell wrote to the file, once it has. */
+int pidWrittenTo(const juce::File& file)
+{
+    becomes([&] { return file.loadFileAsString().trim().isNotEmpty(); });
+    return file.loadFileAsString().trim().getIntValue();
 }
 } // namespace
 
@@ -87,11 +102,11 @@ TEST(WiFiCommand, StoppingEndsTheWholeGroupAndReapsTheChild)
         Q7WiFiCommand command;
         ASSERT_TRUE(command.start(shell("sleep 30 & echo $! > '" + pidFile.getFullPathName()
                                         + "'; trap '' TERM; while :; do sleep 0.1; done")));
+        child = pidWrittenTo(pidFile);  // the group is under way
         EXPECT_FALSE(command.waitForExit(300));
         command.stop();  // ignores SIGTERM: SIGKILL follows
         EXPECT_TRUE(command.hasExited());
         EXPECT_EQ(command.getExitStatus(), -1);
-        child = pidFile.loadFileAsString().trim().getIntValue();
     }
     ASSERT_GT(child, 0);
     EXPECT_TRUE(becomesGone(child));
@@ -122,9 +137,7 @@ TEST(WiFiCommand, TheDestructorReapsARunningChild)
     {
         Q7WiFiCommand command;
         ASSERT_TRUE(command.start(shell("echo $$ > '" + pidFile.getFullPathName() + "'; exec sleep 30")));
-        for (int i = 0; i < 200 && pidFile.loadFileAsString().trim().isEmpty(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        pid = pidFile.loadFileAsString().trim().getIntValue();
+        pid = pidWrittenTo(pidFile);
     }
     ASSERT_GT(pid, 0);
     // Reaped: it is no longer a child of this process.

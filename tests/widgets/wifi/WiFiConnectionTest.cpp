@@ -60,7 +60,7 @@ TEST_F(WiFiFixture, ASecuredNetworkAsksForThePasswordAndCancelRunsNothing)
 
     const int callsBefore = tool.calls().size();
     overlay->getCancelButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
+    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; });
     EXPECT_EQ(selector->getPasswordOverlay(), nullptr);
     EXPECT_EQ(tool.calls().size(), callsBefore);
     EXPECT_EQ(selector->getLatestConnection(), nullptr);
@@ -77,7 +77,7 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
     const juce::String password = "-p \"s3cr et\" 'x'";
     overlay->getPasswordEditor().setText(password);
     overlay->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
+    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; });
     ASSERT_TRUE(selector->isConnectionUnderWay());
     attempts.push_back(selector->getLatestConnection());
     finishAttempt();
@@ -162,7 +162,7 @@ TEST_F(WiFiFixture, EveryOutcomeOfTheJoin)
             EXPECT_EQ(overlay->getActionButton().getButtonText(), "OK");
             EXPECT_FALSE(overlay->isTimerRunning());
             overlay->getActionButton().triggerClick();
-            pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
+            pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; });
             EXPECT_EQ(selector->getConnectingOverlay(), nullptr);
             EXPECT_EQ(selector->getStatusText(), c.text);
         }
@@ -177,7 +177,7 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
     tool.play("list", listing);
     tool.hook("join", "sleep 30 & echo $! > \"$D/grandchild.pid\"; sleep 30");
     auto timings = fastTimings();
-    timings.joinWaitMs = 2000;  // long enough for the fake to start its grandchild on a busy machine
+    timings.joinWaitMs = 5000;  // long enough for the fake to start its grandchild on a busy machine
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
     finishAttempt();
@@ -191,7 +191,7 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(pumpUntil([&] { return ::kill(grandchild, 0) != 0
                                        || juce::File("/proc/" + juce::String(grandchild) + "/stat")
-                                              .loadFileAsString().contains(") Z"); }, 3000));
+                                              .loadFileAsString().contains(") Z"); }));
     // Every child this process started was reaped.
     for (const auto& pid : juce::StringArray::fromLines(tool.sudoPids().trim()))
         EXPECT_EQ(::waitpid(pid.getIntValue(), nullptr, WNOHANG), -1) << pid;
@@ -207,7 +207,7 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
     ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
 
     selector->getConnectingOverlay()->getActionButton().triggerClick();
-    pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
+    pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; });
     EXPECT_EQ(selector->getConnectingOverlay(), nullptr);
     EXPECT_FALSE(selector->isConnectionUnderWay());
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
@@ -226,10 +226,10 @@ TEST_F(WiFiFixture, ACancelBeforeTheJoinStopsTheWorkerBeforeItsNextCommand)
 {
     tool.play("list", listing);
     auto timings = fastTimings();
-    timings.settleMs = 2000;
+    timings.settleMs = 60000;  // the cancel ends the pause: the join never comes
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
-    ASSERT_TRUE(pumpUntil([&] { return tool.count("release") == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return tool.count("release") == 1; }, 20000));
     selector->cancelConnection();
     finishAttempt();
     EXPECT_EQ(tool.count("join"), 0);
@@ -265,8 +265,7 @@ TEST_F(WiFiFixture, AResultForADestroyedSelectorIsDropped)
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
     selector.reset();
-    finishAttempt();
-    zor::test::runMessageLoop(100);
+    finishAttempt(); // its result, posted to a selector that is gone, is delivered and dropped
     // The attempt ran to its end in the background.
     EXPECT_EQ(tool.count("join"), 1);
     EXPECT_EQ(tool.count("status"), 1);

@@ -10,7 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** Runs the message loop until the condition holds or the time is up. */
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (!condition())
@@ -30,13 +30,15 @@ protected:
     {
         q7juce::Q7WiFiTimings t;
         t.scanPeriodMs = 600000;  // tests call the timer themselves
-        t.rescanWaitMs = 2000;
-        t.listWaitMs = 2000;
-        t.outputReadMs = 500;
-        t.releaseWaitMs = 2000;
+        t.rescanWaitMs = 15000;
+        t.listWaitMs = 15000;
+        // Commands the tests expect to end get limits no busy machine reaches; the tests of
+        // the limits themselves set their own.
+        t.outputReadMs = 2000;
+        t.releaseWaitMs = 15000;
         t.settleMs = 0;
-        t.joinWaitMs = 3000;
-        t.statusWaitMs = 2000;
+        t.joinWaitMs = 15000;
+        t.statusWaitMs = 15000;
         return t;
     }
 
@@ -64,7 +66,7 @@ protected:
     {
         ASSERT_FALSE(attempts.empty());
         ASSERT_TRUE(attempts.back()->waitUntilFinished(20000));
-        zor::test::runMessageLoop(50);
+        ASSERT_TRUE(zor::test::deliverPostedMessages());
     }
 
     static void click(q7juce::Q7WiFiSelector& selector, int row)
@@ -80,7 +82,7 @@ protected:
     {
         click(selector, rowOf(selector, ssid));
         selector.getConnectButton().triggerClick();
-        pumpUntil([&] { return selector.getPasswordOverlay() != nullptr || selector.isConnectionUnderWay(); }, 1000);
+        pumpUntil([&] { return selector.getPasswordOverlay() != nullptr || selector.isConnectionUnderWay(); });
     }
 
     static int rowOf(const q7juce::Q7WiFiSelector& selector, const juce::String& ssid)

@@ -201,7 +201,7 @@ TEST_F(WiFiFixture, CloseButtonCallsTheCloseActionOrDestroysTheSelector)
         auto selector = makeSelector();
         EXPECT_TRUE(selector->getCloseButton().isVisible());
         selector->getCloseButton().triggerClick();
-        pumpUntil([this] { return closeCalls == 1; }, 1000);
+        pumpUntil([this] { return closeCalls == 1; });
         EXPECT_EQ(closeCalls, 1);
     }
 

@@ -136,17 +136,23 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
     const auto damaged = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"900\" savedWrapperEditorHeight=\"493\"/>"
                                    "<InternalPluginData>AQ ID</InternalPluginData>");
     const auto sizeOnly = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"700\"/>");
+    const auto hostileInside = containerOf(juce::String::repeatedString("<a>", 100));
+    const auto hostileInstrument = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"800\"/><InternalPluginData>"
+                                             + zor::wrapper::toBase64(hostileInside.getData(), hostileInside.getSize())
+                                             + "</InternalPluginData>");
     const char three[] = { 1, 2, 3 };
 
     const std::vector<StateCase> cases {
         { "five bytes", juce::MemoryBlock(five, 5), true, -1, juce::MemoryBlock(five, 5) },
         { "length field 0", lengthZero, true, -1, lengthZero },
         { "the instrument's own chunk", ownState, true, -1, ownState },
-        { "text that is not XML", notXml, true, -1, notXml },
+        // The framework's hosting side would parse it with its plain parser: not handed on.
+        { "text that is not XML changes nothing", notXml, false, -1, std::nullopt },
         { "lower-case root", lowerCase, false, 600, juce::MemoryBlock(three, 3) },
         { "empty instrument data", empty, false, 0, juce::MemoryBlock() },
         { "damaged Base64 changes nothing", damaged, false, -1, std::nullopt },
         { "size only", sizeOnly, false, 700, std::nullopt },
+        { "instrument state the framework cannot parse safely changes nothing", hostileInstrument, false, -1, std::nullopt },
     };
 
     for (bool ready : { false, true })

@@ -109,7 +109,7 @@ TEST_F (EditorSizing, ARestoredStateResizesTheOpenEditorOnItsTimer)
     ASSERT_EQ (e.getWidth(), 1752);
 
     processor->setStateInformation (state.getData(), (int) state.getSize());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50); // the state's message-thread half
+    ASSERT_TRUE (zor::test::deliverPostedMessages()); // the state's message-thread half
 
     // Not before the timer: the host may still be settling its window.
     EXPECT_EQ (e.getWidth(), 1460); // the state's desktop size 5 was applied at once

@@ -1,0 +1,91 @@
+#include "processor/SettingsFileCheck.h"
+
+#include "processor/SafeXml.h"
+
+#include <cstdio>
+#include <iostream>
+#include <mutex>
+
+namespace SettingsFileCheck
+{
+namespace
+{
+std::mutex noticeLock;
+juce::StringArray pendingNotices;
+
+void tell (const juce::String& text)
+{
+    std::cerr << text << std::endl;
+    const std::lock_guard<std::mutex> lock (noticeLock);
+    pendingNotices.add (text);
+}
+} // namespace
+
+juce::String problemWith (const void* data, size_t numBytes, const juce::StringArray& xmlValueKeys)
+{
+    auto document = SafeXml::parse (data, numBytes, maxBytes);
+    if (document.root == nullptr)
+        return document.error;
+
+    // The framework's own tag; it reads nothing from a document with another root.
+    if (document.root->getTagName() != "PROPERTIES")
+        return "the root element is <" + document.root->getTagName() + ">, not <PROPERTIES>";
+
+    for (auto* value : document.root->getChildWithTagNameIterator ("VALUE"))
+    {
+        // Values written as child elements were checked with the document; one given as
+        // text is parsed on its own when read back as XML.
+        const auto name = value->getStringAttribute ("name");
+        if (value->getFirstChildElement() != nullptr || ! xmlValueKeys.contains (name))
+            continue;
+
+        const auto text = value->getStringAttribute ("val");
+        if (text.isEmpty())
+            continue;
+
+        if (auto inner = SafeXml::parse (text, maxBytes); inner.root == nullptr)
+            return "the value \"" + name + "\" is not readable XML: " + inner.error;
+    }
+
+    return {};
+}
+
+bool check (const juce::File& file, const juce::String& what, const juce::StringArray& xmlValueKeys)
+{
+    if (file == juce::File() || ! file.exists())
+        return true;
+
+    juce::MemoryBlock bytes;
+    juce::String problem;
+    if (SafeXml::readFile (file, bytes, problem, maxBytes))
+    {
+        problem = problemWith (bytes.getData(), bytes.getSize(), xmlValueKeys);
+        if (problem.isEmpty())
+            return true;
+    }
+
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    {
+        tell (what + " (" + file.getFullPathName() + ") could not be read (" + problem + "); the file was kept as "
+              + aside.getFullPathName() + " and the default settings are used.");
+        return true;
+    }
+
+    tell (what + " (" + file.getFullPathName() + ") could not be read (" + problem
+          + ") nor moved aside; the default settings are used for now and nothing is saved.");
+    return false;
+}
+
+juce::StringArray takeNotices()
+{
+    const std::lock_guard<std::mutex> lock (noticeLock);
+    juce::StringArray notices;
+    notices.swapWith (pendingNotices);
+    return notices;
+}
+} // namespace SettingsFileCheck
