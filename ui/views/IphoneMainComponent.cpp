@@ -200,12 +200,13 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     toggleKeyboard();
 
     setSize (defaultWidth, defaultHeight);
-    initialize();
-
     if (processor->isLoadingWaveTables())
         showLoadingOverlay();
     sectionTabs->setIndent (0);
     sectionTabs->setOutline (0);
+
+    // Last: from here on the audio thread reaches the whole view.
+    initialize();
 }
 
 void IphoneMainComponent::showLoadingOverlay()
