@@ -119,6 +119,16 @@ void CommunityList::refreshRows()
         rows.addRange ({ row, row + 1 });
     table->setSelectedRows (rows, juce::dontSendNotification);
     table->repaint();
+
+    // A download the new rows left out is dropped by the processor: ask again when needed.
+    downloadingPatchId.clear();
+    if (confirmingPatchId.isNotEmpty())
+    {
+        if (const int confirmed = rowOf (*processor, confirmingPatchId); confirmed >= 0)
+            download (confirmed);
+        else
+            waitForConfirmedPatch ({}); // gone from the list: nothing left to confirm
+    }
 }
 
 //==============================================================================
