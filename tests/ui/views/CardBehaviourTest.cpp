@@ -3,6 +3,7 @@
 
 #include "CardTestSupport.h"
 
+#include "support/AudioBlockThread.h"
 #include "support/HeldWaveTableLoading.h"
 #include "support/InstrumentEditor.h"
 #include "ui/shell/ShellTestSupport.h"
@@ -349,18 +350,7 @@ TEST_F (Card, ABoardClosedWhileTheOverlayFadesIsNeverTouchedAgain)
 
 TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
 {
-    proc().prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-        }
-    });
-
+    zor::test::AudioBlockThread audio (proc());
     for (int round = 0; round < 3; ++round)
     {
         auto card = std::make_unique<MacCardComponent> (&proc());
@@ -368,9 +358,7 @@ TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
         card->timerCallback();
         card.reset();
     }
-    running.store (false);
-    audio.join();
-    proc().releaseResources();
-    SUCCEED();
+    audio.stop();
+    EXPECT_GT (audio.blocksProcessed(), 0);
 }
 } // namespace

@@ -4,11 +4,9 @@
 
 #include "CardTestSupport.h"
 
+#include "support/AudioBlockThread.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/views/IphoneMainComponent.h"
-
-#include <atomic>
-#include <thread>
 
 namespace
 {
@@ -44,49 +42,24 @@ TEST_F (ViewLifetime, APageRegistersOnlyOnceBuiltAndUnregistersWhenItGoes)
 // blocks reach it while it starts and stops listening). Checked under the sanitizers.
 TEST_F (ViewLifetime, CardPageAndMobileViewComeAndGoWhileAudioBlocksArrive)
 {
-    proc().prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
-
-    // Keeps the view alive until a few more blocks have gone through the listeners.
-    const auto liveThroughBlocks = [&] {
-        const int start = blocks.load();
-        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
-        while (blocks.load() < start + 3 && juce::Time::getMillisecondCounter() < deadline)
-            zor::test::runMessageLoop (2);
-        return blocks.load() >= start + 3;
-    };
-
     const int listenersBefore = proc().getNumListeners();
+    zor::test::AudioBlockThread audio (proc());
     for (int round = 0; round < 3; ++round)
     {
         {
             auto card = std::make_unique<MacCardComponent> (&proc());
-            EXPECT_TRUE (liveThroughBlocks());
+            EXPECT_TRUE (audio.waitForBlocks (3));
         }
         {
             auto page = std::make_unique<IphoneOscEditor> (&proc(), nullptr, 0);
-            EXPECT_TRUE (liveThroughBlocks());
+            EXPECT_TRUE (audio.waitForBlocks (3));
         }
         {
             auto view = std::make_unique<IphoneMainComponent> (&proc());
-            EXPECT_TRUE (liveThroughBlocks());
+            EXPECT_TRUE (audio.waitForBlocks (3));
         }
     }
-
-    running.store (false);
-    audio.join();
-    proc().releaseResources();
+    audio.stop();
     EXPECT_EQ (proc().getNumListeners(), listenersBefore);
 }
 } // namespace
