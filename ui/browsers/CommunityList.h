@@ -78,8 +78,9 @@ public:
 
 protected:
 
-    // Builds the table, the search box, label, clear button and columns, listens to the
-    // processor and starts the patch-list fetch when it is due.
+    // Builds the table, the search box, label, clear button and columns and starts the
+    // patch-list fetch when it is due (its result arrives on the message thread, after the
+    // skin has finished building and started listening).
     CommunityList (ZorAudioProcessor& processor, const Skin& skin, std::unique_ptr<juce::TextEditor> searchBox);
 
     // The row the player's confirmation acts on: Return, double-click, the mobile OK.

@@ -340,6 +340,44 @@ TEST_F (BankList, TheCurrentProgramFollowsItsProgramThroughAReorder)
     }
 }
 
+// Every list of the browsers listens to the processor from the end of its building to the start
+// of its destruction, never while it is half made.
+TEST_F (BankList, ListsListenOnlyWhileWhole)
+{
+    struct Probe : BrowserList
+    {
+        explicit Probe (ZorAudioProcessor* p) : BrowserList (p, 40, 40)
+        {
+            listenersWhileBuilding = p->getNumListeners();
+            startListening();
+        }
+        ~Probe() override { stopListening(); }
+        int getNumRows() override { return 0; }
+        void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
+        void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+        int listenersWhileBuilding = -1;
+    };
+
+    const int before = p().getNumListeners();
+    {
+        Probe probe (processor.get());
+        EXPECT_EQ (probe.listenersWhileBuilding, before);
+        EXPECT_EQ (p().getNumListeners(), before + 1);
+    }
+    EXPECT_EQ (p().getNumListeners(), before);
+
+    // The lists themselves: one registration while they live, none after.
+    const auto listeners = [&] (auto makeList) {
+        auto list = makeList();
+        const int whileLiving = p().getNumListeners();
+        list.reset();
+        return juce::String (whileLiving - before) + "," + juce::String (p().getNumListeners() - before);
+    };
+    EXPECT_EQ (listeners ([&] { return makeDesktopList(); }), "1,0");
+    EXPECT_EQ (listeners ([&] { return std::make_unique<IphonePresetListComponent> (processor.get()); }), "1,0");
+    EXPECT_EQ (listeners ([&] { return std::make_unique<MacUserPresetListComponent> (processor.get()); }), "1,0");
+}
+
 TEST_F (BankList, MobileLayoutAndSingleSelection)
 {
     IphonePresetListComponent list (processor.get());
