@@ -7,6 +7,9 @@
 #include "processor/PatchMD5.h"
 #include "processor/ProgramBankServices.h"
 
+#include <algorithm>
+#include <vector>
+
 void ZorAudioProcessor::loadFactoryPrograms()
 {
     factoryPrograms = ProgramBank::parseFactoryPrograms();
@@ -85,9 +88,40 @@ void ZorAudioProcessor::storeCurrentProgram (int slot)
     helper->storeProgram (slot, *tree);
 }
 
+int ZorAudioProcessor::indexAfterMove (const juce::SparseSet<int>& rows, int insertIndex, int index, int numPrograms)
+{
+    // The move as the bank makes it: the rows taken out in order, then put back as a block
+    // before the insert position (counted in the bank without them).
+    std::vector<int> order;
+    std::vector<int> taken;
+    for (int i = 0; i < numPrograms; ++i)
+        (rows.contains (i) ? taken : order).push_back (i);
+    int insert = juce::jmax (0, insertIndex);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i] < juce::jmax (0, insertIndex) && rows[i] < numPrograms)
+            --insert;
+    insert = juce::jlimit (0, static_cast<int> (order.size()), insert);
+    order.insert (order.begin() + insert, taken.begin(), taken.end());
+
+    const auto at = std::find (order.begin(), order.end(), index);
+    return at != order.end() ? static_cast<int> (at - order.begin()) : index;
+}
+
 juce::SparseSet<int> ZorAudioProcessor::movePrograms (const juce::SparseSet<int>& rows, int insertIndex)
 {
-    return getProgramBankHelper()->movePrograms (rows, insertIndex, [this] {
+    // The current program keeps its number only if the move left it in its slot: the number
+    // follows the program, so every view, the write slot, previous/next and the host see the
+    // slot that holds it now.
+    const int before = currentProgram.load();
+    const int after = indexAfterMove (rows, insertIndex, before, getNumPrograms());
+    return getProgramBankHelper()->movePrograms (rows, insertIndex, [this, before, after] {
+        if (after != before)
+        {
+            currentProgram.store (after);
+            callListeners ([after] (Listener& l) { l.currentProgramChanged (after); });
+            if (constructed.load())
+                hostProgramDisplayStale.store (true, std::memory_order_release);
+        }
         callListeners ([] (Listener& l) { l.programOrderChanged(); });
     });
 }

@@ -1,11 +1,15 @@
 #include "processor/UserPresets.h"
 
+#include "processor/ProgramBank.h"
 #include "processor/ProgramXml.h"
 #include "processor/SafeXml.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -112,6 +116,15 @@ void scan (const juce::File& folder, juce::XmlElement& into)
 {
     into.deleteAllChildElements();
 
+    // The walk's order is the file system's; the list shows the presets sorted by program
+    // name, ignoring case (then by path, so equal names keep one order).
+    struct Found
+    {
+        juce::String name, path;
+        std::unique_ptr<juce::XmlElement> root;
+    };
+    std::vector<Found> presets;
+
     for (const auto& file : findFiles (folder))
     {
         auto result = SafeXml::parseFile (file);
@@ -125,7 +138,19 @@ void scan (const juce::File& folder, juce::XmlElement& into)
         }
 
         if (isPresetRoot (*result.root))
-            into.addChildElement (result.root.release());
+        {
+            auto name = ProgramBank::getProgramElementText (*result.root, "Name");
+            presets.push_back ({ std::move (name), file.getFullPathName(), std::move (result.root) });
+        }
     }
+
+    std::sort (presets.begin(), presets.end(), [] (const Found& a, const Found& b) {
+        if (const int byName = a.name.compareIgnoreCase (b.name); byName != 0)
+            return byName < 0;
+        return a.path < b.path;
+    });
+
+    for (auto& preset : presets)
+        into.addChildElement (preset.root.release());
 }
 }

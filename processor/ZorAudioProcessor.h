@@ -219,6 +219,8 @@ public:
     // Moves the rows as a block before insertIndex, tells the listeners, writes the bank;
     // returns the rows the programs occupy now.
     juce::SparseSet<int> movePrograms(const juce::SparseSet<int>& rows, int insertIndex);
+    // Where the program at `index` stands after that move in a bank of `numPrograms`.
+    static int indexAfterMove(const juce::SparseSet<int>& rows, int insertIndex, int index, int numPrograms);
     juce::String getBankProgramAuthor(const juce::XmlElement* bank, int index) const;
     juce::String getBankProgramComment(const juce::XmlElement* bank, int index) const;
     static juce::String getProgramElementText(const juce::XmlElement& program, juce::StringRef element);

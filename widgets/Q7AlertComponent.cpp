@@ -4,10 +4,8 @@ namespace q7juce
 {
 namespace
 {
-int scaled (float length)
-{
-    return juce::roundToInt (length * Q7AlertComponent::alertScale);
-}
+constexpr float panelWidth = 520.0f;
+constexpr float panelHeight = 168.0f;
 
 void showAlert (juce::Component* parent, const juce::String& title, const juce::String& message,
                 std::initializer_list<const char*> buttonNames, Q7AlertComponent::Callback onResult)
@@ -73,12 +71,6 @@ Q7AlertComponent::Q7AlertComponent (juce::Component* parentToCover, const juce::
     selectedButton = 1;
     colourButtons();
     repaint();
-
-    if (alertScale > 1.0f)
-    {
-        titleLabel.setFont (juce::Font (20.0f * alertScale, juce::Font::plain));
-        messageLabel.setFont (juce::Font (15.0f * alertScale, juce::Font::plain));
-    }
 }
 
 Q7AlertComponent::~Q7AlertComponent()
@@ -107,27 +99,42 @@ void Q7AlertComponent::showYesNoCancelAlert (juce::Component* parent, const juce
     showAlert (parent, title, message, { "Yes", "No", "Cancel" }, std::move (onResult));
 }
 
+float Q7AlertComponent::scale() const
+{
+    // The kit's scale where the panel fits the covered area, else the largest that fits: on a
+    // small view (568 x 320) a scale of 2 would push the title, the message and the outer
+    // buttons past its edges.
+    const float fitting = juce::jmin (static_cast<float> (getWidth()) / panelWidth,
+                                      static_cast<float> (getHeight()) / panelHeight);
+    return getWidth() > 0 && getHeight() > 0 ? juce::jmin (alertScale, fitting) : alertScale;
+}
+
+int Q7AlertComponent::scaled (float length) const
+{
+    return juce::roundToInt (length * scale());
+}
+
 juce::Rectangle<int> Q7AlertComponent::computePanelBounds() const
 {
     const int cx = getWidth() / 2;
     const int cy = getHeight() / 2;
-    return { cx - scaled (520.0f) / 2, cy - scaled (168.0f) / 2, scaled (520.0f), scaled (168.0f) };
+    return { cx - scaled (panelWidth) / 2, cy - scaled (panelHeight) / 2, scaled (panelWidth), scaled (panelHeight) };
 }
 
 void Q7AlertComponent::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (dimColour));
     g.setColour (juce::Colour (panelColour));
-    g.fillRect (getWidth() / 2 - 260, getHeight() / 2 - 84, 520, 168);
-
-    if (alertScale > 1.0f)
-        g.fillRect (panelBounds.getWidth() > 0 && panelBounds.getHeight() > 0 ? panelBounds : computePanelBounds());
+    g.fillRect (panelBounds.getWidth() > 0 && panelBounds.getHeight() > 0 ? panelBounds : computePanelBounds());
 }
 
 void Q7AlertComponent::resized()
 {
     const int cx = getWidth() / 2;
     const int cy = getHeight() / 2;
+
+    titleLabel.setFont (juce::Font (20.0f * scale(), juce::Font::plain));
+    messageLabel.setFont (juce::Font (15.0f * scale(), juce::Font::plain));
 
     titleLabel.setBounds (cx - scaled (488.0f) / 2, cy - scaled (80.0f), scaled (488.0f), scaled (32.0f));
     messageLabel.setBounds (cx - scaled (488.0f) / 2, cy - scaled (80.0f) / 2, scaled (488.0f), scaled (80.0f));

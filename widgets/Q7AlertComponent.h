@@ -20,7 +20,8 @@ public:
     using Callback = std::function<void (int)>;
 
     // Scale of every alert's sizes and fonts; 1 at start, 2 once the editor exists. Read
-    // whenever an alert is built, laid out or painted.
+    // whenever an alert is built, laid out or painted. An alert over a component too small for
+    // the panel at this scale uses the largest scale at which the panel fits inside it.
     static inline float alertScale = 1.0f;
 
     static constexpr juce::uint32 dimColour = 0xc0000000;
@@ -61,6 +62,8 @@ private:
     void colourButtons();
     void finish (int result);
     juce::Rectangle<int> computePanelBounds() const;
+    float scale() const;
+    int scaled (float length) const;
 
     juce::Component* parent = nullptr;
     Callback onResult;

@@ -109,7 +109,7 @@ void Q7WiFiSelector::scanNetworks()
     }
 
     networkList.updateContent();
-    networkList.repaint();
+    highlightChosenNetwork();
     statusLabel.setText(juce::String((int) networks.size()) + " networks found",
                         juce::dontSendNotification);
     updateConnectButton();
@@ -137,14 +137,26 @@ int Q7WiFiSelector::getNumRows()
     return (int) networks.size();
 }
 
+void Q7WiFiSelector::highlightChosenNetwork()
+{
+    // The list's highlight is its own selection: it is moved to the row that holds the chosen
+    // network now, which a rescan may have put elsewhere (or taken away).
+    if (hasSelectedNetwork())
+        networkList.selectRow(selectedRow, true);
+    else
+        networkList.deselectAllRows();
+    networkList.repaint();
+}
+
 void Q7WiFiSelector::listBoxItemClicked(int row, const juce::MouseEvent&)
 {
-    if (row < 0 || row >= (int) networks.size() || isConnecting)
-        return;
-    selectedRow = row;
-    selectedSsid = networks[(size_t) row].ssid;
-    updateConnectButton();
-    networkList.repaint();
+    if (row >= 0 && row < (int) networks.size() && !isConnecting)
+    {
+        selectedRow = row;
+        selectedSsid = networks[(size_t) row].ssid;
+        updateConnectButton();
+    }
+    highlightChosenNetwork();
 }
 
 void Q7WiFiSelector::buttonClicked(juce::Button* button)

@@ -64,6 +64,7 @@ public:
 private:
     bool hasSelectedNetwork() const noexcept;
     void updateConnectButton();
+    void highlightChosenNetwork();
     void showPasswordOverlay();
     void handleConnectionResult(int attemptNumber, const Q7WiFiResult& result);
 

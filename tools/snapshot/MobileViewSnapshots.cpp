@@ -2,6 +2,7 @@
 //   IphoneMainComponent      --state tab=NAME (a tab's name, "OSC" when not given)
 //                            --state page=N (the pager's page, from 1) --state keyboard=1
 //                            --state overlay=1 (the loading overlay) --state live=1
+//                            --state rename=TEXT (the program name being edited, TEXT typed)
 //   IphoneLiveViewComponent  --state program=N
 //   IphoneMiniProgramList    --state program=N (the current program, outlined and scrolled to)
 
@@ -43,6 +44,15 @@ std::unique_ptr<juce::Component> makeMainView (Context& c)
         view->showLoadingOverlay();
     if (c.state ("live") == "1")
         view->setLiveView (true);
+    if (const auto typed = c.state ("rename"); typed.isNotEmpty())
+    {
+        view->programNameLabel->showEditor();
+        if (auto* editor = view->programNameLabel->getCurrentTextEditor())
+        {
+            editor->setText (typed, false);
+            editor->setHighlightedRegion ({});
+        }
+    }
     return view;
 }
 

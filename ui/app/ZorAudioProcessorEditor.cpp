@@ -27,11 +27,13 @@ ZorAudioProcessorEditor::ZorAudioProcessorEditor (ZorAudioProcessor& p)
 
     switchView (! zorProcessor.mobileEditor);
 
-    // A saved size wins over the view size just applied.
-    if (savedWidth < 0 || savedHeight < 0)
-        setSize (defaultWidth, defaultHeight);
-    else
+    // A saved size wins over the view size just applied. Without one the desktop view opens
+    // at the default size and the mobile view keeps its view size: the default size's height
+    // would cut off the bottom of a mobile view scaled to its width.
+    if (savedWidth >= 0 && savedHeight >= 0)
         setSize (savedWidth, savedHeight);
+    else if (! zorProcessor.mobileEditor)
+        setSize (defaultWidth, defaultHeight);
 
     // In the standalone application the window itself is resizable; in a host the editor
     // brings its own corner (not as an app extension, which the system sizes).

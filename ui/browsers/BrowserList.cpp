@@ -9,14 +9,23 @@ BrowserList::BrowserList (ZorAudioProcessor* p, int headerHeight, int rowHeight)
     table->setHeaderHeight (headerHeight);
     table->setRowHeight (rowHeight);
     tableRef = table.get();
-    processor->addListener (this);
 }
 
 BrowserList::~BrowserList()
 {
-    processor->removeListener (this);
+    stopListening();
     // The list's own part is gone by now: the table must not ask it for anything more.
     table->setModel (nullptr);
+}
+
+void BrowserList::startListening()
+{
+    processor->addListener (this);
+}
+
+void BrowserList::stopListening()
+{
+    processor->removeListener (this);
 }
 
 void BrowserList::cellDoubleClicked (int row, int, const juce::MouseEvent&)

@@ -6,7 +6,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // What every list of the program browsers shares: its table (with the list as its model),
-// the processor it shows (registered as a listener for as long as the list lives), a
+// the processor it shows (listened to from the end of the most derived constructor until the
+// start of the most derived destructor, so no callback meets a half-made list), a
 // double-click that confirms like Return, Escape that cancels browsing, a repaint of a
 // renamed row, and the panel colour behind the table.
 class BrowserList : public juce::Component,
@@ -28,6 +29,10 @@ protected:
     // The table starts without a model: the list makes itself the model once it is built
     // (`table->setModel (this)` first thing in its constructor).
     BrowserList (ZorAudioProcessor* processor, int headerHeight, int rowHeight);
+
+    // The last step of the most derived constructor, and the first of its destructor.
+    void startListening();
+    void stopListening();
 
     ZorAudioProcessor* const processor;
     const std::unique_ptr<juce::TableListBox> table;

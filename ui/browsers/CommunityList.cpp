@@ -63,6 +63,13 @@ CommunityList::CommunityList (ZorAudioProcessor& p, const Skin& s, std::unique_p
     searchBox->setFont (juce::Font (24.0f));
     searchBox->onTextChange = [this] { applySearchFilter(); };
 
+    loadingLabel.setText (TRANS ("Loading..."), juce::dontSendNotification);
+    loadingLabel.setFont (juce::Font (skin.searchLabelFontHeight));
+    loadingLabel.setJustificationType (juce::Justification::centred);
+    loadingLabel.setColour (juce::Label::backgroundColourId, juce::Colour (0xe0000000));
+    loadingLabel.setColour (juce::Label::textColourId, juce::Colours::white);
+    addChildComponent (loadingLabel);
+
     setSize (skin.size.x, skin.size.y);
     processor->fetchPatchListIfDue();
 }
@@ -112,6 +119,16 @@ void CommunityList::refreshRows()
         rows.addRange ({ row, row + 1 });
     table->setSelectedRows (rows, juce::dontSendNotification);
     table->repaint();
+
+    // A download the new rows left out is dropped by the processor: ask again when needed.
+    downloadingPatchId.clear();
+    if (confirmingPatchId.isNotEmpty())
+    {
+        if (const int confirmed = rowOf (*processor, confirmingPatchId); confirmed >= 0)
+            download (confirmed);
+        else
+            waitForConfirmedPatch ({}); // gone from the list: nothing left to confirm
+    }
 }
 
 //==============================================================================
@@ -174,7 +191,36 @@ void CommunityList::selectedRowsChanged (int lastRowSelected)
     selectedPatchId = juce::isPositiveAndBelow (lastRowSelected, patches.size())
                           ? patches.getReference (lastRowSelected).uuid
                           : juce::String();
-    processor->downloadServerPatchData (lastRowSelected);
+    // Another row chosen while a confirmed one is loading: the player has moved on.
+    if (confirmingPatchId.isNotEmpty() && confirmingPatchId != selectedPatchId)
+        waitForConfirmedPatch ({});
+    download (lastRowSelected);
+}
+
+void CommunityList::download (int row)
+{
+    const auto& patches = processor->filteredPatches;
+    if (! juce::isPositiveAndBelow (row, patches.size()))
+        return;
+    const auto& record = patches.getReference (row);
+    if (record.programText.isEmpty())
+    {
+        if (record.uuid == downloadingPatchId)
+            return;
+        downloadingPatchId = record.uuid;
+    }
+    processor->downloadServerPatchData (row);
+}
+
+void CommunityList::waitForConfirmedPatch (const juce::String& patchId)
+{
+    confirmingPatchId = patchId;
+    if (patchId.isNotEmpty())
+    {
+        loadingLabel.setBounds (table->getBounds().withSizeKeepingCentre (juce::jmin (table->getWidth(), 240), 48));
+        loadingLabel.toFront (false);
+    }
+    loadingLabel.setVisible (patchId.isNotEmpty());
 }
 
 void CommunityList::sortOrderChanged (int columnId, bool isForwards)
@@ -194,6 +240,15 @@ void CommunityList::returnKeyPressed (int row)
 void CommunityList::confirmRow (int row)
 {
     auto& p = *processor;
+    // Confirmed before its program arrived: the confirmation completes when it does, so the
+    // backup is kept until there is a program to keep instead.
+    if (juce::isPositiveAndBelow (row, p.filteredPatches.size()) && p.filteredPatches.getReference (row).programText.isEmpty())
+    {
+        waitForConfirmedPatch (p.filteredPatches.getReference (row).uuid);
+        download (row);
+        return;
+    }
+
     ProgramBrowsing::finish (p);
     p.loadServerPatch (row);
     ProgramBrowsing::close (p);
@@ -207,15 +262,35 @@ void CommunityList::patchListFetched()
 
 void CommunityList::patchDownloaded (int32_t index)
 {
-    // Audition only the patch the player selected last, wherever it stands now.
     const auto& patches = processor->filteredPatches;
-    if (selectedPatchId.isNotEmpty() && juce::isPositiveAndBelow (index, patches.size())
-        && patches.getReference (index).uuid == selectedPatchId)
+    if (! juce::isPositiveAndBelow (index, patches.size()))
+        return;
+    const auto patchId = patches.getReference (index).uuid;
+    if (patchId == downloadingPatchId)
+        downloadingPatchId.clear();
+
+    if (confirmingPatchId.isNotEmpty() && patchId == confirmingPatchId)
+    {
+        waitForConfirmedPatch ({});
+        confirmRow (index); // closes the browser: nothing of this list is touched afterwards
+        return;
+    }
+
+    // Audition only the patch the player selected last, wherever it stands now.
+    if (selectedPatchId.isNotEmpty() && patchId == selectedPatchId)
         processor->loadServerPatch (index);
 }
 
-void CommunityList::patchDownloadFailed (int32_t, const juce::String& message)
+void CommunityList::patchDownloadFailed (int32_t index, const juce::String& message)
 {
+    // The failed patch, when the list still holds the row; else it cannot be told apart.
+    const auto& patches = processor->filteredPatches;
+    const auto patchId = juce::isPositiveAndBelow (index, patches.size()) ? patches.getReference (index).uuid : juce::String();
+    if (patchId.isEmpty() || patchId == downloadingPatchId)
+        downloadingPatchId.clear();
+    if (confirmingPatchId.isNotEmpty() && (patchId.isEmpty() || patchId == confirmingPatchId))
+        waitForConfirmedPatch ({});
+
     q7juce::Q7AlertComponent::showOkAlert (ProgramBrowsing::alertParent (*processor), TRANS ("Download Error"), message, {});
 }
 

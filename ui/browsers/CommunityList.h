@@ -12,6 +12,9 @@
 // Rows are positions in the processor's filtered list, which a keystroke, a sort, a fetch or a
 // delete re-orders at any time; so the list remembers the selected patch by its identifier,
 // loads a finished download only when it is still that patch, and deletes by identifier.
+// A patch confirmed before its program has arrived is kept when it arrives: until then the
+// list shows "Loading..." and still cancels; a failed download is reported and the list stays
+// open with the earlier program kept for a cancel.
 // The desktop and mobile skins (MacCommunityListComponent, IphoneCommunityListComponent) differ
 // only in measurements, their search box and the mobile OK and Cancel buttons.
 class CommunityList : public BrowserList,
@@ -47,7 +50,9 @@ public:
 
     juce::TextEditor& getSearchBox() { return *searchBox; }
     juce::TextButton& getClearButton() { return clearButton; }
-    // The identifier of the patch the player selected last; empty when none is selected.
+    // True while a confirmed patch waits for its download ("Loading..." is shown).
+    bool isWaitingForConfirmedPatch() const { return confirmingPatchId.isNotEmpty(); }
+    const juce::Label& getLoadingLabel() const { return loadingLabel; }
 
     // The search box's text, trimmed, becomes the processor's filter; the table follows.
     void applySearchFilter();
@@ -73,8 +78,9 @@ public:
 
 protected:
 
-    // Builds the table, the search box, label, clear button and columns, listens to the
-    // processor and starts the patch-list fetch when it is due.
+    // Builds the table, the search box, label, clear button and columns and starts the
+    // patch-list fetch when it is due (its result arrives on the message thread, after the
+    // skin has finished building and started listening).
     CommunityList (ZorAudioProcessor& processor, const Skin& skin, std::unique_ptr<juce::TextEditor> searchBox);
 
     // The row the player's confirmation acts on: Return, double-click, the mobile OK.
@@ -89,10 +95,16 @@ private:
     // selected again where it stands now (without auditioning it anew), or nothing is.
     void refreshRows();
     void askToDelete (const juce::String& patchId);
+    // Asks for the row's program unless that download is already on its way.
+    void download (int row);
+    void waitForConfirmedPatch (const juce::String& patchId);
     static int rowOf (const ZorAudioProcessor& processor, const juce::String& patchId);
 
     const Skin skin;
     juce::String selectedPatchId;
+    juce::String downloadingPatchId; // asked for, neither arrived nor failed yet
+    juce::String confirmingPatchId;  // confirmed before its program arrived
+    juce::Label loadingLabel;
     bool refreshing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CommunityList)

@@ -42,6 +42,12 @@ IphoneCommunityListComponent::IphoneCommunityListComponent (ZorAudioProcessor* p
     }
     setWantsKeyboardFocus (true);
     resized();
+    startListening();
+}
+
+IphoneCommunityListComponent::~IphoneCommunityListComponent()
+{
+    stopListening();
 }
 
 void IphoneCommunityListComponent::resized()

@@ -8,6 +8,7 @@ class IphoneCommunityListComponent : public CommunityList
 {
 public:
     explicit IphoneCommunityListComponent (ZorAudioProcessor* processor);
+    ~IphoneCommunityListComponent() override;
 
     void resized() override;
     void mouseDown (const juce::MouseEvent&) override;

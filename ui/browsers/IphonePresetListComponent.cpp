@@ -22,9 +22,13 @@ IphonePresetListComponent::IphonePresetListComponent (ZorAudioProcessor* p)
     BrowserRows::selectInitialRow (*table, selectedIndex);
 
     setSize (568, 296);
+    startListening();
 }
 
-IphonePresetListComponent::~IphonePresetListComponent() = default;
+IphonePresetListComponent::~IphonePresetListComponent()
+{
+    stopListening();
+}
 
 int IphonePresetListComponent::getNumRows()
 {

@@ -17,6 +17,12 @@ MacCommunityListComponent::MacCommunityListComponent (ZorAudioProcessor* p)
     : CommunityList (*p, desktopSkin, std::make_unique<juce::TextEditor>())
 {
     resized();
+    startListening();
+}
+
+MacCommunityListComponent::~MacCommunityListComponent()
+{
+    stopListening();
 }
 
 void MacCommunityListComponent::resized()

@@ -7,6 +7,7 @@ class MacCommunityListComponent : public CommunityList
 {
 public:
     explicit MacCommunityListComponent (ZorAudioProcessor* processor);
+    ~MacCommunityListComponent() override;
 
     void resized() override;
 };

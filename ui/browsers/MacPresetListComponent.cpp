@@ -13,10 +13,12 @@ MacPresetListComponent::MacPresetListComponent (ZorAudioProcessor* p, bool write
         table->setMultipleSelectionEnabled (true);
 
     setSize (600, 400);
+    startListening();
 }
 
 MacPresetListComponent::~MacPresetListComponent()
 {
+    stopListening();
     stopTimer();
 }
 

@@ -12,9 +12,13 @@ MacUserPresetListComponent::MacUserPresetListComponent (ZorAudioProcessor* p)
 
     processor->loadUserPresets();
     table->updateContent();
+    startListening();
 }
 
-MacUserPresetListComponent::~MacUserPresetListComponent() = default;
+MacUserPresetListComponent::~MacUserPresetListComponent()
+{
+    stopListening();
+}
 
 const juce::XmlElement* MacUserPresetListComponent::presetAt (int row) const
 {

@@ -62,7 +62,7 @@ juce::Component* alertParent (ZorAudioProcessor& processor)
 juce::String writeConfirmationText (ZorAudioProcessor& processor, int slot, const juce::String& separator)
 {
     const auto slotText = juce::String::formatted ("%03d:", slot) + processor.getProgramName (slot);
-    return "Are you sure to overwrite?" + separator + processor.getCurrentProgramName() + " >> " + slotText;
+    return TRANS ("Are you sure to overwrite?") + separator + processor.getCurrentProgramName() + " >> " + slotText;
 }
 
 void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker,
@@ -75,7 +75,7 @@ void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& s
     auto* p = &processor;
 
     q7juce::Q7AlertComponent::showYesNoAlert (
-        alertParent (processor), "Write a program", writeConfirmationText (processor, slot, separator),
+        alertParent (processor), TRANS ("Write a program"), writeConfirmationText (processor, slot, separator),
         [askerAlive, p, slot, closeAsker = std::move (closeAsker)] (int result) {
             // The browser may have gone (and the bank shrunk) while the question was open.
             if (result != 1 || askerAlive == nullptr || ! isBankRow (*p, slot))

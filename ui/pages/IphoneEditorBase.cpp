@@ -5,8 +5,10 @@
 IphoneEditorBase::IphoneEditorBase(ZorAudioProcessor* p, FlickListener* listener)
     : MainComponentBase(p), flickListener(listener)
 {
+    // The page registers with the processor in initialize(), the last step of the most
+    // derived constructor: the audio thread calls listeners at any time and must never
+    // reach a page whose parts are still being made.
     jassert(processor != nullptr);
-    processor->addListener(this);
 }
 
 IphoneEditorBase::~IphoneEditorBase()

@@ -22,7 +22,7 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     indicators.addTo (*this, 15.0f,
                       { { 296, 168, 72, 16 }, { 296, 144, 72, 16 }, { 296, 120, 72, 16 }, { 296, 96, 72, 16 }, { 296, 72, 72, 16 } },
                       { { 376, 168, 176, 16 }, { 376, 144, 176, 16 }, { 376, 120, 176, 16 }, { 376, 96, 176, 16 }, { 376, 72, 176, 16 } });
-    nameLabel = makeLabel ("Program Name", 50.0f, left);
+    nameLabel = zor::views::makeProgramNameLabel ("Program Name", 50.0f, left);
     place (*this, *nameLabel, { 120, 8, 432, 56 });
     numberLabel = makeLabel ("000", 50.0f, juce::Justification::centredRight);
     place (*this, *numberLabel, { 16, 8, 104, 56 });

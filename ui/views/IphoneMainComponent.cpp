@@ -113,7 +113,7 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
                       { { 400, 304, 152, 8 }, { 400, 288, 152, 8 }, { 400, 272, 152, 8 }, { 400, 256, 152, 8 }, { 400, 240, 152, 8 } });
     monitorLabel = makeLabel ("MIDI MONITOR", 12.0f, juce::Justification::centred);
     place (*this, *monitorLabel, { 400, 216, 152, 24 });
-    nameLabel = makeLabel ("PROGRAM NAME", 17.0f, left);
+    nameLabel = zor::views::makeProgramNameLabel ("PROGRAM NAME", 17.0f, left);
     nameLabel->setEditable (true, true, false);
     nameLabel->addListener (this);
     place (*this, *nameLabel, { 144, 184, 184, 24 });
@@ -200,12 +200,13 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     toggleKeyboard();
 
     setSize (defaultWidth, defaultHeight);
-    initialize();
-
     if (processor->isLoadingWaveTables())
         showLoadingOverlay();
     sectionTabs->setIndent (0);
     sectionTabs->setOutline (0);
+
+    // Last: from here on the audio thread reaches the whole view.
+    initialize();
 }
 
 void IphoneMainComponent::showLoadingOverlay()

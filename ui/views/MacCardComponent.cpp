@@ -97,12 +97,6 @@ MacCardComponent::MacCardComponent (ZorAudioProcessor* p, FlickListener*)
     }
 
     setSize (boardWidth, boardHeight);
-    initialize();
-    listenToBypassParameters();
-    updateFxLights();
-
-    // Every other label lets clicks through; the program name is edited by a click.
-    programName->setInterceptsMouseClicks (true, true);
 
     if (processor->isLoadingWaveTables())
     {
@@ -110,6 +104,14 @@ MacCardComponent::MacCardComponent (ZorAudioProcessor* p, FlickListener*)
         addAndMakeVisible (*loadingOverlay);
         loadingOverlay->setBounds (getLocalBounds());
     }
+
+    // Last: from here on the audio thread and the parameters reach the whole board.
+    initialize();
+    listenToBypassParameters();
+    updateFxLights();
+
+    // Every other label lets clicks through (initialize); the program name is edited by a click.
+    programName->setInterceptsMouseClicks (true, true);
 }
 
 MacCardComponent::~MacCardComponent()

@@ -16,6 +16,13 @@ std::unique_ptr<juce::Label> makeLabel (const juce::String& text, float fontHeig
     return label;
 }
 
+std::unique_ptr<juce::Label> makeProgramNameLabel (const juce::String& text, float fontHeight, juce::Justification justification)
+{
+    auto label = makeLabel (text, fontHeight, justification);
+    label->removeColour (juce::Label::textWhenEditingColourId);
+    return label;
+}
+
 std::unique_ptr<q7juce::Q7Led> makeIndicator (bool bipolar)
 {
     return std::make_unique<q7juce::Q7Led> (bipolar ? zor::images::bipolarIndicatorStrip()

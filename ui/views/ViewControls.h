@@ -16,6 +16,11 @@ namespace zor::views
 // on a transparent ground.
 std::unique_ptr<juce::Label> makeLabel (const juce::String& text, float fontHeight, juce::Justification);
 
+// A view's program name: a plain label whose in-place editor takes the look-and-feel's text
+// editor colours, as the desktop board's name does, so what the player types stays legible on
+// the dark header band.
+std::unique_ptr<juce::Label> makeProgramNameLabel (const juce::String& text, float fontHeight, juce::Justification);
+
 // A controller indicator on the unipolar or the bipolar strip (101 frames).
 std::unique_ptr<q7juce::Q7Led> makeIndicator (bool bipolar);
 

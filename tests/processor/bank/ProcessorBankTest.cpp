@@ -161,7 +161,7 @@ TEST_F (ProcessorBankFixture, MovingProgramsTellsTheListenersOnce)
     EXPECT_EQ (listener.calls, 1);
     EXPECT_EQ (result[0], 2);
     EXPECT_EQ (slotText (*processor, 2, "Name"), "ZOR Power Saw");
-    EXPECT_EQ (processor->getCurrentProgram(), 0) << "moving does not change the program number";
+    EXPECT_EQ (processor->getCurrentProgram(), 2) << "the current program's number follows its row";
     processor->removeListener (&listener);
 }
 

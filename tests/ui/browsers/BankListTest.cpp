@@ -3,6 +3,8 @@
 
 #include "BrowserTestSupport.h"
 
+#include "ui/views/MacCardComponent.h"
+
 #include <thread>
 
 namespace browser_test
@@ -267,6 +269,113 @@ TEST_F (BankList, MobileMoveButtons)
         EXPECT_EQ (engineName(), "Program " + juce::String (m.row)) << where << ": auditioned again";
         EXPECT_GT (bankFile().getLastModificationTime(), old) << where;
     }
+}
+
+// After a reorder the current program is the slot that holds it now: in the processor, in the
+// number the view shows, for "next" and for the write slot. Moves by drag and drop while the
+// browser holds its backup, then cancelled; the same for the mobile move buttons.
+TEST_F (BankList, TheCurrentProgramFollowsItsProgramThroughAReorder)
+{
+    struct Move
+    {
+        const char* what;
+        std::vector<int> rows;
+        int dropAbove; // -1: the mobile Move Up (the first row's), -2: Move Down
+        int current;
+        int expected;
+    };
+    const Move moves[] = {
+        { "the current row dragged up", { 5 }, 2, 5, 2 },
+        { "the current row dragged down", { 5 }, 9, 5, 8 },
+        { "a row from above dragged across it", { 3 }, 7, 5, 4 },
+        { "a row from below dragged across it", { 8 }, 2, 5, 6 },
+        { "a block around it dragged down", { 4, 5, 6 }, 10, 5, 8 },
+        { "a block around it dragged to the top", { 4, 5, 6 }, 0, 5, 1 },
+        { "rows that do not pass it", { 10, 11 }, 15, 5, 5 },
+        { "the current row, Move Up", { 5 }, -1, 5, 4 },
+        { "the row above it, Move Down", { 4 }, -2, 5, 4 },
+    };
+
+    auto& e = openEditor();
+    auto* view = e.getDesktopView();
+    ASSERT_NE (view, nullptr);
+
+    for (const auto& m : moves)
+    {
+        SCOPED_TRACE (m.what);
+        for (int i = 0; i < 128; ++i)
+            p().changeProgramName (i, "Program " + juce::String (i));
+        p().setCurrentProgram (m.current);
+        const auto currentName = "Program " + juce::String (m.current);
+        ProgramBrowsing::begin (p()); // as the browser does when it opens
+
+        if (m.dropAbove >= 0)
+        {
+            auto list = makeDesktopList();
+            juce::SparseSet<int> rows;
+            for (int r : m.rows)
+                rows.addRange ({ r, r + 1 });
+            list->getDragSourceDescription (rows);
+            list->itemDropped (drag (*list, rowCentre (m.dropAbove)));
+        }
+        else
+        {
+            IphonePresetListComponent list (processor.get());
+            list.getTable().selectRow (m.rows[0]);
+            auto& button = *dynamic_cast<juce::Button*> (list.getChildComponent (m.dropAbove == -1 ? 4 : 3));
+            list.buttonClicked (&button);
+        }
+        ProgramBrowsing::cancel (p());
+        zor::test::runMessageLoop (20);
+
+        EXPECT_EQ (p().getCurrentProgram(), m.expected);
+        EXPECT_EQ (p().getProgramName (m.expected), currentName);
+        EXPECT_EQ (engineName(), currentName);
+        EXPECT_EQ (view->programNumberLabel->getText().trim(), juce::String::formatted ("%03d", m.expected));
+
+        // "Next" goes to the slot after the one that holds it now.
+        view->buttonClicked (view->nextButton);
+        EXPECT_EQ (p().getCurrentProgram(), m.expected + 1);
+        EXPECT_EQ (engineName(), p().getProgramName (m.expected + 1));
+    }
+}
+
+// Every list of the browsers listens to the processor from the end of its building to the start
+// of its destruction, never while it is half made.
+TEST_F (BankList, ListsListenOnlyWhileWhole)
+{
+    struct Probe : BrowserList
+    {
+        explicit Probe (ZorAudioProcessor* p) : BrowserList (p, 40, 40)
+        {
+            listenersWhileBuilding = p->getNumListeners();
+            startListening();
+        }
+        ~Probe() override { stopListening(); }
+        int getNumRows() override { return 0; }
+        void paintRowBackground (juce::Graphics&, int, int, int, bool) override {}
+        void paintCell (juce::Graphics&, int, int, int, int, bool) override {}
+        int listenersWhileBuilding = -1;
+    };
+
+    const int before = p().getNumListeners();
+    {
+        Probe probe (processor.get());
+        EXPECT_EQ (probe.listenersWhileBuilding, before);
+        EXPECT_EQ (p().getNumListeners(), before + 1);
+    }
+    EXPECT_EQ (p().getNumListeners(), before);
+
+    // The lists themselves: one registration while they live, none after.
+    const auto listeners = [&] (auto makeList) {
+        auto list = makeList();
+        const int whileLiving = p().getNumListeners();
+        list.reset();
+        return juce::String (whileLiving - before) + "," + juce::String (p().getNumListeners() - before);
+    };
+    EXPECT_EQ (listeners ([&] { return makeDesktopList(); }), "1,0");
+    EXPECT_EQ (listeners ([&] { return std::make_unique<IphonePresetListComponent> (processor.get()); }), "1,0");
+    EXPECT_EQ (listeners ([&] { return std::make_unique<MacUserPresetListComponent> (processor.get()); }), "1,0");
 }
 
 TEST_F (BankList, MobileLayoutAndSingleSelection)

@@ -43,6 +43,23 @@ int textPixels (const juce::Image& image, int row)
 }
 } // namespace
 
+TEST_F (FolderList, RowsAreSortedByNameIgnoringCaseWhateverTheFilesOrder)
+{
+    // File names in another order than the program names, one in a sub-folder.
+    writeUserPreset (p(), "1.xml", "delta");
+    writeUserPreset (p(), "2.xml", "Bravo");
+    writeUserPreset (p(), "3.xml", "alpha");
+    UserPresets::getFolder().getChildFile ("sub").createDirectory();
+    writeUserPreset (p(), "sub/0.xml", "Charlie");
+    writeUserPreset (p(), "4.xml", "BRAVO");
+
+    MacUserPresetListComponent list (processor.get());
+    juce::StringArray shown; // top to bottom, as the rows show them
+    for (int row = 0; row < list.getNumRows(); ++row)
+        shown.add (ZorAudioProcessor::getProgramElementText (*list.getProcessorPresets()->getChildElement (row), "Name"));
+    EXPECT_EQ (shown.joinIntoString (","), "alpha,Bravo,BRAVO,Charlie,delta");
+}
+
 TEST_F (FolderList, RowsAreThePresetsFoundWhenTheListIsBuilt)
 {
     auto a = writeUserPreset (p(), "A.xml", "Alpha");

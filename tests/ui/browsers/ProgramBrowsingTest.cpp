@@ -286,6 +286,24 @@ TEST_F (BrowserFixture, WriteModeReturnAsksAndYesStoresSelectsAndCloses)
     EXPECT_EQ (p().getCurrentProgram(), 9);
 }
 
+TEST_F (BrowserFixture, TheWriteQuestionSpeaksThePlayersLanguage)
+{
+    p().setCurrentProgram (1);
+    auto& e = openEditor();
+    e.showProgramList (true, true);
+    juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+        "language: Test\n\"Write a program\" = \"Programm schreiben\"\n"
+        "\"Are you sure to overwrite?\" = \"Wirklich ueberschreiben?\"\n", false));
+    e.getDesktopProgramList()->getPresetList()->returnKeyPressed (9);
+    juce::LocalisedStrings::setCurrentMappings (nullptr);
+
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitleLabel().getText(), "Programm schreiben");
+    EXPECT_EQ (alert->getMessageLabel().getText(), "Wirklich ueberschreiben?\nProgram 1 >> 009:Program 9");
+    answer (2);
+}
+
 TEST_F (BrowserFixture, AYesAfterTheBrowserWentStoresNothing)
 {
     p().setCurrentProgram (1);

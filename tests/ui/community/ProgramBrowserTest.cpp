@@ -148,3 +148,84 @@ TEST_F (ProgramBrowser, MidiProgramChangesWaitInBrowseModeAndWorkInWriteMode)
         editor->showProgramList (false, false);
     }
 }
+
+// Confirming an online row before its program has arrived (the reply comes late): the browser
+// shows "Loading...", keeps the backup and still cancels; it confirms when the program arrives,
+// and a failed download is reported with the browser left open and the backup kept.
+TEST_F (ProgramBrowser, AConfirmationBeforeTheDownloadArrivedEndsWithThatProgramOrTheError)
+{
+    enum Ending { arrives, fails, cancelledMeanwhile };
+    struct Case
+    {
+        const char* what;
+        Ending ending;
+    };
+    const Case cases[] = { { "the program arrives", arrives },
+                           { "the download fails", fails },
+                           { "Escape while it loads", cancelledMeanwhile } };
+
+    const auto enginePlays = [this] {
+        return ZorAudioProcessor::getProgramElementText (*processor->createCurrentProgramXml(), "Name");
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        server.reset();
+        addPatch ({ "Bright Brass", "u1" });
+        addPatch ({ "Dark Pad", "u2" });
+        server.addRule ({ { "path", "/files/patches/u2" }, { "delay", 0.4 },
+                          { "body", c.ending == fails ? juce::String() : programText ("Dark Pad") } });
+        fakeNow += 300000;
+        const auto before = enginePlays();
+
+        auto& browser = open (false);
+        auto* list = browser.getCommunityList();
+        // A fresh list each time: no program of an earlier round is kept in it.
+        ASSERT_TRUE (pumpUntil ([&] { return requestsTo ("GET", "/patches") == 1 && list->getNumRows() == 2; }));
+        pumpFor (50);
+        browser.getTabs().setCurrentTabIndex (2);
+
+        list->getTable().selectRow (1);
+        list->returnKeyPressed (1); // at once: the reply is still on its way
+        EXPECT_TRUE (processor->browsingBackupActive.load());
+        EXPECT_EQ (enginePlays(), before);
+        EXPECT_EQ (editor->getDesktopProgramList(), &browser);
+        EXPECT_TRUE (list->isWaitingForConfirmedPatch());
+        EXPECT_TRUE (list->getLoadingLabel().isVisible());
+        EXPECT_EQ (list->getLoadingLabel().getText(), "Loading...");
+
+        if (c.ending == cancelledMeanwhile)
+        {
+            EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+            EXPECT_EQ (editor->getDesktopProgramList(), nullptr);
+            pumpFor (600); // the late reply finds no list
+            EXPECT_FALSE (processor->browsingBackupActive.load());
+            EXPECT_EQ (enginePlays(), before);
+            continue;
+        }
+
+        pumpUntil ([&] { return editor->getDesktopProgramList() == nullptr || topAlert() != nullptr; }, 3000);
+        EXPECT_EQ (requestsTo ("GET", "/files/"), 1) << "the confirmation waits for the download already asked for";
+        if (c.ending == arrives)
+        {
+            EXPECT_EQ (editor->getDesktopProgramList(), nullptr);
+            EXPECT_FALSE (processor->browsingBackupActive.load());
+            EXPECT_EQ (enginePlays(), "Dark Pad");
+            EXPECT_EQ (processor->getCurrentProgramName(), "Dark Pad");
+        }
+        else
+        {
+            auto* alert = topAlert();
+            ASSERT_NE (alert, nullptr);
+            EXPECT_EQ (alert->getTitleLabel().getText(), "Download Error");
+            answer (*alert, 1);
+            EXPECT_EQ (editor->getDesktopProgramList(), &browser);
+            EXPECT_TRUE (processor->browsingBackupActive.load());
+            EXPECT_EQ (enginePlays(), before);
+            EXPECT_FALSE (list->isWaitingForConfirmedPatch());
+            EXPECT_FALSE (list->getLoadingLabel().isVisible());
+            browser.buttonClicked (&browser.getCloseButton());
+        }
+    }
+}

@@ -1,4 +1,5 @@
 #include "MobileTestSupport.h"
+#include "support/AudioBlockThread.h"
 
 #include "engine/ZorCore.h"
 #include "ui/views/IphoneLiveViewComponent.h"
@@ -139,29 +140,15 @@ TEST_F (LiveViewTest, MainViewWithoutAMainViewParentDoesNothing)
 TEST_F (LiveViewTest, OpensAndClosesWhileTheAudioThreadRuns)
 {
     ASSERT_TRUE (processor_test::waitForWaveTables (proc()));
-    proc().prepareToPlay (48000.0, 256);
-    std::atomic<bool> stop { false };
-    std::atomic<int> blocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (! stop)
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-            ++blocks;
-        }
-    });
+    zor::test::AudioBlockThread audio (proc());
     for (int i = 0; i < 40; ++i)
     {
         open();
         std::this_thread::sleep_for (std::chrono::milliseconds (1));
         closeWithMainView();
     }
-    stop = true;
-    audio.join();
-    proc().releaseResources();
-    EXPECT_GT (blocks.load(), 0);
+    audio.stop();
+    EXPECT_GT (audio.blocksProcessed(), 0);
     EXPECT_EQ (view->liveView, nullptr);
 }
 } // namespace

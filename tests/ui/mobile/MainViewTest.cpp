@@ -7,6 +7,7 @@
 #include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneLiveViewComponent.h"
 #include "ui/views/IphoneMainComponent.h"
+#include "ui/views/MacCardComponent.h"
 #include "widgets/Q7Led.h"
 
 namespace mobile_test
@@ -94,6 +95,35 @@ TEST_F (MainViewTest, PaintsItsGroundHeaderBandAndButtons)
     EXPECT_EQ (view->settingsButton->getBounds(), juce::Rectangle<int> (384 + 252, 8, 24, 24));
     EXPECT_EQ (view->getListButton().getBounds(), juce::Rectangle<int> (384 + 60, 184, 24, 24));
     EXPECT_EQ (view->keyboard->getBounds(), juce::Rectangle<int> (384 - 255, 216, 510, 64));
+}
+
+// While the player renames the program, the typed text stands out from the header band (as
+// on the desktop board, whose name editor draws in the same colours).
+TEST_F (MainViewTest, TheNameBeingTypedIsLegibleOnTheHeaderBand)
+{
+    auto& label = *view->programNameLabel;
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setText ("WWWWWWW", false);
+    editor->setHighlightedRegion ({}); // no selection drawn over the text
+
+    const auto image = snapshot (*view);
+    const juce::Colour band (0xff303030);
+    int clearlyDifferent = 0;
+    const auto area = editor->getBounds().translated (label.getX(), label.getY());
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            clearlyDifferent += image.getPixelAt (x, y).getPerceivedBrightness() - band.getPerceivedBrightness() > 0.5f ? 1 : 0;
+    EXPECT_GT (clearlyDifferent, 60) << "the typed text barely differs from the band";
+
+    MacCardComponent card (&proc());
+    card.programNameLabel->showEditor();
+    ASSERT_NE (card.programNameLabel->getCurrentTextEditor(), nullptr);
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId),
+               card.programNameLabel->getCurrentTextEditor()->findColour (juce::TextEditor::textColourId));
+    card.programNameLabel->hideEditor (true);
+    label.hideEditor (true);
 }
 
 TEST_F (MainViewTest, TheHotSpotOverTheNumberTakesTheClick)

@@ -3,6 +3,7 @@
 
 #include "CardTestSupport.h"
 
+#include "support/AudioBlockThread.h"
 #include "support/HeldWaveTableLoading.h"
 #include "support/InstrumentEditor.h"
 #include "ui/shell/ShellTestSupport.h"
@@ -350,30 +351,7 @@ TEST_F (Card, ABoardClosedWhileTheOverlayFadesIsNeverTouchedAgain)
 
 TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
 {
-    proc().prepareToPlay (48000.0, 256);
-    std::atomic<bool> running { true };
-    std::atomic<int> blocks { 0 }, badBlocks { 0 };
-    std::thread audio ([&] {
-        juce::AudioBuffer<float> buffer (2, 256);
-        juce::MidiBuffer midi;
-        while (running.load())
-        {
-            buffer.clear();
-            proc().processBlock (buffer, midi);
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    if (! std::isfinite (buffer.getSample (ch, i)))
-                    {
-                        ++badBlocks;
-                        ch = buffer.getNumChannels();
-                        break;
-                    }
-            ++blocks;
-        }
-    });
-    // The sound goes on while boards come and go.
-    ASSERT_TRUE (zor::test::runMessageLoopUntil ([&] { return blocks.load() > 0; }, 20000));
-
+    zor::test::AudioBlockThread audio (proc());
     for (int round = 0; round < 3; ++round)
     {
         auto card = std::make_unique<MacCardComponent> (&proc());
@@ -381,11 +359,10 @@ TEST_F (Card, ClosingWhileAudioBlocksArriveIsSafe)
         card->timerCallback();
         card.reset();
     }
-    const int blocksBefore = blocks.load();
-    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return blocks.load() > blocksBefore; }, 20000));
-    running.store (false);
-    audio.join();
-    proc().releaseResources();
-    EXPECT_EQ (badBlocks.load(), 0);
+    // The sound went on while boards came and went.
+    EXPECT_TRUE (audio.waitForBlocks (1, 20000));
+    audio.stop();
+    EXPECT_GT (audio.blocksProcessed(), 0);
+    EXPECT_EQ (audio.badBlocksProcessed(), 0);
 }
 } // namespace

@@ -102,6 +102,60 @@ INSTANTIATE_TEST_SUITE_P (ScalesAndKinds, AlertLayoutTest,
                                              LayoutCase { 2.0f, 2, { -140, 20 } },
                                              LayoutCase { 2.0f, 3, { -204, -60, 84 } }));
 
+// The editor's scale of 2 over the views it covers: the mobile views (568 x 320) are too small
+// for the doubled panel, so the panel shrinks to fit; the desktop card (1752 x 960) takes it.
+TEST_F (AlertTest, EveryKindFitsInsideTheViewItCoversAtTheEditorsScale)
+{
+    struct Case
+    {
+        int width, height;
+        float expectedScale;
+    };
+    const Case cases[] = { { 568, 320, 568.0f / 520.0f }, { 1752, 960, 2.0f } };
+    const juce::String title = "Write a program";
+    const juce::String message = "Are you sure to overwrite?\nInit Program >> 007:A long program name here";
+
+    for (const auto& c : cases)
+    {
+        for (int numButtons = 1; numButtons <= 3; ++numButtons)
+        {
+            SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height) + ", buttons " + juce::String (numButtons));
+            Q7AlertComponent::alertScale = 2.0f;
+            parent = std::make_unique<zor::test::FilledComponent> (juce::Colours::white, c.width, c.height);
+            showFunction (numButtons) (parent.get(), title, message, {});
+            auto* a = alert();
+            ASSERT_NE (a, nullptr);
+
+            const auto area = parent->getLocalBounds();
+            const auto panel = a->getPanelBounds();
+            EXPECT_EQ (panel.getWidth(), juce::roundToInt (520.0f * c.expectedScale));
+            EXPECT_TRUE (area.contains (panel)) << panel.toString().toStdString();
+            EXPECT_NEAR (a->getTitleLabel().getFont().getHeight(), 20.0f * c.expectedScale, 0.01f);
+
+            // Every text lies inside the panel, and each text is narrower than its place.
+            for (auto* label : { &a->getTitleLabel(), &a->getMessageLabel() })
+                EXPECT_TRUE (panel.contains (label->getBounds())) << label->getBounds().toString().toStdString();
+            const auto firstLine = juce::StringArray::fromLines (message)[0];
+            EXPECT_LE (a->getTitleLabel().getFont().getStringWidthFloat (title), (float) a->getTitleLabel().getWidth());
+            EXPECT_LE (a->getMessageLabel().getFont().getStringWidthFloat (firstLine), (float) a->getMessageLabel().getWidth());
+            for (int k = 1; k <= numButtons; ++k)
+            {
+                auto& button = a->getButton (k);
+                EXPECT_TRUE (button.isVisible());
+                EXPECT_TRUE (panel.contains (button.getBounds())) << "button " << k << " " << button.getBounds().toString().toStdString();
+            }
+
+            // As painted: the panel's colour at both ends of its middle row, the dimmed view beside.
+            const auto image = zor::test::paint (*parent);
+            const juce::Colour panelColour (Q7AlertComponent::panelColour);
+            EXPECT_TRUE (pixelIs (image, panel.getX(), panel.getCentreY(), panelColour));
+            EXPECT_TRUE (pixelIs (image, panel.getRight() - 1, panel.getCentreY(), panelColour));
+            EXPECT_TRUE (pixelIs (image, c.width / 2, panel.getY() - 1,
+                                  juce::Colours::white.overlaidWith (juce::Colour (Q7AlertComponent::dimColour))));
+        }
+    }
+}
+
 struct KeyCase
 {
     const char* name;

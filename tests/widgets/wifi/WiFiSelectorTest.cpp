@@ -96,18 +96,45 @@ TEST_F(WiFiFixture, TheChosenNetworkFollowsItsNameAcrossScans)
 {
     tool.play("list", listing);
     auto selector = makeSelector();
-    click(*selector, rowOf(*selector, "Guest"));
+    juce::ListBox* list = nullptr;
+    for (auto* child : selector->getChildren())
+        if (auto* box = dynamic_cast<juce::ListBox*>(child))
+            list = box;
+    ASSERT_NE(list, nullptr);
+    // Whether a row is drawn highlighted (light blue) rather than on the dark list ground.
+    const auto drawnHighlighted = [&](int row) {
+        const auto image = zor::test::paint(*selector);
+        const auto at = list->getRowPosition(row, true).translated(list->getX(), list->getY());
+        return image.getPixelAt(at.getX() + 3, at.getCentreY()).getBrightness() > 0.6f;
+    };
+
+    const int clicked = rowOf(*selector, "Guest");
+    list->selectRow(clicked);  // the list's own selection, as a click makes it
+    click(*selector, clicked);
     EXPECT_TRUE(selector->getConnectButton().isEnabled());
+    EXPECT_TRUE(drawnHighlighted(clicked));
+
+    // A rescan that moves the network to another row: the highlight follows the network.
+    tool.play("list", "Home:80:WPA2:yes\nGuest:70:--:no\n");
+    selector->scanNetworks();
+    const int moved = rowOf(*selector, "Guest");
+    ASSERT_NE(moved, clicked);
+    EXPECT_EQ(selector->getSelectedRow(), moved);
+    EXPECT_EQ(list->getSelectedRow(), moved);
+    EXPECT_TRUE(drawnHighlighted(moved));
+    EXPECT_FALSE(drawnHighlighted(clicked));
 
     tool.play("list", "Alpha:10:--:no\nGuest:70:--:no\nHome:80:WPA2:yes\n");
     selector->scanNetworks();
     EXPECT_EQ(selector->getSelectedRow(), rowOf(*selector, "Guest"));
     EXPECT_EQ(selector->getSelectedRow(), 2);
+    EXPECT_EQ(list->getSelectedRow(), 2);
     EXPECT_TRUE(selector->getConnectButton().isEnabled());
 
     tool.play("list", "Home:80:WPA2:yes\nguest:70:--:no\n");  // the name must match exactly
     selector->scanNetworks();
     EXPECT_EQ(selector->getSelectedRow(), -1);
+    EXPECT_EQ(list->getNumSelectedRows(), 0);
     EXPECT_FALSE(selector->getConnectButton().isEnabled());
 
     tool.play("list", "Guest:70:--:no\n");

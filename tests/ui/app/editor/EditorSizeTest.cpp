@@ -35,7 +35,8 @@ const SizeCase sizeCases[] = {
     { "saved 1401 x 768",         false, 1401, 768, 0, 1401, 768, 1401.0f / 1752.0f },
     { "saved mobile 1136 x 640",  true,  1136, 640, 0, 1136, 640, 2.0f },
     { "negative saved width",     false,   -1, 768, 0, 1752, 960, 1.0f },
-    { "negative saved height",    true,   900,  -5, 0, 1752, 960, 1752.0f / 568.0f },
+    { "mobile first start",       true,    -1,  -1, 0,  568, 320, 1.0f },
+    { "negative saved height",    true,   900,  -5, 0,  568, 320, 1.0f },
 };
 
 class EditorSize : public EditorFixture, public ::testing::WithParamInterface<SizeCase> {};
@@ -67,6 +68,8 @@ TEST_P (EditorSize, SizeAndScaleFollowTheViewSizes)
     EXPECT_EQ (view->getWidth(), c.mobile ? 568 : 1752);
     EXPECT_EQ (view->getHeight(), c.mobile ? 320 : 960);
     EXPECT_FLOAT_EQ (viewScale (*view), c.scale);
+    // The whole view is shown: scaled to the editor's width, it is no taller than the editor.
+    EXPECT_LE (view->getHeight() * viewScale (*view), e.getHeight() + 0.5f);
 
     // The size travels in the state.
     EXPECT_EQ (processor->editorWidth, c.width);
