@@ -165,11 +165,8 @@ TEST_F(HostileServer, AStalledNameLookupNeverHoldsTheCaller)
     online_test::StalledNameService names;
     const auto scoped = names.install();
 
-    auto config = server.makeConfig();
-    config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
-
     // The total limit.
-    auto request = zor::online::makeListRequest(config);
+    auto request = zor::online::makeListRequest(online_test::configByName(server));
     request.limits.connectTimeoutMs = 600000;
     request.limits.totalTimeoutMs = 200;
     EXPECT_EQ(zor::online::performRequest(request).outcome, Outcome::timedOut);
@@ -229,10 +226,7 @@ TEST_F(HostileServer, AReleaseCheckStuckInItsLookupIsStopped)
 {
     online_test::StalledNameService names;
     const auto scoped = names.install();
-    auto config = server.makeConfig();
-    config.releaseBaseUrl = "http://localhost:" + juce::String(server.getPort());
-    config.releaseLimits = { 600000, 600000, 1 << 16 };
-    const zor::online::ScopedServiceConfig stalled(config);
+    const zor::online::ScopedServiceConfig stalled(online_test::configByName(server));
 
     auto container = zor::platform::SystemAppGroupContainer().getContainerFolder();
     ASSERT_TRUE(container.createDirectory());

@@ -71,6 +71,21 @@ struct StalledNameService
     }
 };
 
+// The server's services under the name "localhost", so every request looks a name up, with
+// limits of ten minutes: only a cancel ends a request whose lookup stalls.
+inline zor::online::ServiceConfig configByName(const test::LoopbackServer& server)
+{
+    auto config = server.makeConfig();
+    const auto base = "http://localhost:" + juce::String(server.getPort());
+    config.libraryBaseUrl = base;
+    config.fileHostBaseUrl = base + "/files/";
+    config.releaseBaseUrl = base;
+    for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
+                          &config.deleteLimits, &config.releaseLimits })
+        limits->connectTimeoutMs = limits->totalTimeoutMs = 600000;
+    return config;
+}
+
 // A started loopback server and the client pointed at it for the test's lifetime.
 class ServerTest : public ::testing::Test
 {

@@ -387,10 +387,7 @@ TEST_F(ProcessorOnline, ClosingWhileTheNameLookupStallsEndsTheFetch)
 {
     online_test::StalledNameService names;
     const auto scoped = names.install();
-    auto config = server.makeConfig();
-    config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());
-    config.listLimits = { 600000, 600000, 1 << 20 };
-    const zor::online::ScopedServiceConfig stalled(config);
+    const zor::online::ScopedServiceConfig stalled(online_test::configByName(server));
 
     ASSERT_TRUE(processor->fetchPatchListIfDue());
     ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
