@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -209,9 +210,11 @@ TEST (ProcessorState, AStateFromAHostThreadIsCompleteWhenTheCallReturns)
     EXPECT_EQ (b->getHostParameterValue (3), 5.0f);
     EXPECT_EQ (stateOf (*b), saved);
 
-    // The host's program display is told on the message thread.
+    // The host's program display is told, only ever on the message thread. (The processor's
+    // own timer may tell it during the restore as well: how often depends on the machine.)
     b->handleDeferredWork();
-    EXPECT_EQ (display.onMessageThread, std::vector<bool> { true });
+    ASSERT_FALSE (display.onMessageThread.empty());
+    EXPECT_EQ (std::count (display.onMessageThread.begin(), display.onMessageThread.end(), false), 0);
     b->juce::AudioProcessor::removeListener (&display);
 }
 
