@@ -102,6 +102,8 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
     float* const scratchRight = scratch.data() + subBlockSize;
     const float k = bypassCoefficient;
     bool forced = isBypassForced();
+    float goal = forced ? 1.0f : bypassTarget;
+    bool settled = false;
     lastSubBlockCount = 0;
 
     for (unsigned start = 0; start < numSamples; start += subBlockSize)
@@ -123,6 +125,9 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
                 if (drainChanges(position | (drainInterval - 1)) != 0)
                     updateReverbParameters();
                 forced = isBypassForced();
+                goal = forced ? 1.0f : bypassTarget;
+                // A crossfade on its goal stays there: a settled stretch skips the smoothing.
+                settled = bypassCurrent == goal;
             }
 
             const float b = bypassCurrent;
@@ -130,7 +135,8 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
             const float inR = in[1][position];
             out[0][position] = b * inL + (1.0f - b) * scratchLeft[j];
             out[1][position] = b * inR + (1.0f - b) * scratchRight[j];
-            smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
+            if (!settled)
+                smooth(bypassCurrent, goal, k);
         }
     }
 
