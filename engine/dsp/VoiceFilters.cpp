@@ -177,8 +177,7 @@ void VoiceFilters::setSampleRate(double rate, int os)
 void VoiceFilters::reset()
 {
     *ladder = LadderBlock {};
-    for (int f = 0; f < 2; ++f)
-        decimator[f] = BiquadState {};
+    decimator = DecimatorState {};
     for (int s = 0; s < maxOversampling; ++s)
         filter1Out[s] = filter2Out[s] = delayedFilter1Out[s] = delayedBus2[s] = path1[s] = path2[s] = 0.0f;
     path1Value = path2Value = 0.0f;
@@ -253,10 +252,10 @@ ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* b
     const Vec4 w2 = Vec4::set(weight2, secondPath ? 1.0f : 0.0f, 0.0f, 0.0f);
     const Vec4 vb0 = Vec4::broadcast(b0), vb1 = Vec4::broadcast(b1), vb2 = Vec4::broadcast(b2);
     const Vec4 va1 = Vec4::broadcast(a1), va2 = Vec4::broadcast(a2);
-    Vec4 x1 = Vec4::set(decimator[0].x1, decimator[1].x1, 0.0f, 0.0f);
-    Vec4 x2 = Vec4::set(decimator[0].x2, decimator[1].x2, 0.0f, 0.0f);
-    Vec4 y1 = Vec4::set(decimator[0].y1, decimator[1].y1, 0.0f, 0.0f);
-    Vec4 y2 = Vec4::set(decimator[0].y2, decimator[1].y2, 0.0f, 0.0f);
+    Vec4 x1 = Vec4::load(decimator.x1);
+    Vec4 x2 = Vec4::load(decimator.x2);
+    Vec4 y1 = Vec4::load(decimator.y1);
+    Vec4 y2 = Vec4::load(decimator.y2);
     alignas(16) float routed[maxOversampling][4];
     for (int s = 0; s < os; ++s)
     {
@@ -279,14 +278,11 @@ ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* b
         path1[s] = routed[s][0];
         path2[s] = routed[s][1];
     }
-    alignas(16) float sx1[4], sx2[4], sy1[4], sy2[4];
-    x1.store(sx1);
-    x2.store(sx2);
-    y1.store(sy1);
-    y2.store(sy2);
-    for (int p = 0; p < 2; ++p)
-        decimator[p] = BiquadState { sx1[p], sx2[p], sy1[p], sy2[p] };
-    path1Value = sy1[0];
-    path2Value = sy1[1];
+    x1.store(decimator.x1);
+    x2.store(decimator.x2);
+    y1.store(decimator.y1);
+    y2.store(decimator.y2);
+    path1Value = decimator.y1[0];
+    path2Value = decimator.y1[1];
 }
 } // namespace zor::dsp
