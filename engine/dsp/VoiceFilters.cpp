@@ -60,6 +60,9 @@ void runLadders(LadderBlock& b)
     const Mask4 isHpf12 = Mask4::fromInts(b.hpf12);
     const Mask4 isBpf12 = Mask4::fromInts(b.bpf12);
     const Vec4 two = Vec4::broadcast(2.0f), four = Vec4::broadcast(4.0f);
+    // The high- and band-pass taps only when a lane uses them.
+    const bool anyHpf12 = any(isHpf12);
+    const bool anyBpf12 = any(isBpf12);
     Vec4 y[4], u[4];
     for (int k = 0; k < 4; ++k)
     {
@@ -86,11 +89,11 @@ void runLadders(LadderBlock& b)
         y[3] = c[3] + g * u[2];
         u[3] = saturate(y[3]);
 
-        const Vec4 highPass = u0 - two * u[0] + u[1];
-        const Vec4 bandPass = two * u[1] - four * u[2] + two * u[3];
         Vec4 out = select(isLpf12, y[1], y[3]);
-        out = select(isHpf12, highPass, out);
-        out = select(isBpf12, bandPass, out);
+        if (anyHpf12)
+            out = select(isHpf12, u0 - two * u[0] + u[1], out);
+        if (anyBpf12)
+            out = select(isBpf12, two * u[1] - four * u[2] + two * u[3], out);
         (out * comp).store(b.output[s]);
     }
     for (int k = 0; k < 4; ++k)
