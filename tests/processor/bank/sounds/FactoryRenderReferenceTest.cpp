@@ -13,13 +13,9 @@
 // ZOR_FACTORY_FULL_RENDERS=<folder> writes them there with the reference and compares
 // against them otherwise.
 
-#include "FactoryAudition.h"
-#include "FactorySounds.h"
-
-#include "processor/ProgramBank.h"
+#include "RenderedFactorySounds.h"
 
 #include <juce_dsp/juce_dsp.h>
-#include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
@@ -64,25 +60,6 @@ struct Reference
 };
 
 std::string referencePath() { return std::string (ZOR_TEST_DATA_DIR) + "/sounds/factory_reference.bin"; }
-
-const std::vector<AuditionResult>& rendered()
-{
-    static const std::vector<AuditionResult> results = [] {
-        static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-        const auto home = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
-        home.createDirectory();
-        ::setenv ("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        std::vector<AuditionResult> sounds;
-        if (! prepareAuditionWaveTables())
-            return sounds;
-        auto bank = ProgramBank::parseFactoryPrograms();
-        for (int i = 0; i < numFactorySounds; ++i)
-            sounds.push_back (auditionProgram (*bank->getChildElement (i)));
-        return sounds;
-    }();
-    return results;
-}
 
 size_t windowStart (int w) { return (size_t) (windowStarts[w] * rate); }
 
@@ -233,7 +210,7 @@ std::vector<float> readFullRender (const juce::File& file)
 
 TEST (FactoryRender, EverySoundKeepsTheReferenceSound)
 {
-    const auto& sounds = rendered();
+    const auto& sounds = renderedFactorySounds();
     ASSERT_EQ ((int) sounds.size(), numFactorySounds) << "the wave tables could not be prepared";
     const char* fullFolder = std::getenv ("ZOR_FACTORY_FULL_RENDERS");
 
