@@ -46,6 +46,9 @@ ZOR_FUSED_TARGET void runLaddersFused(LadderBlock& b)
     const __m128 isHpf12 = _mm_load_ps(reinterpret_cast<const float*>(b.hpf12));
     const __m128 isBpf12 = _mm_load_ps(reinterpret_cast<const float*>(b.bpf12));
     const __m128 two = _mm_set1_ps(2.0f), four = _mm_set1_ps(4.0f);
+    // The high- and band-pass taps only when a lane uses them.
+    const bool anyHpf12 = _mm_movemask_ps(isHpf12) != 0;
+    const bool anyBpf12 = _mm_movemask_ps(isBpf12) != 0;
     __m128 y[4], u[4];
     for (int k = 0; k < 4; ++k)
     {
@@ -72,11 +75,11 @@ ZOR_FUSED_TARGET void runLaddersFused(LadderBlock& b)
         y[3] = _mm_fmadd_ps(g, u[2], c[3]);
         u[3] = saturate(y[3]);
 
-        const __m128 highPass = _mm_add_ps(_mm_fnmadd_ps(two, u[0], u0), u[1]);
-        const __m128 bandPass = _mm_fmadd_ps(two, u[3], _mm_fnmadd_ps(four, u[2], _mm_mul_ps(two, u[1])));
         __m128 out = select(isLpf12, y[1], y[3]);
-        out = select(isHpf12, highPass, out);
-        out = select(isBpf12, bandPass, out);
+        if (anyHpf12)
+            out = select(isHpf12, _mm_add_ps(_mm_fnmadd_ps(two, u[0], u0), u[1]), out);
+        if (anyBpf12)
+            out = select(isBpf12, _mm_fmadd_ps(two, u[3], _mm_fnmadd_ps(four, u[2], _mm_mul_ps(two, u[1]))), out);
         _mm_store_ps(b.output[s], _mm_mul_ps(out, comp));
     }
     for (int k = 0; k < 4; ++k)

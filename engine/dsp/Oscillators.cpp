@@ -291,10 +291,10 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         ph = select(wrapped, ph - one, ph);
         if (any(ph >= one))
             ph = ph - floor(ph);
-        since = ph * inverseInc;
 
         if (numSynced > 0)
         {
+            since = ph * inverseInc;
             masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
             wrapped.storeInts(wrapFlag);
             since.store(timeSinceWrap);
@@ -331,6 +331,9 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         }
     }
     masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
+    // Without sync only the last step's time since the wrap is kept.
+    if (numSynced == 0)
+        since = ph * inverseInc;
     since.store(timeSinceWrap);
     lastWrapped.storeInts(wrapFlag);
     noiseGen.store(noiseA, noiseB);

@@ -135,9 +135,9 @@ ZOR_DSP_MULTIVERSION void OutputStage::process(const float* mod, float path1, fl
         exciterA[exciterPosition] = low;
         const float h = low - d;
         exciterB[exciterPosition] = h;
-        const float e = readDelay(exciterB.get(), q) - h;
         const float m = clampf(exciterMix + mod[dest::exciterMix], -1.0f, 1.0f);
-        exciterOutput = d + 2.0f * m * e;
+        // Without a mix the high part would add an exact zero: its read is left out.
+        exciterOutput = m != 0.0f ? d + 2.0f * m * (readDelay(exciterB.get(), q) - h) : d;
         exciterPosition = (exciterPosition + 1) & delayMask;
     }
 
@@ -151,6 +151,12 @@ ZOR_DSP_MULTIVERSION void OutputStage::process(const float* mod, float path1, fl
         const float dry = (1.0f - std::fabs(m)) * exciterOutput;
         for (int c = 0; c < 2; ++c)
         {
+            // Without a mix each side is the dry signal: the delayed copies would add exact zeros.
+            if (m == 0.0f)
+            {
+                side[c] = dry;
+                continue;
+            }
             const float t = clampf(delays[c] + mod[dest::enhancerDelay], 0.0f, 0.1f);
             float q = static_cast<float>(enhancerPosition - 1) - static_cast<float>(sampleRate) * t;
             if (q < 0.0f)

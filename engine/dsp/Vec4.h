@@ -60,7 +60,14 @@ struct Mask4
 inline Mask4 operator>=(Vec4 a, Vec4 b) { return Mask4(_mm_cmpge_ps(a.v, b.v)); }
 inline Mask4 operator<(Vec4 a, Vec4 b) { return Mask4(_mm_cmplt_ps(a.v, b.v)); }
 inline Mask4 operator>(Vec4 a, Vec4 b) { return Mask4(_mm_cmpgt_ps(a.v, b.v)); }
-inline Vec4 select(Mask4 m, Vec4 a, Vec4 b) { return Vec4(_mm_or_ps(_mm_and_ps(m.v, a.v), _mm_andnot_ps(m.v, b.v))); }
+// Lane-wise choice on a compare's mask (all bits set or none): one blend instruction in the
+// builds for processors that have it, and, and-not and or in the others.
+inline Vec4 select(Mask4 m, Vec4 a, Vec4 b)
+{
+    typedef int32_t Ints __attribute__((vector_size(16)));
+    typedef float Floats __attribute__((vector_size(16)));
+    return Vec4(reinterpret_cast<__m128>(reinterpret_cast<Ints>(m.v) < 0 ? reinterpret_cast<Floats>(a.v) : reinterpret_cast<Floats>(b.v)));
+}
 inline bool any(Mask4 m) { return _mm_movemask_ps(m.v) != 0; }
 inline int bits(Mask4 m) { return _mm_movemask_ps(m.v); }
 // Lanes moved up by one or two places, zeros shifted in: (0, a, b, c), (0, 0, a, b).

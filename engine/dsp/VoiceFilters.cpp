@@ -60,6 +60,9 @@ void runLadders(LadderBlock& b)
     const Mask4 isHpf12 = Mask4::fromInts(b.hpf12);
     const Mask4 isBpf12 = Mask4::fromInts(b.bpf12);
     const Vec4 two = Vec4::broadcast(2.0f), four = Vec4::broadcast(4.0f);
+    // The high- and band-pass taps only when a lane uses them.
+    const bool anyHpf12 = any(isHpf12);
+    const bool anyBpf12 = any(isBpf12);
     Vec4 y[4], u[4];
     for (int k = 0; k < 4; ++k)
     {
@@ -86,11 +89,11 @@ void runLadders(LadderBlock& b)
         y[3] = c[3] + g * u[2];
         u[3] = saturate(y[3]);
 
-        const Vec4 highPass = u0 - two * u[0] + u[1];
-        const Vec4 bandPass = two * u[1] - four * u[2] + two * u[3];
         Vec4 out = select(isLpf12, y[1], y[3]);
-        out = select(isHpf12, highPass, out);
-        out = select(isBpf12, bandPass, out);
+        if (anyHpf12)
+            out = select(isHpf12, u0 - two * u[0] + u[1], out);
+        if (anyBpf12)
+            out = select(isBpf12, two * u[1] - four * u[2] + two * u[3], out);
         (out * comp).store(b.output[s]);
     }
     for (int k = 0; k < 4; ++k)
@@ -177,8 +180,7 @@ void VoiceFilters::setSampleRate(double rate, int os)
 void VoiceFilters::reset()
 {
     *ladder = LadderBlock {};
-    for (int f = 0; f < 2; ++f)
-        decimator[f] = BiquadState {};
+    decimator = DecimatorState {};
     for (int s = 0; s < maxOversampling; ++s)
         filter1Out[s] = filter2Out[s] = delayedFilter1Out[s] = delayedBus2[s] = path1[s] = path2[s] = 0.0f;
     path1Value = path2Value = 0.0f;
@@ -253,10 +255,10 @@ ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* b
     const Vec4 w2 = Vec4::set(weight2, secondPath ? 1.0f : 0.0f, 0.0f, 0.0f);
     const Vec4 vb0 = Vec4::broadcast(b0), vb1 = Vec4::broadcast(b1), vb2 = Vec4::broadcast(b2);
     const Vec4 va1 = Vec4::broadcast(a1), va2 = Vec4::broadcast(a2);
-    Vec4 x1 = Vec4::set(decimator[0].x1, decimator[1].x1, 0.0f, 0.0f);
-    Vec4 x2 = Vec4::set(decimator[0].x2, decimator[1].x2, 0.0f, 0.0f);
-    Vec4 y1 = Vec4::set(decimator[0].y1, decimator[1].y1, 0.0f, 0.0f);
-    Vec4 y2 = Vec4::set(decimator[0].y2, decimator[1].y2, 0.0f, 0.0f);
+    Vec4 x1 = Vec4::load(decimator.x1);
+    Vec4 x2 = Vec4::load(decimator.x2);
+    Vec4 y1 = Vec4::load(decimator.y1);
+    Vec4 y2 = Vec4::load(decimator.y2);
     alignas(16) float routed[maxOversampling][4];
     for (int s = 0; s < os; ++s)
     {
@@ -279,14 +281,11 @@ ZOR_DSP_MULTIVERSION void VoiceFilters::process(const float* mod, const float* b
         path1[s] = routed[s][0];
         path2[s] = routed[s][1];
     }
-    alignas(16) float sx1[4], sx2[4], sy1[4], sy2[4];
-    x1.store(sx1);
-    x2.store(sx2);
-    y1.store(sy1);
-    y2.store(sy2);
-    for (int p = 0; p < 2; ++p)
-        decimator[p] = BiquadState { sx1[p], sx2[p], sy1[p], sy2[p] };
-    path1Value = sy1[0];
-    path2Value = sy1[1];
+    x1.store(decimator.x1);
+    x2.store(decimator.x2);
+    y1.store(decimator.y1);
+    y2.store(decimator.y2);
+    path1Value = decimator.y1[0];
+    path2Value = decimator.y1[1];
 }
 } // namespace zor::dsp

@@ -85,11 +85,16 @@ public:
     float path1[maxOversampling] = {};
     float path2[maxOversampling] = {};
 
-    struct BiquadState
+    // Decimation low-pass states of both paths side by side: path 1 in lane 0, path 2 in
+    // lane 1 (lanes 2 and 3 stay 0).
+    struct DecimatorState
     {
-        float x1 = 0.0f, x2 = 0.0f, y1 = 0.0f, y2 = 0.0f;
+        alignas(16) float x1[4] = {};
+        alignas(16) float x2[4] = {};
+        alignas(16) float y1[4] = {};
+        alignas(16) float y2[4] = {};
     };
-    BiquadState decimator[2];
+    DecimatorState decimator;
     float path1Value = 0.0f;      // decimated path 1 (to filter 3 and amplifier 1)
     float path2Value = 0.0f;      // decimated path 2 (to amplifier 2)
 

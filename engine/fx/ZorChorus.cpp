@@ -89,6 +89,8 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
         const float bypassGoal = isBypassForced() ? 1.0f : bypassTarget;
         const float depthGoal = depthTarget, mixGoal = mixTarget, step = increment;
         float bypass = bypassCurrent, depth = depthCurrent, mix = mixCurrent, p = phase;
+        // A value on its goal stays there, so a settled stretch skips the smoothing.
+        const bool settled = bypass == bypassGoal && depth == depthGoal && mix == mixGoal;
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
@@ -117,9 +119,12 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
             }
 
             w = (w + 1) & wrap;
-            smooth(bypass, bypassGoal, k);
-            smooth(depth, depthGoal, k);
-            smooth(mix, mixGoal, k);
+            if (!settled)
+            {
+                smooth(bypass, bypassGoal, k);
+                smooth(depth, depthGoal, k);
+                smooth(mix, mixGoal, k);
+            }
         }
 
         bypassCurrent = bypass, depthCurrent = depth, mixCurrent = mix, phase = p;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 const ParameterInfo ZorDelay::parameterInfo[ZorDelay::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
@@ -109,9 +110,9 @@ void ZorDelay::reset()
     writePosition = 0;
     applyStoredValues();
     delayCurrent = 0.0f;
-    std::fill(&filterInput[0][0], &filterInput[0][0] + 4, 0.0f);
-    std::fill(&highpassOutput[0][0], &highpassOutput[0][0] + 4, 0.0f);
-    std::fill(&lowpassOutput[0][0], &lowpassOutput[0][0] + 4, 0.0f);
+    std::fill(std::begin(filterInput), std::end(filterInput), 0.0f);
+    std::fill(std::begin(highpassOutput), std::end(highpassOutput), 0.0f);
+    std::fill(std::begin(lowpassOutput), std::end(lowpassOutput), 0.0f);
 }
 
 void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned numSamples)
@@ -128,12 +129,17 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
         drainChanges(start | (drainInterval - 1));
         const float bypassGoal = isBypassForced() ? 1.0f : bypassTarget;
         const float feedbackGoal = feedbackTarget, delayGoal = delayTarget, wetGoal = wetTarget;
-        const FilterCoefficients hp = highpass, lp = lowpass;
+        // Both filters are first order: their a2 and b2 are always 0, and the terms they
+        // weight would add exact zeros, so they are left out.
+        const float hpB0 = highpass.b0, hpB1 = highpass.b1, hpA1 = highpass.a1;
+        const float lpB0 = lowpass.b0, lpB1 = lowpass.b1, lpA1 = lowpass.a1;
         float bypass = bypassCurrent, feedback = feedbackCurrent, delay = delayCurrent, wet = wetCurrent;
-        float x[2][2], h[2][2], l[2][2];
+        // A value on its goal stays there (smoothing gives the goal back), so a stretch that
+        // starts with all four settled skips the smoothing.
+        const bool settled = bypass == bypassGoal && feedback == feedbackGoal && delay == delayGoal && wet == wetGoal;
+        float x[2], h[2], l[2];
         for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < 2; ++j)
-                x[c][j] = filterInput[c][j], h[c][j] = highpassOutput[c][j], l[c][j] = lowpassOutput[c][j];
+            x[c] = filterInput[c], h[c] = highpassOutput[c], l[c] = lowpassOutput[c];
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
@@ -150,14 +156,11 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
                 const float input = in[c][i];
                 const float tap = buffer[i0] * (1.0f - fraction) + buffer[i1] * fraction;
 
-                const float hpOut = hp.b0 * tap + hp.b1 * x[c][0] + hp.b2 * x[c][1] + hp.a1 * h[c][0] + hp.a2 * h[c][1];
-                x[c][1] = x[c][0];
-                x[c][0] = tap;
-                const float lpOut = lp.b0 * hpOut + lp.b1 * h[c][0] + lp.b2 * h[c][1] + lp.a1 * l[c][0] + lp.a2 * l[c][1];
-                h[c][1] = h[c][0];
-                h[c][0] = hpOut;
-                l[c][1] = l[c][0];
-                l[c][0] = lpOut;
+                const float hpOut = (hpB0 * tap + hpB1 * x[c]) + hpA1 * h[c];
+                x[c] = tap;
+                const float lpOut = (lpB0 * hpOut + lpB1 * h[c]) + lpA1 * l[c];
+                h[c] = hpOut;
+                l[c] = lpOut;
 
                 buffer[w] = input + feedback * lpOut;
 
@@ -166,16 +169,18 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
             }
 
             w = (w + 1) & wrap;
-            smooth(bypass, bypassGoal, k);
-            smooth(feedback, feedbackGoal, k);
-            smooth(delay, delayGoal, kd);
-            smooth(wet, wetGoal, k);
+            if (!settled)
+            {
+                smooth(bypass, bypassGoal, k);
+                smooth(feedback, feedbackGoal, k);
+                smooth(delay, delayGoal, kd);
+                smooth(wet, wetGoal, k);
+            }
         }
 
         bypassCurrent = bypass, feedbackCurrent = feedback, delayCurrent = delay, wetCurrent = wet;
         for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < 2; ++j)
-                filterInput[c][j] = x[c][j], highpassOutput[c][j] = h[c][j], lowpassOutput[c][j] = l[c][j];
+            filterInput[c] = x[c], highpassOutput[c] = h[c], lowpassOutput[c] = l[c];
         writePosition = w;
     }
 

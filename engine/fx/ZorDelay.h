@@ -44,9 +44,9 @@ private:
     float wetTarget = 0.0f, wetCurrent = 0.0f;
     FilterCoefficients highpass {};
     FilterCoefficients lowpass {};
-    float filterInput[2][2] {};    // [channel][0 = last, 1 = the one before]
-    float highpassOutput[2][2] {};
-    float lowpassOutput[2][2] {};
+    float filterInput[2] {};    // last filter input and outputs, per channel
+    float highpassOutput[2] {};
+    float lowpassOutput[2] {};
 
     std::vector<float> line; // left half, then right half
     int length = 0;

@@ -119,6 +119,9 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
         const float step = increment;
         float stereo = stereoCurrent, feedback = feedbackCurrent, lowpass = lowpassCurrent;
         float dry = dryCurrent, wet = wetCurrent, p = phase;
+        // A value on its goal stays there, so a settled stretch skips the smoothing.
+        const bool settled = stereo == stereoGoal && feedback == feedbackGoal && lowpass == lowpassGoal && dry == dryGoal
+                             && wet == wetGoal;
         float x1[2] = { stageInput[0], stageInput[1] };
         float y[4][2];
         for (int s = 0; s < 4; ++s)
@@ -127,11 +130,14 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
 
         for (unsigned i = start; i < end; ++i)
         {
-            smooth(stereo, stereoGoal, k);
-            smooth(feedback, feedbackGoal, k);
-            smooth(lowpass, lowpassGoal, k);
-            smooth(dry, dryGoal, k);
-            smooth(wet, wetGoal, k);
+            if (!settled)
+            {
+                smooth(stereo, stereoGoal, k);
+                smooth(feedback, feedbackGoal, k);
+                smooth(lowpass, lowpassGoal, k);
+                smooth(dry, dryGoal, k);
+                smooth(wet, wetGoal, k);
+            }
 
             const float x[2] = { in[0][i], in[1][i] };
             const float last[2] = { y[3][0], y[3][1] };

@@ -101,7 +101,6 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
     float* const scratchLeft = scratch.data();
     float* const scratchRight = scratch.data() + subBlockSize;
     const float k = bypassCoefficient;
-    bool forced = isBypassForced();
     lastSubBlockCount = 0;
 
     for (unsigned start = 0; start < numSamples; start += subBlockSize)
@@ -115,22 +114,34 @@ void ZorReverb::processBlock(const float* const* in, float* const* out, unsigned
         std::copy(in[1] + start, in[1] + start + m, scratchRight);
         reverb.processStereo(scratchLeft, scratchRight, static_cast<int>(m));
 
-        for (unsigned j = 0; j < m; ++j)
+        // The crossfade in 64-sample stretches (sub-blocks are multiples of 64 long), each
+        // after the drain at its start.
+        for (unsigned from = 0; from < m; from += drainInterval)
         {
-            const unsigned position = start + j; // sub-blocks are multiples of 64 long
-            if ((position & (drainInterval - 1)) == 0)
+            if (drainChanges((start + from) | (drainInterval - 1)) != 0)
+                updateReverbParameters();
+            const float goal = isBypassForced() ? 1.0f : bypassTarget;
+            const unsigned to = std::min(m, from + drainInterval);
+            auto mix = [&](unsigned j, float b) {
+                const unsigned position = start + j;
+                out[0][position] = b * in[0][position] + (1.0f - b) * scratchLeft[j];
+                out[1][position] = b * in[1][position] + (1.0f - b) * scratchRight[j];
+            };
+            if (bypassCurrent == goal)
             {
-                if (drainChanges(position | (drainInterval - 1)) != 0)
-                    updateReverbParameters();
-                forced = isBypassForced();
+                // A crossfade on its goal stays there: one gain for the whole stretch.
+                const float b = bypassCurrent;
+                for (unsigned j = from; j < to; ++j)
+                    mix(j, b);
             }
-
-            const float b = bypassCurrent;
-            const float inL = in[0][position];
-            const float inR = in[1][position];
-            out[0][position] = b * inL + (1.0f - b) * scratchLeft[j];
-            out[1][position] = b * inR + (1.0f - b) * scratchRight[j];
-            smooth(bypassCurrent, forced ? 1.0f : bypassTarget, k);
+            else
+            {
+                for (unsigned j = from; j < to; ++j)
+                {
+                    mix(j, bypassCurrent);
+                    smooth(bypassCurrent, goal, k);
+                }
+            }
         }
     }
 

@@ -1,38 +1,11 @@
-#include "FactoryAudition.h"
-#include "FactorySounds.h"
-
-#include "processor/ProgramBank.h"
-
-#include <juce_events/juce_events.h>
+#include "RenderedFactorySounds.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 
 namespace
 {
-// Renders the 32 sounds of the embedded factory bank once for all tests.
-const std::vector<AuditionResult>& renderedSounds()
-{
-    static const std::vector<AuditionResult> results = [] {
-        // The wave cache is shared with the processor tests, below the build folder.
-        const auto home = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
-        home.createDirectory();
-        ::setenv ("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        std::vector<AuditionResult> rendered;
-        if (! prepareAuditionWaveTables())
-            return rendered;
-
-        auto bank = ProgramBank::parseFactoryPrograms();
-        for (int i = 0; i < numFactorySounds; ++i)
-            rendered.push_back (auditionProgram (*bank->getChildElement (i)));
-        return rendered;
-    }();
-    return results;
-}
-
 double correlation (const std::vector<double>& a, const std::vector<double>& b)
 {
     // Compared on a decibel scale, so that a sound's character counts and not its loudness.
@@ -63,8 +36,7 @@ double correlation (const std::vector<double>& a, const std::vector<double>& b)
 
 TEST (FactorySounds, EverySoundPlaysFiniteAudibleUnclippedAudio)
 {
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const auto& sounds = renderedSounds();
+    const auto& sounds = renderedFactorySounds();
     ASSERT_EQ ((int) sounds.size(), numFactorySounds) << "the wave tables could not be prepared";
 
     for (int i = 0; i < numFactorySounds; ++i)
@@ -80,7 +52,7 @@ TEST (FactorySounds, EverySoundPlaysFiniteAudibleUnclippedAudio)
 
 TEST (FactorySounds, BreathShapesLevelAndTone)
 {
-    const auto& sounds = renderedSounds();
+    const auto& sounds = renderedFactorySounds();
     ASSERT_EQ ((int) sounds.size(), numFactorySounds);
 
     for (int i = 0; i < numFactorySounds; ++i)
@@ -94,7 +66,7 @@ TEST (FactorySounds, BreathShapesLevelAndTone)
 
 TEST (FactorySounds, TheThirtyTwoAreDistinctInSpectrum)
 {
-    const auto& sounds = renderedSounds();
+    const auto& sounds = renderedFactorySounds();
     ASSERT_EQ ((int) sounds.size(), numFactorySounds);
 
     for (int i = 0; i < numFactorySounds; ++i)
