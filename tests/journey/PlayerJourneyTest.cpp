@@ -9,7 +9,7 @@
 
 #include "journey/Player.h"
 #include "journey/SoundProbe.h"
-#include "ui/shell/window/NullDeviceApp.h"
+#include "ui/app/window/NullDeviceApp.h"
 
 #include "processor/ZorAudioProcessor.h"
 #include "engine/ZorCore.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/shell/editor/EditorTestSupport.h"
+#include "ui/app/editor/EditorTestSupport.h"
 
 #include "processor/UserPresets.h"
 #include "ui/browsers/IphoneProgramList.h"
