@@ -1,6 +1,6 @@
 #include "ui/settings/SettingsPanel.h"
 
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 #include "widgets/Q7TextEditor.h"
 
 namespace
@@ -215,7 +215,6 @@ void SettingsPanel::sliderValueChanged (juce::Slider* slider)
 
 void SettingsPanel::closePanel()
 {
-    auto* editor = ZorAudioProcessorEditor::of (*processor);
-    if (editor != nullptr && editor->getSettingsPanel() == this)
-        editor->showSettings (false);
+    if (auto* host = ViewHost::of (*processor))
+        host->dismissPanel (*this);
 }

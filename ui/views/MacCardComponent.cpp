@@ -7,7 +7,7 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/SectionPage.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 #include "ui/views/MacCardTabs.h"
 #include "widgets/Q7Led.h"
 
@@ -406,7 +406,7 @@ void MacCardComponent::labelTextChanged (juce::Label*)
 
 void MacCardComponent::buttonClicked (juce::Button* button)
 {
-    auto* editor = ZorAudioProcessorEditor::of (*processor);
+    auto* editor = ViewHost::of (*processor);
     if (button == settingsButton.get())
     {
         if (editor != nullptr)
