@@ -79,8 +79,9 @@ public:
     // Closes one of this view's panels (the write-to-slot picker, the settings panel, the live
     // view); any other component is left alone.
     void closePanel (juce::Component* panel);
-    // The settings panel's "X": closes the panel at once (the panel that asks is deleted).
-    void closeSettingsPage() override;
+    // The settings panel's "X": closes the panel at once when it is this view's (the panel
+    // that asks is deleted).
+    bool closeSettingsPage (juce::Component& page) override;
     void uploadCurrentProgram();
     void saveCurrentProgram();
 

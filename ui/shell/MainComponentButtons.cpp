@@ -119,9 +119,12 @@ void MainComponentBase::closePanel (juce::Component* panel)
         setLiveView (false);
 }
 
-void MainComponentBase::closeSettingsPage()
+bool MainComponentBase::closeSettingsPage (juce::Component& page)
 {
+    if (&page != settingsPanel.get())
+        return false;
     closePanel (settingsPanel.get());
+    return true;
 }
 
 //==============================================================================

@@ -445,8 +445,12 @@ void SettingsComponentBase::openWifiSelector()
 
 void SettingsComponentBase::closeSettingsPage()
 {
-    // The view that opened this page owns it (or the page it sits on) and deletes it: nothing
-    // of this object may be touched after the call.
+    // The view that opened this page owns it and deletes it, or else the editor whose panel
+    // it is: nothing of this object may be touched after either closes it.
     if (auto* host = dynamic_cast<SettingsPageHost*> (getParentComponent()))
-        host->closeSettingsPage();
+        if (host->closeSettingsPage (*this))
+            return;
+    if (processor != nullptr)
+        if (auto* editor = ViewHost::of (*processor))
+            editor->dismissPanel (*this);
 }
