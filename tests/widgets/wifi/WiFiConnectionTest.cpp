@@ -60,7 +60,7 @@ TEST_F(WiFiFixture, ASecuredNetworkAsksForThePasswordAndCancelRunsNothing)
 
     const int callsBefore = tool.calls().size();
     overlay->getCancelButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
+    runMessageLoopUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
     EXPECT_EQ(selector->getPasswordOverlay(), nullptr);
     EXPECT_EQ(tool.calls().size(), callsBefore);
     EXPECT_EQ(selector->getLatestConnection(), nullptr);
@@ -77,7 +77,7 @@ TEST_F(WiFiFixture, ThePasswordGoesOnStandardInputAndNeverIntoAnArgumentList)
     const juce::String password = "-p \"s3cr et\" 'x'";
     overlay->getPasswordEditor().setText(password);
     overlay->getConnectButton().triggerClick();
-    pumpUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
+    runMessageLoopUntil([&] { return selector->getPasswordOverlay() == nullptr; }, 1000);
     ASSERT_TRUE(selector->isConnectionUnderWay());
     attempts.push_back(selector->getLatestConnection());
     finishAttempt();
@@ -162,7 +162,7 @@ TEST_F(WiFiFixture, EveryOutcomeOfTheJoin)
             EXPECT_EQ(overlay->getActionButton().getButtonText(), "OK");
             EXPECT_FALSE(overlay->isTimerRunning());
             overlay->getActionButton().triggerClick();
-            pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
+            runMessageLoopUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
             EXPECT_EQ(selector->getConnectingOverlay(), nullptr);
             EXPECT_EQ(selector->getStatusText(), c.text);
         }
@@ -189,7 +189,7 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
 
     const int grandchild = tool.file("grandchild.pid").loadFileAsString().trim().getIntValue();
     ASSERT_GT(grandchild, 0);
-    EXPECT_TRUE(pumpUntil([&] { return ::kill(grandchild, 0) != 0
+    EXPECT_TRUE(runMessageLoopUntil([&] { return ::kill(grandchild, 0) != 0
                                        || juce::File("/proc/" + juce::String(grandchild) + "/stat")
                                               .loadFileAsString().contains(") Z"); }, 3000));
     // Every child this process started was reaped.
@@ -204,10 +204,10 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
     tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 30");
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
-    ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return tool.file("join.pid").existsAsFile(); }));
 
     selector->getConnectingOverlay()->getActionButton().triggerClick();
-    pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
+    runMessageLoopUntil([&] { return selector->getConnectingOverlay() == nullptr; }, 1000);
     EXPECT_EQ(selector->getConnectingOverlay(), nullptr);
     EXPECT_FALSE(selector->isConnectionUnderWay());
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
@@ -229,7 +229,7 @@ TEST_F(WiFiFixture, ACancelBeforeTheJoinStopsTheWorkerBeforeItsNextCommand)
     timings.settleMs = 2000;
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
-    ASSERT_TRUE(pumpUntil([&] { return tool.count("release") == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return tool.count("release") == 1; }));
     selector->cancelConnection();
     finishAttempt();
     EXPECT_EQ(tool.count("join"), 0);

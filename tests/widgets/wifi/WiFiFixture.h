@@ -9,18 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Runs the message loop until the condition holds or the time is up. */
-inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        zor::test::runMessageLoop(10);
-    }
-    return true;
-}
+using zor::test::runMessageLoopUntil;
 
 // A selector against the fake tool, with short waits and no settling pauses.
 class WiFiFixture : public zor::test::HeadlessUiTest
@@ -80,7 +69,7 @@ protected:
     {
         click(selector, rowOf(selector, ssid));
         selector.getConnectButton().triggerClick();
-        pumpUntil([&] { return selector.getPasswordOverlay() != nullptr || selector.isConnectionUnderWay(); }, 1000);
+        runMessageLoopUntil([&] { return selector.getPasswordOverlay() != nullptr || selector.isConnectionUnderWay(); }, 1000);
     }
 
     static int rowOf(const q7juce::Q7WiFiSelector& selector, const juce::String& ssid)

@@ -201,7 +201,7 @@ TEST_F(WiFiFixture, CloseButtonCallsTheCloseActionOrDestroysTheSelector)
         auto selector = makeSelector();
         EXPECT_TRUE(selector->getCloseButton().isVisible());
         selector->getCloseButton().triggerClick();
-        pumpUntil([this] { return closeCalls == 1; }, 1000);
+        runMessageLoopUntil([this] { return closeCalls == 1; }, 1000);
         EXPECT_EQ(closeCalls, 1);
     }
 
