@@ -1,10 +1,10 @@
 #include "journey/Player.h"
 
-#include "ui/shell/ShellTestSupport.h"
+#include "support/MessageLoop.h"
 
 bool Player::waitUntil (const std::function<bool()>& done, int timeoutMs)
 {
-    return shell_test::pumpUntil (done, timeoutMs);
+    return zor::test::runMessageLoopUntil (done, timeoutMs);
 }
 
 juce::Point<float> Player::inWindow (juce::Component& target, juce::Point<float> localPoint) const

@@ -449,7 +449,7 @@ TEST_F (PlayerJourney, FirstSession)
     // from outside no longer received, closed with its "X".
     ASSERT_NE (mobile->settingsButton, nullptr);
     player->click (*mobile->settingsButton);
-    auto* mobileSettings = mobile->settingsPanel.get();
+    auto* mobileSettings = mobile->getSettingsPanel();
     ASSERT_NE (mobileSettings, nullptr);
     EXPECT_TRUE (mobileSettings->isShowing());
     EXPECT_EQ (mobileSettings->getTabs().getCurrentTabName(), "AUDIO");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "processor/core/ProcessorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/online/LoopbackServer.h"
 
 #include "online/HttpExchange.h"
@@ -13,28 +14,10 @@
 namespace online_test
 {
 
-// Runs the message loop until `done` holds or the time is up; true when it holds.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMs);
-    while (!done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-    }
-    return true;
-}
-
 // A JSON object from name/value pairs (rules, patches, releases).
 inline juce::var json(std::initializer_list<juce::NamedValueSet::NamedValue> fields)
 {
     return test::LoopbackServer::object(fields);
-}
-
-inline void pumpFor(int ms)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(ms);
 }
 
 inline double elapsedMs(double sinceHiRes)

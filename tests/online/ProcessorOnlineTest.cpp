@@ -5,7 +5,7 @@
 
 #include "engine/ZorCore.h"
 #include "processor/ProgramXml.h"
-#include "widgets/Q7AlertComponent.h"
+#include "support/Alerts.h"
 
 #include <juce_cryptography/juce_cryptography.h>
 
@@ -14,8 +14,8 @@
 #include <thread>
 
 using online_test::json;
-using online_test::pumpFor;
-using online_test::pumpUntil;
+using zor::test::runMessageLoop;
+using zor::test::runMessageLoopUntil;
 
 namespace
 {
@@ -83,7 +83,7 @@ protected:
         const int before = listener.count("fetched");
         if (!processor->fetchPatchListIfDue())
             return false;
-        return pumpUntil([&] { return listener.count("fetched") > before; });
+        return runMessageLoopUntil([&] { return listener.count("fetched") > before; });
     }
 
     std::unique_ptr<ZorAudioProcessor> processor;
@@ -118,8 +118,8 @@ TEST_F(ProcessorOnline, RefetchOnlyAfterAListWithRecordsIsOlderThan299999Ms)
     fakeNow += 300000;
     ASSERT_TRUE(processor->fetchPatchListIfDue());
     const int notifications = listener.count("fetched");
-    pumpUntil([&] { return !processor->fetchThread.isThreadRunning(); });
-    pumpFor(100);
+    runMessageLoopUntil([&] { return !processor->fetchThread.isThreadRunning(); });
+    runMessageLoop(100);
     EXPECT_EQ(listener.count("fetched"), notifications);
     EXPECT_EQ(processor->allPatches.size(), 2);
     EXPECT_EQ(processor->lastPatchFetchMs.load(), lastFetch);
@@ -173,7 +173,7 @@ TEST_F(ProcessorOnline, SortNotifiesAndANewFilterRestoresReplyOrder)
     processor->sortPatchList("programName", true);
     EXPECT_EQ(names(processor->filteredPatches), juce::StringArray("Alpha", "bravo", "charlie"));
     EXPECT_EQ(listener.count("fetched"), before);  // posted, not called
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("fetched") == before + 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("fetched") == before + 1; }));
 
     processor->setPatchFilter("");
     EXPECT_EQ(names(processor->filteredPatches), juce::StringArray("charlie", "Alpha", "bravo"));
@@ -193,7 +193,7 @@ TEST_F(ProcessorOnline, DownloadStoresTheTextInTheShownRecordOnlyAndLoadsIt)
 
     processor->downloadServerPatchData(0);
     EXPECT_TRUE(listener.calls.isEmpty() || listener.calls.size() == 1);  // nothing reported yet
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("downloaded") == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("downloaded") == 1; }));
     EXPECT_EQ(listener.calls.strings.getLast(), "downloaded 0");
     EXPECT_EQ(processor->filteredPatches[0].programText, program->toString());
     EXPECT_TRUE(processor->allPatches[0].programText.isEmpty());
@@ -201,21 +201,21 @@ TEST_F(ProcessorOnline, DownloadStoresTheTextInTheShownRecordOnlyAndLoadsIt)
     // Already there: nothing is sent, the notification still comes.
     const int requestsBefore = server.getRequests().size();
     processor->downloadServerPatchData(0);
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("downloaded") == 2; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("downloaded") == 2; }));
     EXPECT_EQ(server.getRequests().size(), requestsBefore);
 
     processor->loadServerPatch(0);
     EXPECT_EQ(processor->getCurrentProgramName(), "From The Library");
 
     processor->downloadServerPatchData(1);
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("downloadFailed") == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("downloadFailed") == 1; }));
     EXPECT_EQ(listener.calls.strings.getLast(), "downloadFailed 1 Downloaded size was 0.");
 
     // Out of range: nothing.
     processor->downloadServerPatchData(5);
     processor->downloadServerPatchData(-1);
     processor->loadServerPatch(7);
-    pumpFor(100);
+    runMessageLoop(100);
     EXPECT_EQ(listener.count("download"), 3);
 
     // A new filter drops the downloaded text.
@@ -275,12 +275,12 @@ TEST_F(ProcessorOnline, DeleteRemovesEveryRecordOfThePatchOnlyOnSuccess)
     ASSERT_TRUE(fetch());
 
     processor->deleteServerPatch(1);  // bob's: refused by the server
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("deleteFailed") == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("deleteFailed") == 1; }));
     EXPECT_EQ(listener.calls.strings.getLast(), "deleteFailed u2 forbidden: ");
     EXPECT_EQ(processor->filteredPatches.size(), 3);
 
     processor->deleteServerPatch(0);
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("deleted") == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("deleted") == 1; }));
     EXPECT_EQ(listener.calls.strings.getLast(), "deleted u1");
     EXPECT_EQ(names(processor->filteredPatches), juce::StringArray("Other"));
     EXPECT_EQ(names(processor->allPatches), juce::StringArray("Other"));
@@ -288,7 +288,7 @@ TEST_F(ProcessorOnline, DeleteRemovesEveryRecordOfThePatchOnlyOnSuccess)
     // A server error is a failure: nothing is removed locally.
     server.addRule({ { "path", "/delete/" }, { "status", 500 }, { "body", "<html>oops</html>" } });
     processor->deleteServerPatch(0);
-    ASSERT_TRUE(pumpUntil([&] { return listener.count("deleteFailed") == 2; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("deleteFailed") == 2; }));
     EXPECT_EQ(listener.calls.strings.getLast(), "deleteFailed u2 The server reported an error (HTTP 500).");
     EXPECT_EQ(processor->allPatches.size(), 1);
 }
@@ -345,12 +345,7 @@ TEST_F(ProcessorOnline, UploadSendsWhatWasGatheredOnTheMessageThread)
     EXPECT_EQ(result.load(), 0);
 
     q7juce::Q7AlertComponent* alert = nullptr;
-    ASSERT_TRUE(pumpUntil([&] {
-        alert = view->getNumChildComponents() > 0
-                    ? dynamic_cast<q7juce::Q7AlertComponent*>(view->getChildComponent(view->getNumChildComponents() - 1))
-                    : nullptr;
-        return alert != nullptr;
-    }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return (alert = zor::test::alertOver(*view)) != nullptr; }));
     EXPECT_EQ(alert->getTitleLabel().getText(), "Upload Error");
     EXPECT_EQ(alert->getMessageLabel().getText(), "Server down");
     EXPECT_EQ(alert->getNumButtons(), 1);
@@ -423,6 +418,6 @@ TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsWithinASecond)
     processor->removeListener(&listener);
     processor.reset();
     EXPECT_LT(online_test::elapsedMs(started), 1000.0);
-    pumpFor(100);  // anything posted by then finds no processor
+    runMessageLoop(100);  // anything posted by then finds no processor
     EXPECT_EQ(listener.count("fetched"), 0);
 }

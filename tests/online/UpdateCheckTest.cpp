@@ -6,11 +6,11 @@
 #include "online/UpdateCheck.h"
 #include "online/WebPageOpener.h"
 #include "platform/AppGroupContainer.h"
-#include "widgets/Q7AlertComponent.h"
+#include "support/Alerts.h"
 
 using online_test::json;
-using online_test::pumpFor;
-using online_test::pumpUntil;
+using zor::test::runMessageLoop;
+using zor::test::runMessageLoopUntil;
 namespace uc = zor::updatecheck;
 
 TEST(UpdateVersion, ComparesPartsAsNumbers)
@@ -117,17 +117,11 @@ protected:
         // Close any alert left open.
         while (auto* a = alert())
             a->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-        EXPECT_TRUE(pumpUntil([] { return uc::detail::getRunningWorkerCount() == 0; }, 10000));
+        EXPECT_TRUE(runMessageLoopUntil([] { return uc::detail::getRunningWorkerCount() == 0; }, 10000));
         ServerTest::TearDown();
     }
 
-    q7juce::Q7AlertComponent* alert()
-    {
-        for (int i = anchor.getNumChildComponents(); --i >= 0;)
-            if (auto* a = dynamic_cast<q7juce::Q7AlertComponent*>(anchor.getChildComponent(i)))
-                return a;
-        return nullptr;
-    }
+    q7juce::Q7AlertComponent* alert() { return zor::test::alertOver(anchor); }
 
     juce::String setting(const char* key)
     {
@@ -267,7 +261,7 @@ TEST_F(UpdateCheck, WorkerAsksTheServiceAndOffersANewerRelease)
           { "latest", json({ { "mac", json({ { "version", "1.50.100" } }) } }) } }));
 
     uc::maybeStartUpdateCheck(anchor, "zor3", "1.50.91");
-    ASSERT_TRUE(pumpUntil([&] { return alert() != nullptr; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return alert() != nullptr; }));
     EXPECT_TRUE(alert()->getMessageLabel().getText().endsWith("Latest: 1.50.100"));
 
     const auto requests = server.getRequests();
@@ -344,8 +338,8 @@ TEST_F(UpdateCheck, NothingHappensWhenDisabledUnconfiguredOrTheEditorIsGone)
         uc::maybeStartUpdateCheck(editor, "zor3", "1.50.91");
         EXPECT_EQ(uc::detail::getRunningWorkerCount(), 1);
     }
-    ASSERT_TRUE(pumpUntil([] { return uc::detail::getRunningWorkerCount() == 0; }));
-    pumpFor(100);
+    ASSERT_TRUE(runMessageLoopUntil([] { return uc::detail::getRunningWorkerCount() == 0; }));
+    runMessageLoop(100);
     EXPECT_EQ(server.getRequests().size(), 1);
     EXPECT_EQ(setting(uc::lastPromptKey), "<missing>");
 }

@@ -14,6 +14,8 @@
 // - Pixels: paint() renders the component and its children exactly as on screen (software
 //   renderer) at the given scale; compare with near() because of anti-aliasing and blending.
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,34 +66,6 @@ protected:
 inline juce::Image paint (juce::Component& component, float scale = 1.0f)
 {
     return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-}
-
-// Delivers posted messages (button clicks, async callbacks) and runs timers for `ms`.
-inline void runMessageLoop (int ms = 20)
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
-}
-
-// Runs the message loop until `done` holds or the time is up; true when it holds.
-inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > deadline)
-            return false;
-        runMessageLoop (5);
-    }
-    return true;
-}
-
-// Delivers every message posted before the call, however busy the machine: a marker posted
-// now runs after them. False when the marker did not run within the time.
-inline bool deliverPostedMessages (int timeoutMs = 20000)
-{
-    auto delivered = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
-    return runMessageLoopUntil ([delivered] { return delivered->load(); }, timeoutMs);
 }
 
 // True when every channel of `actual` lies within `tolerance` of `expected`.

@@ -5,7 +5,10 @@
 // tests and the snapshot tool.
 
 #include "ui/ZorImages.h"
+#include "ui/browsers/IphoneProgramListForWrite.h"
+#include "ui/settings/IphoneSettingsComponent.h"
 #include "ui/shell/MainComponentBase.h"
+#include "ui/views/IphoneLiveViewComponent.h"
 #include "widgets/Q7Led.h"
 
 namespace zor::test
@@ -110,6 +113,19 @@ public:
         pitchBend { zor::images::bipolarIndicatorStrip(), zor::images::indicatorFrames };
     juce::MidiKeyboardComponent keyboardComponent;
     juce::AudioVisualiserComponent visualiserComponent;
+
+protected:
+    // The mobile view's panels.
+    std::unique_ptr<juce::Component> createPanel (Panel panel) override
+    {
+        switch (panel)
+        {
+            case Panel::writeToSlot: return std::make_unique<IphoneProgramListForWrite> (processor);
+            case Panel::settings:    return std::make_unique<IphoneSettingsComponent> (processor);
+            case Panel::liveView:    return std::make_unique<IphoneLiveViewComponent> (processor);
+        }
+        return nullptr;
+    }
 
 private:
     std::vector<juce::Button*> buttons()

@@ -220,6 +220,14 @@ void ZorAudioProcessorEditor::showInfo (bool show)
     openPanel (*infoPanel);
 }
 
+void ZorAudioProcessorEditor::dismissPanel (juce::Component& panel)
+{
+    if (&panel == settingsPanel.get())
+        showSettings (false);
+    else if (&panel == infoPanel.get())
+        showInfo (false);
+}
+
 void ZorAudioProcessorEditor::setFullScreen (bool on)
 {
     if (! isStandaloneApplication())

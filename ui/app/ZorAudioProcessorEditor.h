@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/EditorControl.h"
 #include "processor/ZorAudioProcessor.h"
+#include "ui/shell/ViewHost.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -19,7 +19,7 @@ class MacInfoComponent;
 // program comment). Both views are created on first use and kept while the other is shown,
 // so each keeps its open panels. Message thread only.
 class ZorAudioProcessorEditor : public juce::AudioProcessorEditor,
-                                public ZorEditorControl,
+                                public ViewHost,
                                 private juce::Timer
 {
 public:
@@ -39,17 +39,15 @@ public:
     void setPendingSize (int width, int height) override;
     juce::Component* getCurrentView() override { return currentView; }
 
-    // Opens (show) or closes the program browser of the view shown. Opening while one is
-    // open does nothing.
-    void showProgramList (bool show, bool writeMode);
+    // ViewHost
+    void showProgramList (bool show, bool writeMode) override;
+    void showSettings (bool show) override;
+    void showInfo (bool show) override;
+    void dismissPanel (juce::Component& panel) override;
+    void setFullScreen (bool on) override;
+    bool isFullScreen() const override { return fullScreen; }
+
     bool isProgramListOpen() const { return desktopProgramList != nullptr || mobileProgramList != nullptr; }
-    // Opens the settings panel (replacing an open one) or closes it.
-    void showSettings (bool show);
-    // Opens the program comment panel (an open one stays) or closes it.
-    void showInfo (bool show);
-    // Kiosk-mode full screen; only in the standalone application.
-    void setFullScreen (bool on);
-    bool isFullScreen() const { return fullScreen; }
 
     // What the editor holds, for the views and for tests.
     MacCardComponent* getDesktopView() const { return desktopView.get(); }

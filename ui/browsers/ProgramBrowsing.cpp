@@ -1,7 +1,7 @@
 #include "ui/browsers/ProgramBrowsing.h"
 
 #include "processor/ZorAudioProcessor.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 #include "widgets/Q7AlertComponent.h"
 
 namespace ProgramBrowsing
@@ -48,13 +48,13 @@ void finish (ZorAudioProcessor& processor)
 
 void close (ZorAudioProcessor& processor)
 {
-    if (auto* editor = ZorAudioProcessorEditor::of (processor))
+    if (auto* editor = ViewHost::of (processor))
         editor->showProgramList (false, false);
 }
 
 juce::Component* alertParent (ZorAudioProcessor& processor)
 {
-    if (auto* editor = ZorAudioProcessorEditor::of (processor))
+    if (auto* editor = ViewHost::of (processor))
         return editor->getCurrentView();
     return nullptr;
 }

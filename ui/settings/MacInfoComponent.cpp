@@ -1,7 +1,7 @@
 #include "ui/settings/MacInfoComponent.h"
 
 #include "engine/ZorCore.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 
 MacInfoComponent::MacInfoComponent (ZorAudioProcessor* p) : processor (p)
 {
@@ -96,7 +96,6 @@ void MacInfoComponent::buttonClicked (juce::Button* button)
 
     // The editor removes this panel from the view and deletes it: nothing of it may be
     // touched afterwards.
-    auto* editor = ZorAudioProcessorEditor::of (*processor);
-    if (editor != nullptr && editor->getInfoPanel() == this)
-        editor->showInfo (false);
+    if (auto* host = ViewHost::of (*processor))
+        host->dismissPanel (*this);
 }

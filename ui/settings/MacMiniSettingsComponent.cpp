@@ -8,7 +8,7 @@ using Placement = SettingsPanel::Placement;
 
 // In creation order; later rows lie above earlier ones.
 const SettingsPanel::Row rows[] = {
-    { Kind::closeButton, "X", { 252, 8, 24, 24 }, 0.0f, Slot::none, Placement::fromCentre },
+    { Kind::whiteTextButton, "X", { 252, 8, 24, 24 }, 0.0f, Slot::close, Placement::fromCentre },
     { Kind::title, "SETTINGS", { 8, 8, 128, 24 }, 24.0f },
     { Kind::textButton, "Open Audio and MIDI Setup...", { 24, 120, 248, 24 }, 0.0f, Slot::audioSettings },
     { Kind::toggle, "Save presets on iCloud", { 296, 216, 248, 24 }, 0.0f, Slot::icloud },

@@ -9,7 +9,7 @@ using Placement = SettingsPanel::Placement;
 // In creation order; later rows lie above earlier ones.
 const SettingsPanel::Row rows[] = {
     { Kind::title, "SETTINGS", { 32, 8, 136, 24 }, 24.0f, Slot::none, Placement::fixed, true },
-    { Kind::closeButton, "X", { 8, 8, 24, 24 } },
+    { Kind::whiteTextButton, "X", { 8, 8, 24, 24 }, 0.0f, Slot::close },
     { Kind::textButton, "Open Audio and MIDI Setup...", { 32, 72, 248, 24 }, 0.0f, Slot::audioSettings },
     { Kind::toggle, "Save programs on iCloud", { 312, 192, 248, 24 }, 0.0f, Slot::icloud },
     { Kind::label, "Knob Mode", { 592, 64, 104, 24 }, 15.0f },

@@ -1,6 +1,5 @@
 #include "ui/settings/SettingsPanel.h"
 
-#include "ui/app/ZorAudioProcessorEditor.h"
 #include "widgets/Q7TextEditor.h"
 
 namespace
@@ -60,8 +59,6 @@ void SettingsPanel::build (const Row* rows, size_t numRows)
             control.setBounds (row.bounds);
 
         bind (row.slot, control);
-        if (row.kind == Kind::closeButton)
-            close = dynamic_cast<juce::Button*> (&control);
     }
 }
 
@@ -86,7 +83,6 @@ std::unique_ptr<juce::Component> SettingsPanel::makeControl (const Row& row)
             label->addListener (this);
             return label;
         }
-        case Kind::closeButton:
         case Kind::whiteTextButton:
         {
             auto button = makeTextButton (row);
@@ -196,10 +192,7 @@ void SettingsPanel::resized()
 //==============================================================================
 void SettingsPanel::buttonClicked (juce::Button* button)
 {
-    if (button != nullptr && button == close)
-        closePanel(); // returns with this panel deleted
-    else
-        handleButton (button);
+    handleButton (button); // "X" returns with this panel deleted
 }
 
 void SettingsPanel::comboBoxChanged (juce::ComboBox* box)
@@ -213,9 +206,3 @@ void SettingsPanel::sliderValueChanged (juce::Slider* slider)
     handleTuningSliderChange (slider);
 }
 
-void SettingsPanel::closePanel()
-{
-    auto* editor = ZorAudioProcessorEditor::of (*processor);
-    if (editor != nullptr && editor->getSettingsPanel() == this)
-        editor->showSettings (false);
-}

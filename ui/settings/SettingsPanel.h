@@ -10,9 +10,8 @@
 // What the settings panels over the main view share: they are tables of controls. A panel
 // lists its rows (kind, caption, bounds, font, slot); build() creates them in table order as
 // visible children, decorates them, registers the panel as their listener and hands each to
-// its slot of SettingsComponentBase. A panel the editor opens closes itself with its own
-// "X" (a closeButton row, no slot); the mobile panel and its pages hand their "X" to the
-// base's close slot instead. Every other click goes to the base, and the controller boxes and
+// its slot of SettingsComponentBase. Every click goes to the base (the "X" in the close slot
+// closes the panel, whether a view or the editor opened it), and the controller boxes and
 // the tuning slider to the base's helpers.
 class SettingsPanel : public SettingsComponentBase,
                       public juce::Button::Listener,
@@ -25,8 +24,7 @@ public:
     {
         title,          // font height given, text 0xc0ffffff
         label,          // font height given, the look-and-feel's text colour
-        closeButton,    // the panel's own "X": grey, lighter when on, white text; closes the panel
-        whiteTextButton, // looks like the close button, acts through its slot
+        whiteTextButton, // grey, lighter when on, white text; acts through its slot (the "X": close)
         textButton,     // grey
         toggle,
         comboBox,
@@ -72,17 +70,13 @@ public:
     int numControls() const { return (int) controls.size(); }
 
     // The panel's "X".
-    juce::Button* getCloseButton() const { return close; }
+    juce::Button* getCloseButton() const { return closeButton; }
 
     static inline const juce::Colour background { 0xff323e44 };
 
 protected:
     template <size_t N>
     void build (const Row (&rows)[N]) { build (rows, N); }
-
-    // Removes this panel from the view it covers and deletes it, when it is the editor's
-    // open settings panel. Nothing of the panel may be touched afterwards.
-    void closePanel();
 
 private:
     void build (const Row* rows, size_t numRows);
@@ -91,7 +85,6 @@ private:
 
     const Row* table = nullptr;
     std::vector<std::unique_ptr<juce::Component>> controls; // table order
-    juce::Button* close = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SettingsPanel)
 };

@@ -3,9 +3,6 @@
 #include "engine/ZorCore.h"
 #include "online/UpdateCheck.h"
 #include "processor/PatchMD5.h"
-#include "ui/browsers/IphoneProgramListForWrite.h"
-#include "ui/settings/IphoneSettingsComponent.h"
-#include "ui/views/IphoneLiveViewComponent.h"
 #include "widgets/Q7Led.h"
 
 namespace

@@ -14,9 +14,6 @@
 #include <memory>
 
 namespace q7juce { class Q7Led; }
-class IphoneProgramListForWrite;
-class IphoneSettingsComponent;
-class IphoneLiveViewComponent;
 
 // The base of every main view (and, through IphoneEditorBase, of every section page): the
 // program number and name with the edited mark, renaming, the controller indicators and the
@@ -25,7 +22,8 @@ class IphoneLiveViewComponent;
 //
 // A subclass creates only the controls it shows, stores their addresses in the optional
 // pointers below and calls initialize() last in its constructor. Every pointer left null is
-// skipped.
+// skipped. A subclass that sets the write, settings or live view button makes the panel it
+// opens (createPanel); the base opens, holds and closes it.
 //
 // Threads: audioBlockProcessed comes on the audio thread and only feeds the visualiser; the
 // program callbacks only set `dirty` and trigger the asynchronous update; everything else runs
@@ -81,8 +79,9 @@ public:
     // Closes one of this view's panels (the write-to-slot picker, the settings panel, the live
     // view); any other component is left alone.
     void closePanel (juce::Component* panel);
-    // The settings panel's "X": closes the panel at once (the panel that asks is deleted).
-    void closeSettingsPage() override;
+    // The settings panel's "X": closes the panel at once when it is this view's (the panel
+    // that asks is deleted).
+    bool closeSettingsPage (juce::Component& page) override;
     void uploadCurrentProgram();
     void saveCurrentProgram();
 
@@ -117,9 +116,11 @@ public:
     ZorAudioProcessor* const processor;
     juce::MidiKeyboardState keyboardState;
 
-    std::unique_ptr<IphoneProgramListForWrite> programWriteList;
-    std::unique_ptr<IphoneSettingsComponent> settingsPanel;
-    std::unique_ptr<IphoneLiveViewComponent> liveView;
+    // The panels open over this view: the write-to-slot picker, the settings panel, the
+    // live view.
+    std::unique_ptr<juce::Component> programWriteList;
+    std::unique_ptr<juce::Component> settingsPanel;
+    std::unique_ptr<juce::Component> liveView;
 
     std::atomic<bool> dirty { true };
     std::atomic<bool> liveViewOpen { false };
@@ -148,10 +149,18 @@ public:
     juce::Button* liveViewButton = nullptr;
 
 protected:
+    enum class Panel { writeToSlot, settings, liveView };
+
+    // The panel a button of this view opens, made for this view's processor; null (the
+    // default) opens nothing.
+    virtual std::unique_ptr<juce::Component> createPanel (Panel) { return nullptr; }
+
     // Where a finished save moves the temporary file; a test can make it fail.
     virtual bool moveSavedProgram (const juce::File& temporary, const juce::File& target);
 
 private:
+    // Replaces the panel in `slot` by a new one of the kind and lays it over this view.
+    void openPanel (Panel kind, std::unique_ptr<juce::Component>& slot);
     void renameCurrentProgram();
     void updateKeyWidth();
     void finishSave (const juce::File& temporary, const juce::File& chosen);

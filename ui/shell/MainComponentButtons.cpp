@@ -6,25 +6,10 @@
 #include "platform/FileChooser.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
-#include "ui/browsers/IphoneProgramListForWrite.h"
-#include "ui/settings/IphoneSettingsComponent.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
-#include "ui/views/IphoneLiveViewComponent.h"
+#include "ui/shell/ViewHost.h"
 #include "widgets/Q7AlertComponent.h"
 
 #include <cstdio>
-
-namespace
-{
-template <typename Panel>
-void openPanel (MainComponentBase& view, std::unique_ptr<Panel>& slot)
-{
-    slot.reset();
-    slot = std::make_unique<Panel> (view.processor);
-    view.addAndMakeVisible (*slot);
-    slot->toFront (false);
-}
-} // namespace
 
 void MainComponentBase::handleButton (juce::Button* button)
 {
@@ -33,7 +18,7 @@ void MainComponentBase::handleButton (juce::Button* button)
 
     if (button == programListButton)
     {
-        if (auto* editor = ZorAudioProcessorEditor::of (*processor))
+        if (auto* editor = ViewHost::of (*processor))
             editor->showProgramList (true, false);
     }
     else if (button == prevButton)
@@ -50,13 +35,13 @@ void MainComponentBase::handleButton (juce::Button* button)
     }
     else if (button == infoButton)
     {
-        if (auto* editor = ZorAudioProcessorEditor::of (*processor))
+        if (auto* editor = ViewHost::of (*processor))
             editor->showInfo (true);
     }
     else if (button == saveToSlotButton)
-        openPanel (*this, programWriteList);
+        openPanel (Panel::writeToSlot, programWriteList);
     else if (button == settingsButton)
-        openPanel (*this, settingsPanel);
+        openPanel (Panel::settings, settingsPanel);
     else if (button == uploadButton)
         uploadCurrentProgram();
     else if (button == keyboardButton)
@@ -68,6 +53,16 @@ void MainComponentBase::handleButton (juce::Button* button)
     }
     else if (button == liveViewButton)
         setLiveView (true);
+}
+
+void MainComponentBase::openPanel (Panel kind, std::unique_ptr<juce::Component>& slot)
+{
+    slot.reset();
+    slot = createPanel (kind);
+    if (slot == nullptr)
+        return;
+    addAndMakeVisible (*slot);
+    slot->toFront (false);
 }
 
 void MainComponentBase::stepKeyboardOctave (juce::MidiKeyboardComponent& keyboard, bool up)
@@ -98,7 +93,7 @@ void MainComponentBase::setLiveView (bool on)
     if (on)
     {
         liveViewOpen = true;
-        openPanel (*this, liveView);
+        openPanel (Panel::liveView, liveView);
         return;
     }
 
@@ -124,9 +119,12 @@ void MainComponentBase::closePanel (juce::Component* panel)
         setLiveView (false);
 }
 
-void MainComponentBase::closeSettingsPage()
+bool MainComponentBase::closeSettingsPage (juce::Component& page)
 {
+    if (&page != settingsPanel.get())
+        return false;
     closePanel (settingsPanel.get());
+    return true;
 }
 
 //==============================================================================

@@ -4,7 +4,7 @@
 #include "processor/ProgramBankServices.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/SettingsPageHost.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,10 +108,10 @@ void SettingsComponentBase::initialize()
 
     if (fullScreenToggle != nullptr)
     {
-        auto* editor = ZorAudioProcessorEditor::of (*processor);
+        auto* editor = ViewHost::of (*processor);
         setToggle (fullScreenToggle, editor != nullptr && editor->isFullScreen());
         fullScreenToggle->onClick = [this] {
-            if (auto* openEditor = ZorAudioProcessorEditor::of (*processor))
+            if (auto* openEditor = ViewHost::of (*processor))
                 openEditor->setFullScreen (fullScreenToggle->getToggleState());
         };
     }
@@ -263,7 +263,7 @@ void SettingsComponentBase::handleButton (juce::Button* button)
     else if (button == mobileSizeSmallButton || button == mobileSizeLargeButton)
     {
         p.mobileEditorSize = button == mobileSizeSmallButton ? 1 : 2;
-        if (auto* editor = ZorAudioProcessorEditor::of (p))
+        if (auto* editor = ViewHost::of (p))
             editor->applyMobileViewSize (p.mobileEditorSize);
     }
     else if (button == audioSettingsButton)
@@ -445,8 +445,12 @@ void SettingsComponentBase::openWifiSelector()
 
 void SettingsComponentBase::closeSettingsPage()
 {
-    // The view that opened this page owns it (or the page it sits on) and deletes it: nothing
-    // of this object may be touched after the call.
+    // The view that opened this page owns it and deletes it, or else the editor whose panel
+    // it is: nothing of this object may be touched after either closes it.
     if (auto* host = dynamic_cast<SettingsPageHost*> (getParentComponent()))
-        host->closeSettingsPage();
+        if (host->closeSettingsPage (*this))
+            return;
+    if (processor != nullptr)
+        if (auto* editor = ViewHost::of (*processor))
+            editor->dismissPanel (*this);
 }

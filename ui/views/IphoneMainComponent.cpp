@@ -2,6 +2,7 @@
 
 #include "ui/LoadingComponent.h"
 #include "ui/browsers/IphoneMiniProgramList.h"
+#include "ui/browsers/IphoneProgramListForWrite.h"
 #include "ui/pages/IphoneAmpEditor.h"
 #include "ui/pages/IphoneChorusEditor.h"
 #include "ui/pages/IphoneDelayEditor.h"
@@ -18,8 +19,10 @@
 #include "ui/pages/IphonePitchGlideEditor.h"
 #include "ui/pages/IphoneReverbEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
+#include "ui/settings/IphoneSettingsComponent.h"
 #include "ui/shell/StandaloneServices.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
+#include "ui/views/IphoneLiveViewComponent.h"
 #include "ui/views/ViewControls.h"
 #include "widgets/Q7Led.h"
 
@@ -226,6 +229,32 @@ void IphoneMainComponent::addSectionTabs()
     sectionTabs->setCurrentTabIndex (1);
 }
 
+std::unique_ptr<juce::Component> IphoneMainComponent::createPanel (Panel panel)
+{
+    switch (panel)
+    {
+        case Panel::writeToSlot: return std::make_unique<IphoneProgramListForWrite> (processor);
+        case Panel::settings:    return std::make_unique<IphoneSettingsComponent> (processor);
+        case Panel::liveView:    return std::make_unique<IphoneLiveViewComponent> (processor);
+    }
+    return nullptr;
+}
+
+IphoneProgramListForWrite* IphoneMainComponent::getWritePicker() const
+{
+    return dynamic_cast<IphoneProgramListForWrite*> (programWriteList.get());
+}
+
+IphoneSettingsComponent* IphoneMainComponent::getSettingsPanel() const
+{
+    return dynamic_cast<IphoneSettingsComponent*> (settingsPanel.get());
+}
+
+IphoneLiveViewComponent* IphoneMainComponent::getLiveView() const
+{
+    return dynamic_cast<IphoneLiveViewComponent*> (liveView.get());
+}
+
 IphoneMainComponent::~IphoneMainComponent()
 {
     // Nothing may reach the view from the processor or the keyboard while its controls go.
@@ -296,7 +325,7 @@ void IphoneMainComponent::buttonClicked (juce::Button* button)
         processor->loadCurrentProgramWithUI();
     else if (button == listButton.get())
     {
-        if (auto* editor = ZorAudioProcessorEditor::of (*processor))
+        if (auto* editor = ViewHost::of (*processor))
             editor->showProgramList (true, false);
     }
     else

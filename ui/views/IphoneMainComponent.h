@@ -9,6 +9,9 @@
 #include <memory>
 
 class LoadingComponent;
+class IphoneLiveViewComponent;
+class IphoneProgramListForWrite;
+class IphoneSettingsComponent;
 namespace q7juce { class Q7Led; }
 
 // The mobile main view, 568 x 320: seven section pagers in a tab component with its tabs at the
@@ -43,9 +46,17 @@ public:
     juce::Button& getListButton() { return *listButton; }
     LoadingComponent* getLoadingOverlay() const { return loadingOverlay.get(); }
 
+    // The panels this view's buttons open, while they are open; null otherwise.
+    IphoneProgramListForWrite* getWritePicker() const;
+    IphoneSettingsComponent* getSettingsPanel() const;
+    IphoneLiveViewComponent* getLiveView() const;
+
     // Lays the loading overlay over the whole view (once the wave tables are ready the next
     // tick fades it away).
     void showLoadingOverlay();
+
+protected:
+    std::unique_ptr<juce::Component> createPanel (Panel) override;
 
 private:
     void addSectionTabs();

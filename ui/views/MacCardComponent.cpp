@@ -7,8 +7,9 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/SectionPage.h"
-#include "ui/app/ZorAudioProcessorEditor.h"
+#include "ui/shell/ViewHost.h"
 #include "ui/views/MacCardTabs.h"
+#include "ui/views/ViewControls.h"
 #include "widgets/Q7Led.h"
 
 namespace
@@ -185,13 +186,7 @@ juce::Label& MacCardComponent::addLabel (std::unique_ptr<juce::Label>& holder, c
 
 std::unique_ptr<juce::ImageButton> MacCardComponent::makeImageButton (int icon)
 {
-    using zor::images::IconState;
-    const auto which = static_cast<HeaderIcon> (icon);
-    auto button = std::make_unique<juce::ImageButton>();
-    button->setImages (false, true, true,
-                       zor::images::headerIcon (which, IconState::normal), 1.0f, juce::Colours::transparentBlack,
-                       zor::images::headerIcon (which, IconState::over), 1.0f, juce::Colours::transparentBlack,
-                       zor::images::headerIcon (which, IconState::down), 1.0f, juce::Colours::transparentBlack);
+    auto button = zor::views::makeIconButton (static_cast<HeaderIcon> (icon));
     button->addListener (this);
     button->setSize (40, 40);
     addAndMakeVisible (*button);
@@ -237,10 +232,7 @@ void MacCardComponent::buildHeader()
 void MacCardComponent::buildBottomStrip()
 {
     auto octaveButton = [this] (std::unique_ptr<juce::TextButton>& holder, const char* text, int x) {
-        holder = std::make_unique<juce::TextButton> (text);
-        holder->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                                   | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
-        holder->setColour (juce::TextButton::buttonColourId, juce::Colour (0xff505050));
+        holder = zor::views::makeOctaveButton (text);
         holder->addListener (this);
         addAndMakeVisible (*holder);
         holder->setBounds (x, 896, 32, 64);
@@ -263,8 +255,7 @@ void MacCardComponent::buildBottomStrip()
         const auto& row = indicatorRows[i];
         addLabel (indicatorLabels[(size_t) i], row.label, 10.0f, juce::Font::plain, juce::Justification::centredLeft, false)
             .setBounds (row.labelBounds);
-        auto strip = row.bipolar ? zor::images::bipolarIndicatorStrip() : zor::images::unipolarIndicatorStrip();
-        indicators[(size_t) i] = std::make_unique<q7juce::Q7Led> (strip, zor::images::indicatorFrames);
+        indicators[(size_t) i] = zor::views::makeIndicator (row.bipolar);
         addAndMakeVisible (*indicators[(size_t) i]);
         indicators[(size_t) i]->setBounds (row.ledBounds);
     }
@@ -408,7 +399,7 @@ void MacCardComponent::labelTextChanged (juce::Label*)
 
 void MacCardComponent::buttonClicked (juce::Button* button)
 {
-    auto* editor = ZorAudioProcessorEditor::of (*processor);
+    auto* editor = ViewHost::of (*processor);
     if (button == settingsButton.get())
     {
         if (editor != nullptr)

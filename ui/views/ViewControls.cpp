@@ -78,6 +78,14 @@ std::unique_ptr<juce::ImageButton> makeIconButton (zor::images::HeaderIcon icon)
     return button;
 }
 
+std::unique_ptr<juce::TextButton> makeOctaveButton (const juce::String& text)
+{
+    auto button = makeTextButton (text, buttonColour);
+    button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
+                               | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
+    return button;
+}
+
 void place (juce::Component& parent, juce::Component& child, juce::Rectangle<int> bounds)
 {
     if (! bounds.isEmpty())
@@ -90,13 +98,10 @@ void KeyboardStrip::addTo (juce::Component& parent, juce::MidiKeyboardState& sta
     top = stripTop;
     keyboard = std::make_unique<juce::MidiKeyboardComponent> (state, juce::MidiKeyboardComponent::horizontalKeyboard);
     place (parent, *keyboard);
-    octaveUp = makeTextButton (">", buttonColour);
+    octaveUp = makeOctaveButton (">");
     place (parent, *octaveUp);
-    octaveDown = makeTextButton ("<", buttonColour);
+    octaveDown = makeOctaveButton ("<");
     place (parent, *octaveDown, { 0, top, 29, 64 });
-    for (auto* b : { octaveUp.get(), octaveDown.get() })
-        b->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                              | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
 }
 
 void KeyboardStrip::layOut (int width) const

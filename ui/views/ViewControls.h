@@ -9,7 +9,7 @@
 
 namespace q7juce { class Q7Led; }
 
-// Control makers shared by the mobile main view and the live view.
+// Control makers shared by the main views (desktop card, mobile main view, live view).
 namespace zor::views
 {
 // A plain label: font height, plain style, not editable; its in-place editor draws black text
@@ -50,6 +50,10 @@ struct Indicators
 
 // The view's grey for its text buttons.
 inline const juce::Colour buttonColour { 0xff505050 };
+
+// An octave button of an on-screen keyboard: a text button in the button grey with all edges
+// connected.
+std::unique_ptr<juce::TextButton> makeOctaveButton (const juce::String& text);
 
 // Adds `child` to `parent` as a visible child, above the children added before it; a
 // non-empty `bounds` places it (an empty one leaves it to the parent's resized()).

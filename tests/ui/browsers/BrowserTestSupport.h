@@ -1,5 +1,6 @@
 #pragma once
 
+#include "support/Alerts.h"
 #include "ui/app/editor/EditorTestSupport.h"
 
 #include "processor/UserPresets.h"
@@ -19,7 +20,7 @@ using processor_test::RecordingListener;
 
 // A processor with its editor open (the way a host opens it), the bank read, and helpers to
 // look at what the browsers change.
-struct BrowserFixture : shell_test::EditorFixture
+struct BrowserFixture : app_test::EditorFixture
 {
     void SetUp() override
     {
@@ -54,11 +55,8 @@ struct BrowserFixture : shell_test::EditorFixture
     // The open Yes/No question over the editor's view, or null.
     q7juce::Q7AlertComponent* openAlert()
     {
-        if (auto* view = editor != nullptr ? editor->getCurrentView() : nullptr)
-            for (auto* child : view->getChildren())
-                if (auto* alert = dynamic_cast<q7juce::Q7AlertComponent*> (child))
-                    return alert;
-        return nullptr;
+        auto* view = editor != nullptr ? editor->getCurrentView() : nullptr;
+        return view != nullptr ? zor::test::alertOver (*view) : nullptr;
     }
 
     void answer (int button)

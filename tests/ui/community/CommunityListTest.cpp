@@ -31,7 +31,7 @@ public:
         for (auto c : text)
         {
             box.keyPressed (juce::KeyPress (0, 0, c));
-            pumpFor (5);
+            runMessageLoop (5);
         }
     }
 
@@ -40,8 +40,8 @@ public:
     {
         // While a backup is held the processor names the backup; wait for the text, then its load.
         list.getTable().selectRow (row);
-        pumpUntil ([&] { return processor->filteredPatches[row].programText.isNotEmpty(); });
-        pumpFor (50);
+        runMessageLoopUntil ([&] { return processor->filteredPatches[row].programText.isNotEmpty(); });
+        runMessageLoop (50);
     }
 };
 } // namespace
@@ -56,12 +56,12 @@ TEST_F (CommunityList_, FirstOpeningFetchesAndASecondWithinFiveMinutesDoesNot)
     fakeNow += 299999;
     openList<MacCommunityListComponent>();
     openList<IphoneCommunityListComponent>();
-    pumpFor (100);
+    runMessageLoop (100);
     EXPECT_EQ (requestsTo ("GET", "/patches"), 1);
 
     fakeNow += 1;
     openList<MacCommunityListComponent>();
-    EXPECT_TRUE (pumpUntil ([&] { return requestsTo ("GET", "/patches") == 2; }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return requestsTo ("GET", "/patches") == 2; }));
 }
 
 TEST_F (CommunityList_, TypingFiltersAtEveryKeystrokeIgnoringOuterSpacesAndXShowsAll)
@@ -88,7 +88,7 @@ TEST_F (CommunityList_, TypingFiltersAtEveryKeystrokeIgnoringOuterSpacesAndXShow
     EXPECT_EQ (processor->patchSearchText, "brig  x");
 
     list.getClearButton().triggerClick();
-    pumpFor (20);
+    runMessageLoop (20);
     EXPECT_TRUE (box.isEmpty());
     EXPECT_EQ (shownNames (list).size(), 3);
     EXPECT_EQ (processor->patchSearchText, "");
@@ -124,7 +124,7 @@ TEST_F (CommunityList_, AHeaderClickedTwiceSortsUpThenDownAndTheEmptyHeaderSorts
     for (auto& click : clicks)
     {
         header.columnClicked (click.column, {});
-        pumpFor (30);
+        runMessageLoop (30);
         EXPECT_EQ (shownNames (list), click.rows) << "column " << click.column;
     }
 }
@@ -185,7 +185,7 @@ TEST_F (CommunityList_, DeleteAsksThenDeletesOnYesOnlyAndReportsTheOutcome)
     EXPECT_EQ (alert->getTitleLabel().getText(), "Confirmation");
     EXPECT_EQ (alert->getMessageLabel().getText(), "Do you want to delete this item?");
     answer (*alert, 2);
-    pumpFor (100);
+    runMessageLoop (100);
     EXPECT_EQ (requestsTo ("DELETE", "/delete/"), 0);
     EXPECT_EQ (shownNames (list).size(), 3);
 
@@ -193,7 +193,7 @@ TEST_F (CommunityList_, DeleteAsksThenDeletesOnYesOnlyAndReportsTheOutcome)
     server.addRule ({ { "path", "/delete/" }, { "status", 500 }, { "body", "{\"error\": \"Not today\"}" } });
     button->triggerClick();
     answer (*waitForAlert(), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return topAlert() != nullptr && topAlert()->getTitleLabel().getText() == "Failed to delete patch"; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return topAlert() != nullptr && topAlert()->getTitleLabel().getText() == "Failed to delete patch"; }));
     EXPECT_TRUE (topAlert()->getMessageLabel().getText().startsWith ("Not today"));
     answer (*topAlert(), 1);
     EXPECT_EQ (shownNames (list).size(), 3);
@@ -202,7 +202,7 @@ TEST_F (CommunityList_, DeleteAsksThenDeletesOnYesOnlyAndReportsTheOutcome)
     server.clearRules();
     button->triggerClick();
     answer (*waitForAlert(), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return topAlert() != nullptr && topAlert()->getTitleLabel().getText() == "Patch deleted"; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return topAlert() != nullptr && topAlert()->getTitleLabel().getText() == "Patch deleted"; }));
     EXPECT_EQ (topAlert()->getMessageLabel().getText(), "The patch has been successfully deleted.");
     EXPECT_EQ (shownNames (list), juce::StringArray ("Bright Brass", "Brushed Bell"));
 }
@@ -217,10 +217,10 @@ TEST_F (CommunityList_, ADeleteAfterTheListChangedDeletesTheAskedPatchOrNothing)
     dynamic_cast<juce::Button*> (deleteButtonAt (list, 1))->triggerClick();
     auto* alert = waitForAlert();
     list.getTable().getHeader().columnClicked (1, {});
-    pumpFor (30);
+    runMessageLoop (30);
     ASSERT_EQ (shownNames (list), juce::StringArray ("Bright Brass", "Brushed Bell", "Dark Pad"));
     answer (*alert, 1);
-    ASSERT_TRUE (pumpUntil ([&] { return shownNames (list).size() == 2; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shownNames (list).size() == 2; }));
     EXPECT_EQ (shownNames (list), juce::StringArray ("Bright Brass", "Brushed Bell"));
     answer (*waitForAlert(), 1);
 
@@ -229,9 +229,9 @@ TEST_F (CommunityList_, ADeleteAfterTheListChangedDeletesTheAskedPatchOrNothing)
     alert = waitForAlert();
     type (list.getSearchBox(), "bell");
     answer (*alert, 1);
-    pumpFor (200);
+    runMessageLoop (200);
     list.getClearButton().triggerClick();
-    pumpFor (20);
+    runMessageLoop (20);
     EXPECT_EQ (shownNames (list), juce::StringArray ("Bright Brass", "Brushed Bell"));
     EXPECT_EQ (requestsTo ("DELETE", "/delete/"), 1);
 }
@@ -315,8 +315,8 @@ TEST_F (CommunityList_, TheSelectedPatchOrNothingWhenRowsMoveBeforeItsDownloadAr
 
         list.getTable().selectRow (1);   // "Dark Pad"
         c.change (*this, list);
-        pumpUntil ([&] { return requestsTo ("GET", "/files/") == 1 && processor->getCurrentProgramName() != before; }, 1500);
-        pumpFor (100);
+        runMessageLoopUntil ([&] { return requestsTo ("GET", "/files/") == 1 && processor->getCurrentProgramName() != before; }, 1500);
+        runMessageLoop (100);
 
         EXPECT_EQ (processor->getCurrentProgramName(), c.loaded.isEmpty() ? before : c.loaded);
         EXPECT_EQ (selectedName (list), c.selected);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/OnlineTestSupport.h"
+#include "support/Alerts.h"
 #include "support/HeadlessUi.h"
 #include "support/InstrumentEditor.h"
 
@@ -16,8 +17,8 @@
 namespace community_test
 {
 using online_test::json;
-using online_test::pumpFor;
-using online_test::pumpUntil;
+using zor::test::runMessageLoop;
+using zor::test::runMessageLoopUntil;
 
 // These tests never use an X server (set before the test environment starts the framework).
 inline const bool detachedFromDisplay = [] {
@@ -98,9 +99,9 @@ public:
         auto& ref = *list;
         lists.push_back (std::move (list));
         if (expectRows >= 0)
-            EXPECT_TRUE (pumpUntil ([&] { return processor->filteredPatches.size() == expectRows
+            EXPECT_TRUE (runMessageLoopUntil ([&] { return processor->filteredPatches.size() == expectRows
                                                  && ref.getNumRows() == expectRows; }));
-        pumpFor (20);
+        runMessageLoop (20);
         return ref;
     }
 
@@ -119,17 +120,12 @@ public:
         return list.getTable().getNumSelectedRows() == 1 ? processor->filteredPatches[row].programName : juce::String ("<none>");
     }
 
-    // The alert on top of the editor's view, or null.
-    q7juce::Q7AlertComponent* topAlert()
-    {
-        auto* view = editor->getCurrentView();
-        const int n = view->getNumChildComponents();
-        return n > 0 ? dynamic_cast<q7juce::Q7AlertComponent*> (view->getChildComponent (n - 1)) : nullptr;
-    }
+    // The alert shown last over the editor's view, or null.
+    q7juce::Q7AlertComponent* topAlert() { return zor::test::alertOver (*editor->getCurrentView()); }
 
     q7juce::Q7AlertComponent* waitForAlert()
     {
-        pumpUntil ([&] { return topAlert() != nullptr; });
+        runMessageLoopUntil ([&] { return topAlert() != nullptr; });
         return topAlert();
     }
 

@@ -103,7 +103,7 @@ TEST_F (ProgramBrowser, OverwriteWithoutABankRowDoesNothing)
     auto& browser = open (true);
     browser.getPresetList()->getTable().deselectAllRows();
     browser.buttonClicked (&browser.getOverwriteButton());
-    pumpFor (50);
+    runMessageLoop (50);
     EXPECT_EQ (topAlert(), nullptr);
     EXPECT_NE (editor->getDesktopProgramList(), nullptr);
 }
@@ -119,10 +119,10 @@ TEST_F (ProgramBrowser, XAfterOnlineAuditionsBringsBackTheProgramAndItsHostValue
 
     auto& browser = open (false);
     auto* list = browser.getCommunityList();
-    ASSERT_TRUE (pumpUntil ([&] { return list->getNumRows() == 1; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return list->getNumRows() == 1; }));
     browser.getTabs().setCurrentTabIndex (2);
     list->getTable().selectRow (0);
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (parameter->getValue() - valueBefore) > 0.1f; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return std::abs (parameter->getValue() - valueBefore) > 0.1f; }));
 
     browser.buttonClicked (&browser.getCloseButton());
     EXPECT_EQ (editor->getDesktopProgramList(), nullptr);

@@ -225,7 +225,7 @@ TEST_F (MainViewTest, PanelsAreReplacedAndCloseThemselves)
     auto* close = dynamic_cast<juce::Button*> (view->settingsPanel->getChildComponent (0));
     ASSERT_NE (close, nullptr);
     close->triggerClick();
-    pumpFor (20);
+    runMessageLoop (20);
     EXPECT_EQ (view->settingsPanel, nullptr);
 }
 

@@ -3,6 +3,7 @@
 // The test thread is the message thread; the processor gets a data home below the build
 // folder (the processor tests' environment).
 #include "processor/core/ProcessorTestSupport.h"
+#include "support/Alerts.h"
 #include "support/HeadlessUi.h"
 #include "support/MainViewBaseTestView.h"
 
@@ -12,21 +13,9 @@
 
 namespace mainview_test
 {
-inline void pumpFor (int ms) { zor::test::runMessageLoop (ms); }
-
-inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-{
-    return zor::test::runMessageLoopUntil (done, timeoutMs);
-}
-
-// The alert shown last over `view`, or null.
-inline q7juce::Q7AlertComponent* topAlert (juce::Component& view)
-{
-    for (int i = view.getNumChildComponents(); --i >= 0;)
-        if (auto* a = dynamic_cast<q7juce::Q7AlertComponent*> (view.getChildComponent (i)))
-            return a;
-    return nullptr;
-}
+using zor::test::alertOver;
+using zor::test::runMessageLoop;
+using zor::test::runMessageLoopUntil;
 
 // One processor per suite; a fresh test view per test.
 class MainViewTest : public ::testing::Test
@@ -44,7 +33,7 @@ public:
     void TearDown() override
     {
         view.reset();
-        pumpFor (20);
+        runMessageLoop (20);
     }
 
     static void select (int index)

@@ -85,7 +85,7 @@ TEST_F (ProgramSave, WritesTheProgramXmlOverAnExistingFile)
     ASSERT_NE (md5, nullptr);
     EXPECT_EQ (md5->getAllSubText(), computePatchMD5 (*tree));
     EXPECT_EQ (ProgramXml::findPath (*tree, { "CurrentProgram", "ZORProgram", "Name" })->getAllSubText(), "Lead A/B*?");
-    EXPECT_EQ (topAlert (*view), nullptr);
+    EXPECT_EQ (alertOver (*view), nullptr);
     // Nothing is left beside the target.
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles, "*"), 1);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
@@ -97,7 +97,7 @@ TEST_F (ProgramSave, CancellingWritesNothingAtTheChosenPlace)
     view->saveCurrentProgram();
     EXPECT_EQ (chooser.requests, 1);
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 0);
-    EXPECT_EQ (topAlert (*view), nullptr);
+    EXPECT_EQ (alertOver (*view), nullptr);
 }
 
 TEST_F (ProgramSave, AFailedMoveLeavesTheOldFileAndSaysSo)
@@ -120,7 +120,7 @@ TEST_F (ProgramSave, AFailedMoveLeavesTheOldFileAndSaysSo)
 
     EXPECT_EQ (target.loadFileAsString(), "old contents");
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
-    auto* alert = topAlert (*view);
+    auto* alert = alertOver (*view);
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitleLabel().getText(), "Failed to save file");
     EXPECT_EQ (alert->getMessageLabel().getText(), "Failed to save file. Please choose a different name and retry.");
@@ -134,7 +134,7 @@ TEST_F (ProgramSave, AChosenFolderIsRefusedAndKept)
     StubChooser chooser (target);
     view->saveCurrentProgram();
     EXPECT_EQ (target.getChildFile ("inside").loadFileAsString(), "kept");
-    auto* alert = topAlert (*view);
+    auto* alert = alertOver (*view);
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitleLabel().getText(), "Failed to save file");
 }

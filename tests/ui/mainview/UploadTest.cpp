@@ -68,15 +68,15 @@ protected:
         Result result;
         std::atomic<bool> returned { false };
         std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
-        ASSERT_TRUE (pumpUntil ([&] { return uploadRequests() == 1; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return uploadRequests() == 1; }));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
         stop (sender);
-        const bool ended = pumpUntil ([&] { return returned.load(); }, 5000);
+        const bool ended = runMessageLoopUntil ([&] { return returned.load(); }, 5000);
         worker.join();
         ASSERT_TRUE (ended);
         EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
-        ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return result.calls.load() > 0; }));
         EXPECT_EQ (result.cancelled.load(), 1);
     }
 
@@ -87,13 +87,13 @@ protected:
 TEST_F (Upload, TheQuestionAndItsNo)
 {
     view->handleButton (&view->upload);
-    auto* alert = topAlert (*view);
+    auto* alert = alertOver (*view);
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitleLabel().getText(), "Upload your program");
     EXPECT_EQ (alert->getMessageLabel().getText(), "You can upload your program only. Do you agree?");
     EXPECT_EQ (alert->getNumButtons(), 2);
     alert->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpFor (300);
+    runMessageLoop (300);
     EXPECT_EQ (uploadRequests(), 0);
 }
 
@@ -105,7 +105,7 @@ TEST_F (Upload, SendsTheProgramAndReportsOnTheMessageThread)
     worker.join();
     // Posted, not called on the sending thread.
     EXPECT_EQ (result.calls.load(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return result.calls.load() > 0; }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return result.calls.load() > 0; }));
     EXPECT_EQ (result.succeeded.load(), 1);
     EXPECT_EQ (result.cancelled.load(), 0);
     ASSERT_EQ (uploadRequests(), 1);
@@ -116,8 +116,8 @@ TEST_F (Upload, CancelStopsTheRequestAndMarksItsResult)
 {
     stopStalledUpload ([] (UploadSender& sender) { sender.cancel(); });
     // No error alert for a request the user stopped.
-    pumpFor (100);
-    EXPECT_EQ (topAlert (*view), nullptr);
+    runMessageLoop (100);
+    EXPECT_EQ (alertOver (*view), nullptr);
 }
 
 TEST_F (Upload, ClosingTheViewCancelsItsUpload)

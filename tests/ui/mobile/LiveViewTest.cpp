@@ -20,12 +20,12 @@ protected:
     {
         view->buttonClicked (view->liveViewButton);
         EXPECT_NE (view->liveView, nullptr);
-        return *view->liveView;
+        return *view->getLiveView();
     }
 
     void closeWithMainView()
     {
-        auto& live = *view->liveView;
+        auto& live = *view->getLiveView();
         live.buttonClicked (&live.getMainViewButton());
     }
 };

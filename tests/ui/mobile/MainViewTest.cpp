@@ -206,7 +206,7 @@ TEST_F (MainViewTest, TheDelayedOverlayRemovalOutlivesNoView)
     view->showLoadingOverlay();
     view->timerCallback();
     view.reset();
-    pumpFor (700); // the delayed step finds no view
+    runMessageLoop (700); // the delayed step finds no view
     SUCCEED();
 }
 } // namespace

@@ -14,7 +14,7 @@ protected:
         ASSERT_EQ (proc().getNumPrograms(), 128);
         proc().setCurrentProgram (0);
         list = std::make_unique<IphoneMiniProgramList> (&proc());
-        pumpFor (10); // the deferred scroll
+        runMessageLoop (10); // the deferred scroll
     }
 
     int rowWidth() { return list->getListBox().getVisibleRowWidth(); }
@@ -124,14 +124,14 @@ TEST_F (MiniProgramListTest, ScrollsOnceToTheCurrentProgram)
     proc().setCurrentProgram (100); // row 33
     IphoneMiniProgramList scrolled (&proc());
     EXPECT_EQ (scrolled.getListBox().getViewport()->getViewPositionY(), 0);
-    pumpFor (20);
+    runMessageLoop (20);
     const int top = scrolled.getListBox().getViewport()->getViewPositionY();
     const int visibleRows = scrolled.getListBox().getViewport()->getViewHeight() / IphoneMiniProgramList::rowHeight;
     EXPECT_EQ (top / IphoneMiniProgramList::rowHeight, 33 - visibleRows + 1);
 
     // Later program changes never scroll it.
     proc().setCurrentProgram (0);
-    pumpFor (20);
+    runMessageLoop (20);
     EXPECT_EQ (scrolled.getListBox().getViewport()->getViewPositionY(), top);
 }
 

@@ -16,7 +16,7 @@ namespace mobile_test
 // Before the framework's GUI side starts (the environment's initialiser).
 inline const bool detached = (zor::test::detachFromAnyDisplay(), true);
 
-inline void pumpFor (int ms) { zor::test::runMessageLoop (ms); }
+using zor::test::runMessageLoop;
 
 // Paints `c` with its children at scale 1, as on screen.
 inline juce::Image snapshot (juce::Component& c)
@@ -78,7 +78,7 @@ protected:
     {
         view.reset();
         proc().engine->reset();
-        pumpFor (10);
+        runMessageLoop (10);
     }
 
     std::unique_ptr<IphoneMainComponent> view;

@@ -16,7 +16,7 @@ struct WritePicker : MobileFixture
     {
         p().setCurrentProgram (current);
         view().handleButton (view().saveToSlotButton);
-        auto* picker = view().programWriteList.get();
+        auto* picker = view().getWritePicker();
         EXPECT_NE (picker, nullptr);
         return *picker;
     }

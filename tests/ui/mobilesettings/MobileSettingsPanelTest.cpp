@@ -95,12 +95,12 @@ TEST_F (MobileSettingsPanel, OpenedFromTheMobileViewReplacedAndClosedByX)
     auto& p = makeProcessor();
     p.mobileEditor = true;
     openEditor();
-    auto* view = dynamic_cast<MainComponentBase*> (p.getEditorComponent());
+    auto* view = dynamic_cast<IphoneMainComponent*> (p.getEditorComponent());
     ASSERT_NE (view, nullptr);
     ASSERT_NE (view->settingsButton, nullptr);
 
     view->handleButton (view->settingsButton);
-    auto* first = view->settingsPanel.get();
+    auto* first = view->getSettingsPanel();
     ASSERT_NE (first, nullptr);
     EXPECT_EQ (first->getParentComponent(), view);
     EXPECT_EQ (view->getChildComponent (view->getNumChildComponents() - 1), first) << "on top";
@@ -112,7 +112,7 @@ TEST_F (MobileSettingsPanel, OpenedFromTheMobileViewReplacedAndClosedByX)
     const juce::Component::SafePointer<juce::Component> firstAlive (first);
     view->handleButton (view->settingsButton);
     EXPECT_EQ (firstAlive, nullptr);
-    auto* second = view->settingsPanel.get();
+    auto* second = view->getSettingsPanel();
     ASSERT_NE (second, nullptr);
     EXPECT_EQ (second->getTabs().getCurrentTabIndex(), 0);
     EXPECT_EQ (second->getPage<SettingsPanel> (Tab::midiTab)->glideControlBox->getText(), "11:EXPRESSION");
@@ -141,7 +141,7 @@ TEST_F (MobileSettingsPanel, SwitchingToTheDesktopViewKeepsThePanelInTheMobileVi
     ASSERT_EQ (e.getCurrentView(), static_cast<juce::Component*> (mobileView));
 
     mobileView->handleButton (mobileView->settingsButton);
-    auto* panel = mobileView->settingsPanel.get();
+    auto* panel = mobileView->getSettingsPanel();
     ASSERT_NE (panel, nullptr);
     const juce::Component::SafePointer<juce::Component> alive (panel);
 

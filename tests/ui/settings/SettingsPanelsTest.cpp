@@ -149,7 +149,7 @@ TEST_F (SettingsPanels, LoadedValuesPerPanel)
     EXPECT_EQ (onOff (desktop.fxBypassToggles[4]) + onOff (desktop.fxBypassToggles[0]), "onoff");
     EXPECT_EQ (desktop.languageBox->getText(), "Japanese");
     EXPECT_EQ (desktop.getCloseButton(), desktop.control (1));
-    EXPECT_EQ (desktop.closeButton, nullptr) << "the panel closes itself";
+    EXPECT_EQ (desktop.closeButton, desktop.getCloseButton()) << "the base closes the panel through its close slot";
 
     auto& compact = makeSettingsPanel (Kind::compact);
     EXPECT_EQ (compact.languageBox, nullptr);

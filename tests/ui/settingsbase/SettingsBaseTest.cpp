@@ -21,10 +21,13 @@ juce::String toggleText (const juce::Button* b)
 // A main view stand-in that holds a settings page of its own.
 struct PageHolder : juce::Component, SettingsPageHost
 {
-    void closeSettingsPage() override
+    bool closeSettingsPage (juce::Component& asking) override
     {
         ++closeRequests;
+        if (&asking != page.get())
+            return false;
         page.reset();
+        return true;
     }
 
     std::unique_ptr<juce::Component> page;

@@ -6,7 +6,7 @@
 #include "support/AudioBlockThread.h"
 #include "support/HeldWaveTableLoading.h"
 #include "support/InstrumentEditor.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/browsers/MacProgramListComponent.h"
 #include "ui/settings/MacInfoComponent.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
@@ -327,7 +327,7 @@ TEST_F (Card, TheOverlayCoversTheBoardUntilLoadingEndsThenFadesAndGoes)
 
     zor::test::runMessageLoop (300);
     EXPECT_NE (card.getLoadingOverlay(), nullptr);
-    EXPECT_TRUE (shell_test::pumpUntil ([&] { return card.getLoadingOverlay() == nullptr; }, 1000));
+    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return card.getLoadingOverlay() == nullptr; }, 1000));
 }
 
 TEST_F (Card, ABoardClosedWhileTheOverlayFadesIsNeverTouchedAgain)

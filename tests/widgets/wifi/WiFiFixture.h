@@ -9,17 +9,10 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** Runs the message loop until the condition holds or the time is up. */
+/** Runs the message loop until the condition holds, with a bound generous enough for a loaded machine. */
 inline bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        zor::test::runMessageLoop(10);
-    }
-    return true;
+    return zor::test::runMessageLoopUntil(condition, timeoutMs);
 }
 
 // A selector against the fake tool, with short waits and no settling pauses.

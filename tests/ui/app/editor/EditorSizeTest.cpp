@@ -7,7 +7,7 @@
 
 namespace
 {
-using shell_test::EditorFixture;
+using app_test::EditorFixture;
 
 struct SizeCase
 {

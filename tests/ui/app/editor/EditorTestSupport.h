@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace shell_test
+namespace app_test
 {
 
 // These tests never use an X server (set before the test environment starts the framework).
@@ -51,4 +51,4 @@ struct EditorFixture : ::testing::Test
     std::unique_ptr<ZorAudioProcessorEditor> editor;
 };
 
-} // namespace shell_test
+} // namespace app_test

@@ -19,7 +19,7 @@
 
 namespace
 {
-using shell_test::EditorFixture;
+using app_test::EditorFixture;
 using Editor = EditorFixture;
 
 // The panels lying on a view (its own controls aside).

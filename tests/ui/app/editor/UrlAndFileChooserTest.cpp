@@ -2,7 +2,7 @@
 // chosen through the file-chooser seam.
 
 #include "EditorTestSupport.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "ui/app/AppTestSupport.h"
 
 #include "engine/ZorCore.h"
 #include "platform/FileChooser.h"
@@ -13,9 +13,9 @@
 
 namespace
 {
-using shell_test::fixtureName;
-using shell_test::fixtureProgram;
-using shell_test::pumpUntil;
+using app_test::fixtureName;
+using app_test::fixtureProgram;
+using zor::test::runMessageLoopUntil;
 
 // A one-connection-at-a-time HTTP server on the loopback interface: it answers every
 // request with `body`, or never answers when silent.
@@ -96,7 +96,7 @@ TEST (UrlProgramFetcher, AProgramServedOverHttpArrivesOnTheMessageThread)
     UrlProgramFetcher fetcher ({}, received.receiver());
     fetcher.fetch (server.url());
 
-    ASSERT_TRUE (pumpUntil ([&] { return received.count > 0; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }, 10000));
     ASSERT_NE (received.last, nullptr);
     EXPECT_TRUE (received.last->hasTagName ("ZORState"));
     auto expected = juce::parseXML (fixtureProgram);
@@ -108,7 +108,7 @@ TEST (UrlProgramFetcher, ALocalFileUrlArrives)
     Received received;
     UrlProgramFetcher fetcher ({}, received.receiver());
     fetcher.fetch (juce::URL (fixtureProgram));
-    ASSERT_TRUE (pumpUntil ([&] { return received.count > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }, 5000));
     EXPECT_TRUE (received.last->hasTagName ("ZORState"));
 }
 
@@ -127,7 +127,7 @@ TEST (UrlProgramFetcher, AnAddressThatNeverAnswersCostsNoWait)
         EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200u); // the caller never waits
 
         // The read gives up by itself within its limits.
-        EXPECT_TRUE (pumpUntil ([&] { return fetcher.getNumPending() == 0; }, 6000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }, 6000));
         EXPECT_EQ (received.count, 0);
     }
 
@@ -138,7 +138,7 @@ TEST (UrlProgramFetcher, AnAddressThatNeverAnswersCostsNoWait)
     const auto start = juce::Time::getMillisecondCounter();
     fetcher.cancelAll();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3500u);
-    pumpUntil ([] { return false; }, 50);
+    runMessageLoopUntil ([] { return false; }, 50);
     EXPECT_EQ (received.count, 0);
 }
 
@@ -161,8 +161,8 @@ TEST_P (UrlProgramFetcherRefuses, ContentThatIsNoProgram)
     UrlProgramFetcher fetcher (limits, received.receiver());
     fetcher.fetch (server.url());
 
-    ASSERT_TRUE (pumpUntil ([&] { return fetcher.getNumPending() == 0; }, 10000));
-    pumpUntil ([] { return false; }, 50); // a result would have been posted by now
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }, 10000));
+    runMessageLoopUntil ([] { return false; }, 50); // a result would have been posted by now
     EXPECT_EQ (received.count, 0);
 }
 

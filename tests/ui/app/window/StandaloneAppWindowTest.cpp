@@ -4,7 +4,8 @@
 #include "NullDeviceApp.h"
 
 #include "processor/core/ProcessorTestSupport.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "support/MessageLoop.h"
+#include "ui/app/AppTestSupport.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneMainComponent.h"
@@ -13,9 +14,9 @@
 
 namespace
 {
-using shell_test::fixtureName;
-using shell_test::fixtureProgram;
-using shell_test::pumpUntil;
+using app_test::fixtureName;
+using app_test::fixtureProgram;
+using zor::test::runMessageLoopUntil;
 
 // The first combo box below `root` (depth first) whose text is `text`.
 juce::ComboBox* findComboBoxShowing (juce::Component& root, const juce::String& text)
@@ -45,7 +46,7 @@ struct AppWindow : ::testing::Test
         auto app = std::make_unique<TestApp>();
         app->initialise (commandLine);
         EXPECT_NE (app->getMainWindow(), nullptr);
-        EXPECT_TRUE (pumpUntil ([&] { return app->getMainWindow()->isShowing(); }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return app->getMainWindow()->isShowing(); }, 5000));
         return app;
     }
 
@@ -109,14 +110,14 @@ TEST_F (AppWindow, StartsWithTheEditorAtItsFullSize)
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), window);
     editor->setFullScreen (false);
     EXPECT_EQ (juce::Desktop::getInstance().getKioskModeComponent(), nullptr);
-    pumpUntil ([] { return false; }, 100);
+    runMessageLoopUntil ([] { return false; }, 100);
 
     // What the player sees, once the sounds have loaded and the loading overlay has gone: a
     // section card of the desktop view.
     const auto cardPixel = [window] {
         return window->createComponentSnapshot ({ 900, 600, 1, 1 }, true).getPixelAt (0, 0).getARGB();
     };
-    EXPECT_TRUE (pumpUntil ([&] { return cardPixel() == 0xff323e44; }, 60000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return cardPixel() == 0xff323e44; }, 60000));
     const auto shot = window->createComponentSnapshot (window->getLocalBounds(), true);
     EXPECT_EQ (shot.getWidth(), window->getWidth());
     EXPECT_EQ (shot.getPixelAt (900, 600).getARGB(), 0xff323e44);
@@ -133,7 +134,7 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
     ZorStandAloneApp app; // the system's device types only: none of them finds a device here
     app.initialise ({});
     ASSERT_NE (app.getMainWindow(), nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return app.getMainWindow()->isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return app.getMainWindow()->isShowing(); }, 5000));
     auto& devices = app.getMainWindow()->getDeviceManager();
     if (auto* type = devices.getCurrentDeviceTypeObject(); type != nullptr && ! type->getDeviceNames().isEmpty())
     {
@@ -146,7 +147,7 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
     // The framework's audio settings say that no device is open.
     showAudioSettings();
     juce::ComboBox* outputBox = nullptr;
-    pumpUntil ([&] {
+    runMessageLoopUntil ([&] {
         for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && outputBox == nullptr; ++i)
             if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
                 outputBox = findComboBoxShowing (*dialog, "<< none >>");
@@ -155,7 +156,7 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
     EXPECT_NE (outputBox, nullptr);
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
-    pumpUntil ([] { return false; }, 50);
+    runMessageLoopUntil ([] { return false; }, 50);
     app.shutdown();
 }
 
@@ -186,7 +187,7 @@ TEST_F (AppWindow, TheStateSurvivesARestart)
 
     auto* editor = dynamic_cast<ZorAudioProcessorEditor*> (processor->getActiveEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }, 2000));
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_EQ (app->getProperties().getUserSettings()->getIntValue ("windowX"), 10);
     EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreX(), area.getCentreX(), 2);
@@ -208,7 +209,7 @@ TEST_F (AppWindow, AQuitRequestClosesAModalAlertAndQuits)
 
     app->systemRequestedQuit();
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()); // retried 100 ms later
-    EXPECT_TRUE (pumpUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 2000));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (alertResult, 0);
     stop (app);
@@ -236,7 +237,7 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
     processor->setCurrentProgram (2);
     ASSERT_NE (processor->getCurrentProgramName(), fixtureName);
     EXPECT_FALSE (app->openUrl (juce::URL (fixtureProgram)));
-    EXPECT_TRUE (pumpUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }, 5000));
     stop (app);
 
     // On the first launch the document comes on the command line.

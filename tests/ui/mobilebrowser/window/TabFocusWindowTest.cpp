@@ -5,11 +5,11 @@
 #include "ui/ZorLookAndFeel.h"
 #include "ui/browsers/IphoneProgramList.h"
 #include "ui/browsers/IphonePresetListComponent.h"
-#include "ui/shell/ShellTestSupport.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
-using shell_test::pumpUntil;
+using zor::test::runMessageLoopUntil;
 
 // Counted as a standalone application, the process gets the framework's X error handlers,
 // which let a window manager's missing atoms pass. No application object is ever made.
@@ -26,7 +26,7 @@ struct FocusedWindow
         content.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         content.setVisible (true);
         content.toFront (true);
-        focused = pumpUntil ([this] {
+        focused = runMessageLoopUntil ([this] {
             auto* peer = content.getPeer();
             // The window's own focus-in, which puts the focus into the content, comes
             // through the message loop after the system's answer.

@@ -1,0 +1,43 @@
+#pragma once
+
+// Waits on the framework's message loop for tests whose thread is the message thread: posted
+// messages, async callbacks and timers run only inside these.
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace zor::test
+{
+
+// Delivers posted messages (button clicks, async callbacks) and runs timers for `ms`.
+inline void runMessageLoop (int ms = 20)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Runs the message loop until `done` holds or the time is up; true when it holds.
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        runMessageLoop (5);
+    }
+    return true;
+}
+
+// Delivers every message posted before the call, however busy the machine: a marker posted
+// now runs after them. False when the marker did not run within the time.
+inline bool deliverPostedMessages (int timeoutMs = 20000)
+{
+    auto delivered = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([delivered] { delivered->store (true); });
+    return runMessageLoopUntil ([delivered] { return delivered->load(); }, timeoutMs);
+}
+
+} // namespace zor::test

@@ -1,0 +1,54 @@
+#!/bin/sh
+# Maps the includes of the interface and checks that every one points down:
+#   ui/app (application, editor, plug-in entry)
+#     -> ui/views, ui/browsers, ui/settings, ui/pages (what the editor shows; they may use
+#        one another)
+#     -> ui/shell (the bases and services the views stand on)
+#     -> ui/*.h (look-and-feel, shared small widgets)
+# and that no library below the interface (engine, processor, online, platform, widgets,
+# wrapper) includes anything from ui/. Prints every include that points up and exits with
+# 1 when there is one; `--map` also prints the count of includes between layers.
+# Usage: check-ui-layers.sh [--map] [source root]
+set -eu
+map=0
+if [ "${1:-}" = "--map" ]; then
+    map=1
+    shift
+fi
+root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
+cd "$root"
+
+find engine processor online platform widgets wrapper ui -name '*.h' -o -name '*.cpp' 2>/dev/null |
+    sort |
+    xargs grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
+    sed -E 's|^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*|\1 \2|' |
+    awk -v map="$map" '
+        # The layer of a path below the root: 0 outside ui/, then 1 (ui/ itself) to 4 (app).
+        function layer(path) {
+            if (path !~ /^ui\//) return 0
+            if (path ~ /^ui\/app\//) return 4
+            if (path ~ /^ui\/(views|browsers|settings|pages)\//) return 3
+            if (path ~ /^ui\/shell\//) return 2
+            return 1
+        }
+        function name(path,   n) {
+            n = layer(path)
+            if (n == 0) { split(path, part, "/"); return part[1] }
+            if (n == 1) return "ui"
+            split(path, part, "/")
+            return "ui/" part[2]
+        }
+        {
+            file = $1; target = $2
+            # Only project includes ("folder/File.h" from the root) take part.
+            if (target !~ /\//) next
+            from = layer(file); to = layer(target)
+            if (to == 0) next
+            count[name(file) " -> " name(target)]++
+            if (to > from) { print "points up: " file " includes " target; bad++ }
+        }
+        END {
+            if (map) for (edge in count) printf "%6d  %s\n", count[edge], edge | "sort -k2"
+            close("sort -k2")
+            exit bad > 0
+        }'
