@@ -14,7 +14,7 @@
 #include <thread>
 
 using online_test::json;
-using online_test::pumpUntil;
+using zor::test::runMessageLoopUntil;
 using online_test::ServerTest;
 using Outcome = zor::online::HttpResponse::Outcome;
 
@@ -234,7 +234,7 @@ TEST_F(HostileServer, AReleaseCheckStuckInItsLookupIsStopped)
 
     juce::Component anchor;
     zor::updatecheck::maybeStartUpdateCheck(anchor, "zor3", "1.50.91");
-    ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return names.started.load() == 1; }));
     EXPECT_EQ(zor::updatecheck::detail::getRunningWorkerCount(), 1);
 
     zor::updatecheck::stopUpdateChecks();

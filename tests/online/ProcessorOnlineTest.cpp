@@ -136,7 +136,7 @@ TEST_F(ProcessorOnline, RefetchOnlyAfterAListWithRecordsIsOlderThan299999Ms)
     });
     worker.join();
     EXPECT_EQ(result.load(), 1);
-    EXPECT_TRUE(pumpUntil([&] { return processor->lastPatchFetchMs.load() == 0; }));
+    EXPECT_TRUE(runMessageLoopUntil([&] { return processor->lastPatchFetchMs.load() == 0; }));
     EXPECT_TRUE(processor->fetchPatchListIfDue());
 }
 
@@ -255,7 +255,7 @@ TEST_F(ProcessorOnline, AHostileProgramIsAFailedDownloadAndNeverLoaded)
         SCOPED_TRACE(cases[i].name);
         const int failures = listener.count("downloadFailed");
         processor->downloadServerPatchData(i);
-        ASSERT_TRUE(pumpUntil([&] { return listener.count("downloadFailed") == failures + 1; }));
+        ASSERT_TRUE(runMessageLoopUntil([&] { return listener.count("downloadFailed") == failures + 1; }));
         const auto prefix = "downloadFailed " + juce::String(i) + " The downloaded program could not be read: ";
         EXPECT_TRUE(listener.calls.strings.getLast().startsWith(prefix)) << listener.calls.strings.getLast();
         EXPECT_TRUE(listener.calls.strings.getLast().contains(cases[i].reason));
@@ -365,10 +365,10 @@ TEST_F(ProcessorOnline, AnUploadOutlivesItsProcessor)
 
     std::atomic<int> result { -1 };
     std::thread worker([&] { ZorAudioProcessor::sendUpload(upload, link, [&](bool ok) { result = ok ? 1 : 0; }); });
-    const bool sent = pumpUntil([&] { return server.getRequests().size() == 1; });
+    const bool sent = runMessageLoopUntil([&] { return server.getRequests().size() == 1; });
     processor->removeListener(&listener);
     processor.reset();
-    const bool ended = pumpUntil([&] { return result.load() >= 0; });
+    const bool ended = runMessageLoopUntil([&] { return result.load() >= 0; });
     worker.join();
     ASSERT_TRUE(sent);
     ASSERT_TRUE(ended);
@@ -385,7 +385,7 @@ TEST_F(ProcessorOnline, ClosingWhileTheNameLookupStallsEndsTheFetch)
     const zor::online::ScopedServiceConfig stalled(online_test::configByName(server));
 
     ASSERT_TRUE(processor->fetchPatchListIfDue());
-    ASSERT_TRUE(pumpUntil([&] { return names.started.load() == 1; }));
+    ASSERT_TRUE(runMessageLoopUntil([&] { return names.started.load() == 1; }));
     processor->removeListener(&listener);
     processor.reset();
     EXPECT_EQ(names.abandoned.load(), 1);

@@ -182,8 +182,8 @@ TEST_F (ProgramBrowser, AConfirmationBeforeTheDownloadArrivedEndsWithThatProgram
         auto& browser = open (false);
         auto* list = browser.getCommunityList();
         // A fresh list each time: no program of an earlier round is kept in it.
-        ASSERT_TRUE (pumpUntil ([&] { return requestsTo ("GET", "/patches") == 1 && list->getNumRows() == 2; }));
-        pumpFor (50);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return requestsTo ("GET", "/patches") == 1 && list->getNumRows() == 2; }));
+        runMessageLoop (50);
         browser.getTabs().setCurrentTabIndex (2);
 
         list->getTable().selectRow (1);
@@ -199,13 +199,13 @@ TEST_F (ProgramBrowser, AConfirmationBeforeTheDownloadArrivedEndsWithThatProgram
         {
             EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
             EXPECT_EQ (editor->getDesktopProgramList(), nullptr);
-            pumpFor (600); // the late reply finds no list
+            runMessageLoop (600); // the late reply finds no list
             EXPECT_FALSE (processor->browsingBackupActive.load());
             EXPECT_EQ (enginePlays(), before);
             continue;
         }
 
-        pumpUntil ([&] { return editor->getDesktopProgramList() == nullptr || topAlert() != nullptr; }, 3000);
+        runMessageLoopUntil ([&] { return editor->getDesktopProgramList() == nullptr || topAlert() != nullptr; }, 3000);
         EXPECT_EQ (requestsTo ("GET", "/files/"), 1) << "the confirmation waits for the download already asked for";
         if (c.ending == arrives)
         {
