@@ -1,0 +1,143 @@
+#include "platform/ModuleInfoScan.h"
+
+#include <vector>
+
+namespace zor::platform
+{
+
+namespace
+{
+    // One open object or array: its keys' string values that the scan needs.
+    struct Frame
+    {
+        bool isObject = false;
+        bool expectingKey = false; // objects: a string now is a key
+        juce::String key, cid, name;
+    };
+
+    // Reads a quoted string starting after its opening quote; returns the position after
+    // the closing quote, or size when it never closes. Escapes keep the escaped byte.
+    size_t readString(const char* text, size_t pos, size_t size, std::string& out)
+    {
+        out.clear();
+        while (pos < size)
+        {
+            const char c = text[pos++];
+            if (c == '"')
+                return pos;
+            if (c == '\\' && pos < size)
+            {
+                out.push_back(text[pos++]);
+                continue;
+            }
+            if (out.size() < 1024)
+                out.push_back(c);
+        }
+        return size;
+    }
+
+    size_t skipComment(const char* text, size_t pos, size_t size)
+    {
+        if (pos + 1 >= size)
+            return size;
+        if (text[pos + 1] == '/')
+        {
+            while (pos < size && text[pos] != '\n')
+                ++pos;
+            return pos;
+        }
+        if (text[pos + 1] == '*')
+        {
+            for (pos += 2; pos + 1 < size; ++pos)
+                if (text[pos] == '*' && text[pos + 1] == '/')
+                    return pos + 2;
+            return size;
+        }
+        return pos + 1;
+    }
+} // namespace
+
+juce::String ModuleInfoScan::findClassName(const char* text, size_t size, const juce::String& classId)
+{
+    if (text == nullptr || size > maxFileBytes || classId.length() != 32)
+        return {};
+
+    std::vector<Frame> stack;
+    stack.reserve(maxDepth);
+    std::string token;
+    bool afterColon = false;
+
+    for (size_t pos = 0; pos < size;)
+    {
+        const char c = text[pos];
+        switch (c)
+        {
+            case '{':
+            case '[':
+                if ((int) stack.size() >= maxDepth)
+                    return {};
+                stack.push_back({ c == '{', c == '{', {}, {}, {} });
+                afterColon = false;
+                ++pos;
+                break;
+            case '}':
+            case ']':
+            {
+                if (stack.empty() || stack.back().isObject != (c == '}'))
+                    return {};
+                const auto frame = stack.back();
+                stack.pop_back();
+                if (frame.isObject && frame.cid.equalsIgnoreCase(classId) && frame.name.isNotEmpty())
+                    return frame.name;
+                afterColon = false;
+                ++pos;
+                break;
+            }
+            case ',':
+                if (! stack.empty())
+                    stack.back().expectingKey = stack.back().isObject;
+                afterColon = false;
+                ++pos;
+                break;
+            case ':': afterColon = true; ++pos; break;
+            case '/': pos = skipComment(text, pos, size); break;
+            case '"':
+            {
+                pos = readString(text, pos + 1, size, token);
+                if (stack.empty() || ! stack.back().isObject)
+                    break;
+                auto& frame = stack.back();
+                const auto value = juce::String::fromUTF8(token.data(), (int) token.size());
+                if (frame.expectingKey && ! afterColon)
+                {
+                    frame.key = value;
+                    frame.expectingKey = false;
+                }
+                else if (afterColon)
+                {
+                    if (frame.key == "CID")
+                        frame.cid = value;
+                    else if (frame.key == "Name")
+                        frame.name = value;
+                }
+                afterColon = false;
+                break;
+            }
+            default: ++pos; break;
+        }
+    }
+    return {};
+}
+
+juce::String ModuleInfoScan::findClassNameInBundle(const juce::File& bundle, const juce::String& classId)
+{
+    const auto file = bundle.getChildFile("Contents").getChildFile("Resources").getChildFile("moduleinfo.json");
+    if (! file.existsAsFile() || file.getSize() > (juce::int64) maxFileBytes)
+        return {};
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData(bytes))
+        return {};
+    return findClassName(static_cast<const char*>(bytes.getData()), bytes.getSize(), classId);
+}
+
+} // namespace zor::platform

@@ -1,0 +1,98 @@
+// The first blocks of an instrument whose wave tables are still loading, as a DAW's
+// export of a session it has just opened meets them.
+#include "processor/vst3/BuiltPlugIn.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace
+{
+constexpr int blockSize = 512;
+
+class Vst3LoadingRenderTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { initialiser = built_plugin::startSuite("vst3-loading-test-home"); }
+    static void TearDownTestSuite() { initialiser.reset(); }
+
+    // A new instance, its tables not loaded (no other instance exists), prepared.
+    static std::unique_ptr<juce::AudioPluginInstance> create(bool nonRealtime)
+    {
+        auto instance = built_plugin::load(blockSize);
+        if (instance != nullptr)
+        {
+            instance->enableAllBuses();
+            instance->setNonRealtime(nonRealtime);
+            instance->prepareToPlay(44100.0, blockSize);
+        }
+        return instance;
+    }
+
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI> Vst3LoadingRenderTest::initialiser;
+} // namespace
+
+TEST_F(Vst3LoadingRenderTest, AnOfflineRenderStartsWithTheNoteInItsFirstBlock)
+{
+    std::vector<float> firstRun;
+    for (int run = 0; run < 10; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        auto instance = create(true);
+        ASSERT_NE(instance, nullptr);
+
+        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*instance), blockSize);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        built_plugin::addBreathAndNote(midi, 110);
+        instance->processBlock(buffer, midi);
+
+        EXPECT_GT(buffer.getRMSLevel(0, 0, blockSize), 1e-3f) << "the first block holds the note";
+        const std::vector<float> samples(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+        if (run == 0)
+            firstRun = samples;
+        else
+            for (int i = 0; i < blockSize; i += 37)
+                ASSERT_NEAR(samples[(size_t) i], firstRun[(size_t) i], 1e-4f) << "sample " << i;
+        instance->releaseResources();
+    }
+}
+
+TEST_F(Vst3LoadingRenderTest, InRealTimeWhatThePlayerDidWhileLoadingPlaysWhenTheTablesAreReady)
+{
+    auto instance = create(false);
+    ASSERT_NE(instance, nullptr);
+    juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*instance), blockSize);
+
+    // One block while loading: the breath and the note, then a program change.
+    buffer.clear();
+    juce::MidiBuffer midi;
+    built_plugin::addBreathAndNote(midi, 110);
+    midi.addEvent(juce::MidiMessage::programChange(1, 4), 1);
+    instance->processBlock(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 0, blockSize), 0.0f) << "nothing waits for the tables in real time";
+
+    bool sounded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+    while (! sounded && std::chrono::steady_clock::now() < deadline)
+    {
+        buffer.clear();
+        juce::MidiBuffer none;
+        instance->processBlock(buffer, none);
+        sounded = buffer.getRMSLevel(0, 0, blockSize) > 1e-3f;
+        if (! sounded)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
+    EXPECT_TRUE(sounded) << "the note held while loading sounds";
+
+    // The program change made while loading was kept too.
+    for (int i = 0; i < 100 && instance->getCurrentProgram() != 4; ++i)
+    {
+        juce::MidiBuffer none;
+        instance->processBlock(buffer, none);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
+    }
+    EXPECT_EQ(instance->getCurrentProgram(), 4);
+}
