@@ -115,6 +115,7 @@ void ZOR3_WrapperAudioProcessor::takeDownInstrument()
     updatePending.store(false);
     editorSizeRestored.store(false);
     programChangePending.store(false);
+    hostProgramChangePending.store(false);
     if (instance == nullptr)
         return;
 
@@ -367,11 +368,24 @@ void ZOR3_WrapperAudioProcessor::setCurrentProgram(int index)
     }
     hostedInstance->setCurrentProgram(index);
     // The host reads the new program's values: at once on the message thread, else with
-    // the next poll (an instrument that changes its program later reports it itself).
+    // the next poll.
     if (juce::MessageManager::existsAndIsCurrentThread())
-        takeInstrumentValues();
+        takeInstrumentProgram();
     else
-        programChangePending.store(true);
+        hostProgramChangePending.store(true);
+}
+
+void ZOR3_WrapperAudioProcessor::takeInstrumentProgram()
+{
+    // The framework's VST3 hosting passes a program change on later and keeps the values
+    // an instrument reports from outside its message thread away from its parameter
+    // objects. A round trip of the instrument's own state completes the change and makes
+    // the hosting read every value back from the instrument.
+    juce::MemoryBlock state;
+    hostedInstance->getStateInformation(state);
+    if (state.getSize() > 0)
+        hostedInstance->setStateInformation(state.getData(), (int) state.getSize());
+    takeInstrumentValues();
 }
 
 const juce::String ZOR3_WrapperAudioProcessor::getProgramName(int index)
@@ -597,6 +611,11 @@ void ZOR3_WrapperAudioProcessor::poll()
         restoreEditorSize();
     if (updatePending.exchange(false))
         handleAsyncUpdate();
+    if (hostProgramChangePending.exchange(false) && isReady())
+    {
+        takeInstrumentProgram();
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    }
     if (programChangePending.exchange(false) && isReady())
     {
         takeInstrumentValues();

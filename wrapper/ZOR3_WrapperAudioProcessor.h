@@ -175,6 +175,9 @@ private:
     // the host is told. While loading, a parameter the host has touched keeps the host's
     // value, which goes into the instrument instead.
     void takeInstrumentValues();
+    // Message thread, after the host chose a program: completes the change in the
+    // instrument and takes its values.
+    void takeInstrumentProgram();
     // True while the touched marks are open (not ready yet): the change is marked.
     bool markTouched(int parameterIndex) noexcept;
     bool waitForInstrumentOffline();
@@ -247,7 +250,8 @@ private:
     bool offlineWaitGaveUp = false;        // audio thread
     std::atomic<bool> updatePending { false };
     std::atomic<bool> editorSizeRestored { false };
-    std::atomic<bool> programChangePending { false };
+    std::atomic<bool> programChangePending { false };     // the instrument changed its program
+    std::atomic<bool> hostProgramChangePending { false }; // the host did, off the message thread
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
     std::unique_ptr<PollTimer> pollTimer;

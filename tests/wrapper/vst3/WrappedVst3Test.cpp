@@ -343,7 +343,9 @@ TEST_F(WrappedVst3Test, ARestoreIsCompleteWhenItReturnsAndAProgramChangeReachesT
     auto second = loadWrapper(description);
     ASSERT_NE(second, nullptr);
     ASSERT_TRUE(playUntilSounding(*second));
-    settle(*second, 5);
+    second->setCurrentProgram(0);
+    for (int i = 0; i < 500 && countDifferences(textsOf(*second), program3) == 0; ++i)
+        settle(*second, 1);
     ASSERT_GT(countDifferences(textsOf(*second), program3), 20) << "programs 0 and 3 differ";
 
     // Nothing runs between the restore and the host reading the values.
@@ -355,7 +357,14 @@ TEST_F(WrappedVst3Test, ARestoreIsCompleteWhenItReturnsAndAProgramChangeReachesT
     ASSERT_NE(reference, nullptr);
     ASSERT_TRUE(playUntilSounding(*reference));
     reference->setCurrentProgram(5);
-    second->setCurrentProgram(5);
+    {
+        // The framework's hosting shows the values of a program the instrument chose only
+        // after it has read the instrument's state back.
+        juce::MemoryBlock ownState;
+        reference->getStateInformation(ownState);
+        reference->setStateInformation(ownState.getData(), (int) ownState.getSize());
+    }
+    second->setCurrentProgram(5); // the framework's hosting passes it on later
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline
            && (reference->getCurrentProgram() != 5 || second->getCurrentProgram() != 5
