@@ -45,6 +45,16 @@ public:
         anything = true;
     }
 
+    // Takes every channel message of a block's events (the framework's MIDI buffer or
+    // anything iterating the same way: events with numBytes and data).
+    template <typename Events>
+    void addAll(const Events& events) noexcept
+    {
+        for (const auto event : events)
+            if (event.numBytes >= 1 && event.data[0] < 0xf0)
+                add(event.data[0], event.numBytes > 1 ? event.data[1] : 0, event.numBytes > 2 ? event.data[2] : 0);
+    }
+
     bool isEmpty() const noexcept { return ! anything; }
 
     // Calls fn(status, data1, data2) for what is kept: the program change first (it

@@ -200,13 +200,6 @@ bool ZorAudioProcessor::waitForWaveTablesOffline()
     return false;
 }
 
-void ZorAudioProcessor::holdMidi(const juce::MidiBuffer& midi) noexcept
-{
-    for (const auto event : midi)
-        if (event.numBytes >= 1 && event.data[0] < 0xf0)
-            heldMidi.add(event.data[0], event.numBytes > 1 ? event.data[1] : 0, event.numBytes > 2 ? event.data[2] : 0);
-}
-
 void ZorAudioProcessor::replayHeldMidi() noexcept
 {
     if (heldMidi.isEmpty())
@@ -550,7 +543,7 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
 
     if (isLoadingWaveTables() && !(isNonRealtime() && waitForWaveTablesOffline()))
     {
-        holdMidi(midi);
+        heldMidi.addAll(midi);
         for (int ch = 0; ch < numOutputs; ++ch)
             buffer.clear(ch, 0, numSamples);
         return;

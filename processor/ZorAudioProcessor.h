@@ -411,9 +411,8 @@ public:
     // Offline rendering: waits for the tables, at most offlineWaveTableWaitMs once per
     // processor; true when they are ready.
     bool waitForWaveTablesOffline();
-    // Real time while loading: keeps what the block's MIDI sets up, for the first block
-    // that plays (replayHeldMidi, before that block's own MIDI).
-    void holdMidi(const juce::MidiBuffer& midi) noexcept;
+    // Real time while loading, heldMidi keeps what the blocks' MIDI set up; the first
+    // block that plays replays it before its own MIDI.
     void replayHeldMidi() noexcept;
 
     // The output limit: -1..1, and a sample that is not a number becomes 0.

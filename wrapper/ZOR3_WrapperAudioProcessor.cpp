@@ -11,7 +11,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace
 {
@@ -274,10 +273,7 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     {
         // Kept for the instrument's first block, so that a note already held and breath
         // already blowing sound when it arrives.
-        for (const auto event : midi)
-            if (event.numBytes >= 1 && event.data[0] < 0xf0)
-                heldMidi.add(event.data[0], event.numBytes > 1 ? event.data[1] : 0,
-                             event.numBytes > 2 ? event.data[2] : 0);
+        heldMidi.addAll(midi);
         buffer.clear();
         midi.clear();
         return;
@@ -319,7 +315,7 @@ void ZOR3_WrapperAudioProcessor::passHeldMidi(juce::MidiBuffer& midi)
 
 bool ZOR3_WrapperAudioProcessor::waitForInstrumentOffline()
 {
-    if (offlineWaitGaveUp)
+    if (offlineWaitGaveUp || getLoadState() == failed)
         return false;
 
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();

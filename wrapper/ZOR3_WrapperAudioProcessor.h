@@ -20,8 +20,12 @@ class Q7fxCore;
 //
 // Load states: loading until the creation callback has set the instrument up, then
 // ready for good, or failed for good when no instance came. Before the instrument is
-// ready the block is silent, programs and state are held, and host parameter changes
-// are marked and applied when it arrives.
+// ready the block is silent (an offline render first waits for it, up to
+// offlineInstrumentWaitMs), the MIDI that sets up controllers, programs and the held note
+// is kept for its first block, programs and state are held, and host parameter changes
+// are marked. When it arrives, marked values go into the instrument and every other
+// host value takes the instrument's; so it is again after every restore and program
+// change.
 //
 // Threads:
 // - Message thread: the Audio Unit request, the creation callback, the poll timer
@@ -30,7 +34,9 @@ class Q7fxCore;
 //   meet under hostStateLock, so the callback sets the instrument up from one consistent
 //   snapshot of the held program, state, sample rate and block size; a call that arrives
 //   after the ready store goes straight to the instrument.
-// - Audio thread: processBlock, which takes no lock and allocates nothing.
+// - Audio thread: processBlock, which takes no lock and allocates nothing (in real time;
+//   an offline render may wait for the instrument, or create it when it runs on the
+//   message thread, which the creation needs).
 // - Instrument threads: the observer's notifications, which only write a queue and set a
 //   flag; the message thread polls the flag (nothing is posted from those threads).
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,

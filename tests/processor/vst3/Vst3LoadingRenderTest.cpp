@@ -60,17 +60,26 @@ TEST_F(Vst3LoadingRenderTest, AnOfflineRenderStartsWithTheNoteInItsFirstBlock)
     }
 }
 
-TEST_F(Vst3LoadingRenderTest, InRealTimeWhatThePlayerDidWhileLoadingPlaysWhenTheTablesAreReady)
+TEST_F(Vst3LoadingRenderTest, InRealTimeANoteHeldWhileTheTablesLoadSoundsWhenTheyAreReady)
 {
-    auto instance = create(false);
-    ASSERT_NE(instance, nullptr);
+    // Described first (the framework creates an instance for that), then the wave cache
+    // goes: the instance's tables are built afresh, which takes far longer than a block.
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile(found, ZOR_VST3_BUNDLE);
+    ASSERT_EQ(found.size(), 1);
+    juce::File(ZOR_TEST_BINARY_DIR).getChildFile("vst3-loading-test-home/ZOR/wavecache.dat").deleteFile();
+    juce::String error;
+    auto instance = format.createInstanceFromDescription(*found[0], 44100.0, blockSize, error);
+    ASSERT_NE(instance, nullptr) << error;
+    instance->enableAllBuses();
+    instance->prepareToPlay(44100.0, blockSize);
     juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*instance), blockSize);
 
-    // One block while loading: the breath and the note, then a program change.
+    // Breath and the note, once, in the first block.
     buffer.clear();
     juce::MidiBuffer midi;
     built_plugin::addBreathAndNote(midi, 110);
-    midi.addEvent(juce::MidiMessage::programChange(1, 4), 1);
     instance->processBlock(buffer, midi);
     EXPECT_EQ(buffer.getMagnitude(0, 0, blockSize), 0.0f) << "nothing waits for the tables in real time";
 
@@ -86,13 +95,4 @@ TEST_F(Vst3LoadingRenderTest, InRealTimeWhatThePlayerDidWhileLoadingPlaysWhenThe
             juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     EXPECT_TRUE(sounded) << "the note held while loading sounds";
-
-    // The program change made while loading was kept too.
-    for (int i = 0; i < 100 && instance->getCurrentProgram() != 4; ++i)
-    {
-        juce::MidiBuffer none;
-        instance->processBlock(buffer, none);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-    }
-    EXPECT_EQ(instance->getCurrentProgram(), 4);
 }

@@ -184,7 +184,8 @@ protected:
     }
 
     // Lets any sounding note die away, then plays one note with breath and returns the
-    // RMS of the left channel over the 40 blocks after its start.
+    // RMS of the left channel over whole cycles of the program's free-running LFOs (they
+    // start elsewhere in every instance), at least 40 blocks after its start.
     static double noteRms(juce::AudioPluginInstance& instance)
     {
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -203,19 +204,39 @@ protected:
         // Breath travels to the hosted instrument as a parameter, the note as an event:
         // the breath given with the note-on already sounds at the start of that very block.
         EXPECT_GT(buffer.getMagnitude(0, 0, 128), 5e-4f); // about 1e-5 without breath
+        const int samples = measuredSamples(instance);
         double sum = 0.0;
-        for (int b = 0; b < 40; ++b)
+        for (int done = 0; done < samples;)
         {
             juce::MidiBuffer midi;
             render(instance, buffer, midi);
-            for (int i = 0; i < blockSize; ++i)
+            const int n = std::min(blockSize, samples - done);
+            for (int i = 0; i < n; ++i)
             {
                 const float x = buffer.getSample(0, i);
                 EXPECT_TRUE(std::isfinite(x));
                 sum += (double) x * x;
             }
+            done += n;
         }
-        return std::sqrt(sum / (40 * blockSize));
+        return std::sqrt(sum / samples);
+    }
+
+    // Whole cycles of the slower LFO, at least 40 blocks. An LFO speed s runs at s * s Hz.
+    static int measuredSamples(juce::AudioPluginInstance& instance)
+    {
+        constexpr int lfoSpeeds[] { 79, 83 }; // "LFO 1 Speed", "LFO 2 Speed"
+        double longestPeriod = 0.0;
+        for (int index : lfoSpeeds)
+        {
+            const double speed = instance.getParameters()[index]->getCurrentValueAsText().getDoubleValue();
+            if (speed > 0.2)
+                longestPeriod = std::max(longestPeriod, 44100.0 / (speed * speed));
+        }
+        int samples = (int) std::lround(2.0 * longestPeriod);
+        while (samples > 0 && samples < 40 * blockSize)
+            samples += (int) std::lround(longestPeriod);
+        return std::max(samples, 40 * blockSize);
     }
 
     static void settle(juce::AudioPluginInstance& instance, int blocks)
