@@ -1,5 +1,7 @@
 #include "platform/ModuleInfoScan.h"
 
+#include <cctype>
+#include <string>
 #include <vector>
 
 namespace zor::platform
@@ -12,7 +14,7 @@ namespace
     {
         bool isObject = false;
         bool expectingKey = false; // objects: a string now is a key
-        juce::String key, cid, name;
+        std::string key, cid, name;
     };
 
     // Reads a quoted string starting after its opening quote; returns the position after
@@ -34,6 +36,20 @@ namespace
                 out.push_back(c);
         }
         return size;
+    }
+
+    // The class id compared byte by byte: a text that is not plain hex never matches.
+    bool sameHex(const std::string& text, const juce::String& hex)
+    {
+        if ((int) text.size() != hex.length())
+            return false;
+        for (size_t i = 0; i < text.size(); ++i)
+        {
+            const auto c = (unsigned char) text[i];
+            if (c >= 0x80 || std::tolower(c) != std::tolower((int) hex[(int) i]))
+                return false;
+        }
+        return true;
     }
 
     size_t skipComment(const char* text, size_t pos, size_t size)
@@ -87,8 +103,8 @@ juce::String ModuleInfoScan::findClassName(const char* text, size_t size, const 
                     return {};
                 const auto frame = stack.back();
                 stack.pop_back();
-                if (frame.isObject && frame.cid.equalsIgnoreCase(classId) && frame.name.isNotEmpty())
-                    return frame.name;
+                if (frame.isObject && sameHex(frame.cid, classId) && ! frame.name.empty())
+                    return juce::String::fromUTF8(frame.name.data(), (int) frame.name.size());
                 afterColon = false;
                 ++pos;
                 break;
@@ -107,7 +123,7 @@ juce::String ModuleInfoScan::findClassName(const char* text, size_t size, const 
                 if (stack.empty() || ! stack.back().isObject)
                     break;
                 auto& frame = stack.back();
-                const auto value = juce::String::fromUTF8(token.data(), (int) token.size());
+                const auto& value = token;
                 if (frame.expectingKey && ! afterColon)
                 {
                     frame.key = value;
