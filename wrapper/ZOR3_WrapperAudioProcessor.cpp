@@ -373,14 +373,12 @@ void ZOR3_WrapperAudioProcessor::setCurrentProgram(int index)
 
 void ZOR3_WrapperAudioProcessor::takeInstrumentProgram()
 {
-    // The framework's VST3 hosting passes a program change on later and keeps the values
-    // an instrument reports from outside its message thread away from its parameter
-    // objects. A round trip of the instrument's own state completes the change and makes
-    // the hosting read every value back from the instrument.
+    // The framework's VST3 hosting passes a program change on later; asking for the
+    // instrument's state passes it on now. (Its parameter objects still show only the
+    // values the instrument reports on its message thread or with a restore; the values
+    // of a program it loads elsewhere reach the host when the instrument reports them.)
     juce::MemoryBlock state;
     hostedInstance->getStateInformation(state);
-    if (state.getSize() > 0)
-        hostedInstance->setStateInformation(state.getData(), (int) state.getSize());
     takeInstrumentValues();
 }
 
