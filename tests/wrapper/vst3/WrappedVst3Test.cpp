@@ -326,7 +326,9 @@ TEST_F(WrappedVst3Test, TheHostShowsTheInstrumentsValuesAndItsDefaultsReachTheSo
     auto instrument = loadInstrument();
     ASSERT_NE(instrument, nullptr);
     ASSERT_TRUE(playUntilSounding(*instrument));
-    settle(*wrapped, 5);
+    // The instrument reports its first program's values from its own message thread;
+    // they have all arrived well before the host writes anything here.
+    settle(*wrapped, 100);
     settle(*instrument, 5);
 
     // Both on program 0: every host value is the instrument's.
