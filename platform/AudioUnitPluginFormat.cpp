@@ -1,6 +1,11 @@
 #include "platform/AudioUnitPluginFormat.h"
 
+#include "platform/ModuleInfoScan.h"
+
+#include <array>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 
 namespace zor::platform
 {
@@ -13,6 +18,13 @@ namespace
         for (int i = 0; i < 4; ++i)
             value = (value << 8) | (uint32_t) (juce::uint8) code[i];
         return value;
+    }
+
+    // The framework's VST3 component class: two fixed words, then the manufacturer and
+    // plug-in codes.
+    std::array<uint32_t, 4> classWords (const AudioUnitPluginFormat::ComponentCodes& codes)
+    {
+        return { 0xABCDEF01u, 0x9182FAEBu, fourCharCode (codes.manufacturer), fourCharCode (codes.subtype) };
     }
 
     // The .vst3 bundle that holds a file, or an empty file.
@@ -53,9 +65,8 @@ int AudioUnitPluginFormat::vst3UniqueIdFor (const ComponentCodes& codes)
 {
     // The framework's VST3 component class: two fixed words, then the manufacturer and
     // plug-in codes. Hosting hashes the four words into the description's unique id.
-    const uint32_t words[] { 0xABCDEF01u, 0x9182FAEBu, fourCharCode (codes.manufacturer), fourCharCode (codes.subtype) };
     uint32_t hash = 0;
-    for (auto word : words)
+    for (auto word : classWords (codes))
         hash = hash * 31u + word;
     return (int) hash;
 }
@@ -73,13 +84,89 @@ juce::StringArray AudioUnitPluginFormat::searchFolders()
     return folders;
 }
 
+juce::String AudioUnitPluginFormat::classIdFor (const ComponentCodes& codes)
+{
+    juce::String text;
+    for (auto word : classWords (codes))
+        text << juce::String::toHexString ((juce::int64) word).paddedLeft ('0', 8).toUpperCase();
+    return text;
+}
+
+juce::String AudioUnitPluginFormat::knownClassNameFor (const ComponentCodes& codes)
+{
+    if (codes.subtype == "Zor3" && codes.manufacturer == "Mox9")
+        return "ZOR3";
+    return {};
+}
+
+namespace
+{
+    juce::PluginDescription describe (const juce::File& bundle, const juce::String& className, int uniqueId)
+    {
+        // What the framework's VST3 hosting needs to open the module and find the class:
+        // the bundle, the class name and its id.
+        juce::PluginDescription description;
+        description.pluginFormatName = "VST3";
+        description.fileOrIdentifier = bundle.getFullPathName();
+        description.name = className;
+        description.descriptiveName = className;
+        description.uniqueId = uniqueId;
+        description.isInstrument = true;
+        description.numInputChannels = 2;
+        description.numOutputChannels = 2;
+        description.lastFileModTime = bundle.getLastModificationTime();
+        return description;
+    }
+
+    // Found descriptions, by identifier, for the life of the process.
+    struct FoundDescriptions
+    {
+        std::mutex lock;
+        std::map<juce::String, juce::PluginDescription> byIdentifier;
+    };
+
+    FoundDescriptions& foundDescriptions()
+    {
+        static FoundDescriptions found;
+        return found;
+    }
+
+    // Bundles of one folder that may hold the component: its own name first, then every
+    // other bundle in sorted order.
+    juce::Array<juce::File> candidateBundles (const juce::File& folder, const juce::String& ownName)
+    {
+        auto bundles = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*.vst3");
+        bundles.sort();
+        if (ownName.isNotEmpty())
+        {
+            const auto named = folder.getChildFile (ownName + ".vst3");
+            if (bundles.contains (named))
+            {
+                bundles.removeFirstMatchingValue (named);
+                bundles.insert (0, named);
+            }
+        }
+        return bundles;
+    }
+}
+
 std::optional<juce::PluginDescription> AudioUnitPluginFormat::findVst3Description (const juce::String& identifier)
 {
     const auto codes = parseIdentifier (identifier);
     if (! codes)
         return std::nullopt;
 
+    auto& found = foundDescriptions();
+    {
+        const std::lock_guard<std::mutex> g (found.lock);
+        const auto known = found.byIdentifier.find (identifier);
+        if (known != found.byIdentifier.end() && juce::File (known->second.fileOrIdentifier).exists())
+            return known->second;
+    }
+
     const int wantedId = vst3UniqueIdFor (*codes);
+    const auto classId = classIdFor (*codes);
+    const auto ownName = knownClassNameFor (*codes);
     const auto self = ownBundle();
 
     for (const auto& folderPath : searchFolders())
@@ -91,19 +178,25 @@ std::optional<juce::PluginDescription> AudioUnitPluginFormat::findVst3Descriptio
         if (! folder.isDirectory())
             continue;
 
-        auto bundles = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*.vst3");
-        bundles.sort();
-
-        for (const auto& bundle : bundles)
+        for (const auto& bundle : candidateBundles (folder, ownName))
         {
             if (self != juce::File() && bundle.getLinkedTarget() == self.getLinkedTarget())
                 continue;
 
-            juce::OwnedArray<juce::PluginDescription> found;
-            vst3.findAllTypesForFile (found, bundle.getFullPathName());
-            for (auto* description : found)
-                if (description->uniqueId == wantedId)
-                    return *description;
+            // The module information names the class; without it only the component's
+            // own bundle name counts.
+            auto className = ModuleInfoScan::findClassNameInBundle (bundle, classId);
+            const bool hasModuleInfo = bundle.getChildFile ("Contents/Resources/moduleinfo.json").existsAsFile();
+            if (className.isEmpty() && ! hasModuleInfo && ownName.isNotEmpty()
+                && bundle.getFileName() == ownName + ".vst3")
+                className = ownName;
+            if (className.isEmpty())
+                continue;
+
+            const auto description = describe (bundle, className, wantedId);
+            const std::lock_guard<std::mutex> g (found.lock);
+            found.byIdentifier[identifier] = description;
+            return description;
         }
     }
     return std::nullopt;

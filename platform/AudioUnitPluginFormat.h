@@ -14,6 +14,10 @@ namespace zor::platform
 // The bundle is looked for, in this order, in the folders of $ZOR_AUDIOUNIT_VST3_PATH
 // (colon-separated), ~/.vst3, /usr/local/lib/vst3 and /usr/lib/vst3; the bundle that
 // holds the running module itself (a plug-in hosting its sibling) is never taken.
+// Finding it loads no module: in each folder the component's own bundle name comes
+// first, then any bundle whose module information file lists the component's class;
+// bundles without that file are passed over. The description is built from the bundle
+// and the class, without creating the component, once per process.
 // Instances are created through the framework's VST3 hosting, on the message thread,
 // and handed to the creation callback there.
 class AudioUnitPluginFormat : public juce::AudioPluginFormat
@@ -39,7 +43,15 @@ public:
     // The folders searched, in order.
     static juce::StringArray searchFolders();
 
-    // The VST3 description of the component an identifier names, or nothing.
+    // The component's class ID as the module information file writes it: 32 hex digits.
+    static juce::String classIdFor(const ComponentCodes& codes);
+
+    // The class (and bundle) name of a component whose bundle is named after it, or
+    // empty: the instrument's.
+    static juce::String knownClassNameFor(const ComponentCodes& codes);
+
+    // The VST3 description of the component an identifier names, or nothing. Loads no
+    // module; the answer is kept for the process while its bundle exists.
     std::optional<juce::PluginDescription> findVst3Description(const juce::String& identifier);
 
     juce::String getName() const override { return formatName; }

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include <pthread.h>
@@ -182,6 +183,32 @@ bool ZorAudioProcessor::isLoadingWaveTables() const
     if (loadingThread != nullptr && !loadingThread->isDone())
         return true;
     return !WaveTableBank::getInstance().isReady();
+}
+
+bool ZorAudioProcessor::waitForWaveTablesOffline()
+{
+    // Waiting blocks only this render; the tables load on their own thread.
+    if (offlineWaitGaveUp)
+        return false;
+    if (loadingThread != nullptr)
+        loadingThread->waitForThreadToExit(offlineWaveTableWaitMs);
+    if (!isLoadingWaveTables())
+        return true;
+    offlineWaitGaveUp = true;
+    std::fprintf(stderr, "ZOR3: the wave tables were not ready after %d s of offline rendering; "
+                         "the render starts silent\n", offlineWaveTableWaitMs / 1000);
+    return false;
+}
+
+void ZorAudioProcessor::replayHeldMidi() noexcept
+{
+    if (heldMidi.isEmpty())
+        return;
+    heldMidi.replay([this](uint8_t status, uint8_t data1, uint8_t data2) {
+        if ((status & 0xf0) != 0xc0) // the program change went with the block's own
+            engine->handleMidiMessage(status, data1, data2, 0, ZorCore::Writer::audioThread);
+    });
+    heldMidi.clear();
 }
 
 //==============================================================================
@@ -514,8 +541,9 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     const int numInputs = std::min(getTotalNumInputChannels(), numChannels);
     const int numOutputs = std::min(getTotalNumOutputChannels(), numChannels);
 
-    if (isLoadingWaveTables())
+    if (isLoadingWaveTables() && !(isNonRealtime() && waitForWaveTablesOffline()))
     {
+        heldMidi.addAll(midi);
         for (int ch = 0; ch < numOutputs; ++ch)
             buffer.clear(ch, 0, numSamples);
         return;
@@ -528,9 +556,13 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
         return;
 
     // Program changes first: the newest in the block wins and its values apply from the
-    // block's first sample.
+    // block's first sample. One kept while the tables loaded comes before them.
     if (!midiProgramChangeFilter.load(std::memory_order_relaxed))
     {
+        heldMidi.replay([this](uint8_t status, uint8_t data1, uint8_t) {
+            if ((status & 0xf0) == 0xc0)
+                requestProgramChange(data1);
+        });
         for (const auto event : midi)
         {
             if (event.numBytes >= 1 && (event.data[0] & 0xf0) == 0xc0)
@@ -541,6 +573,7 @@ void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::Mid
     audioThreadId.store(juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
     applyPendingProgramChange();
     forwardDirtyParameters(true);
+    replayHeldMidi();
 
     for (int i = 0; i < effects.size(); ++i)
         effects.getUnchecked(i)->setForcedBypass(fxBypass[static_cast<size_t>(i)].load(std::memory_order_relaxed));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/HeldMidi.h"
 #include "engine/fx/Q7fxCore.h"
 #include "online/HttpExchange.h"
 #include "online/PatchRequests.h"
@@ -80,6 +81,9 @@ public:
     static constexpr int totalHostParameters = numEngineParameters + numEffectParameters; // 227
     static constexpr int firstEffectParameter = numEngineParameters;
     static constexpr int scratchBufferSize = 2048;
+    // How long an offline render waits for the wave tables: a fresh build on a slow
+    // machine. Past it the block is silent, as in real time.
+    static constexpr int offlineWaveTableWaitMs = 30000;
     // A MIDI program change can address programs 0..127 only.
     static constexpr int maxSnapshotPrograms = 128;
 
@@ -418,6 +422,12 @@ public:
 
     // True while the wave tables are not ready (the block callback outputs silence).
     bool isLoadingWaveTables() const;
+    // Offline rendering: waits for the tables, at most offlineWaveTableWaitMs once per
+    // processor; true when they are ready.
+    bool waitForWaveTablesOffline();
+    // Real time while loading, heldMidi keeps what the blocks' MIDI set up; the first
+    // block that plays replays it before its own MIDI.
+    void replayHeldMidi() noexcept;
 
     // The output limit: -1..1, and a sample that is not a number becomes 0.
     static float limitSample(float x) noexcept;
@@ -431,6 +441,8 @@ public:
     std::array<std::atomic<bool>, numEffects> fxBypass {};
     std::array<std::atomic<bool>, numEffects>& fxBypassFlags = fxBypass;
     std::unique_ptr<LoadingThread> loadingThread;
+    HeldMidi heldMidi;                      // audio thread
+    bool offlineWaitGaveUp = false;         // audio thread
     std::unique_ptr<juce::XmlElement> factoryPrograms;
     std::unique_ptr<juce::XmlElement> userPresets;
     std::unique_ptr<juce::XmlElement> programBank;

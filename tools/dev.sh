@@ -68,7 +68,8 @@ case "$mode" in
         targets="state_chunk_fuzzer:tools/statefuzz/seeds bank_file_fuzzer:tools/fuzz/seeds/bank
                  program_xml_fuzzer:tools/fuzz/seeds/program wave_cache_fuzzer:tools/fuzz/seeds/wavecache
                  json_reply_fuzzer:tools/fuzz/seeds/json downloaded_program_fuzzer:tools/fuzz/seeds/downloaded
-                 wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper settings_file_fuzzer:tools/fuzz/seeds/settings"
+                 wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper settings_file_fuzzer:tools/fuzz/seeds/settings
+                 module_info_fuzzer:tools/fuzz/seeds/moduleinfo"
         names=""
         for t in $targets; do names="$names ${t%%:*}"; done
         # shellcheck disable=SC2086

@@ -10,7 +10,7 @@
 #include "processor/parameters/HostParameterFactory.h"
 
 #include <cmath>
-#include <limits>
+#include <cstdio>
 
 namespace
 {
@@ -70,13 +70,12 @@ ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::Aud
     registerParameters();
 
     const auto count = (size_t) wrapperParameters.size();
-    echoValues = std::make_unique<std::atomic<float>[]>(count);
-    touchedWhileLoading = std::make_unique<std::atomic<bool>[]>(count);
+    touchedWhileLoading = std::make_unique<std::atomic<int>[]>(count);
     for (size_t i = 0; i < count; ++i)
-    {
-        echoValues[i].store(std::numeric_limits<float>::quiet_NaN());
-        touchedWhileLoading[i].store(false);
-    }
+        touchedWhileLoading[i].store(untouched);
+    // Room for everything the held MIDI can replay (every controller of every channel)
+    // and a busy host block, so that the first block after loading does not allocate.
+    midiScratch.ensureSize(64 * 1024);
 
     if (instrumentFormat != nullptr)
         formatManager.addFormat(instrumentFormat.release());
@@ -115,6 +114,7 @@ void ZOR3_WrapperAudioProcessor::takeDownInstrument()
     updatePending.store(false);
     editorSizeRestored.store(false);
     programChangePending.store(false);
+    hostProgramChangePending.store(false);
     if (instance == nullptr)
         return;
 
@@ -170,14 +170,21 @@ juce::RangedAudioParameter* ZOR3_WrapperAudioProcessor::getWrapperParameter(int 
 //==============================================================================
 // Creation of the instrument
 
-void ZOR3_WrapperAudioProcessor::requestInstrument()
+namespace
+{
+juce::PluginDescription instrumentDescription()
 {
     juce::PluginDescription description;
-    description.pluginFormatName = instrumentFormatName;
-    description.fileOrIdentifier = instrumentIdentifier;
+    description.pluginFormatName = ZOR3_WrapperAudioProcessor::instrumentFormatName;
+    description.fileOrIdentifier = ZOR3_WrapperAudioProcessor::instrumentIdentifier;
+    return description;
+}
+} // namespace
 
+void ZOR3_WrapperAudioProcessor::requestInstrument()
+{
     formatManager.createPluginInstanceAsync(
-        description, 44100.0, 512,
+        instrumentDescription(), 44100.0, 512,
         [a = anchor](std::unique_ptr<juce::AudioPluginInstance> instance, const juce::String&) {
             {
                 const juce::ScopedLock sl(a->lock);
@@ -194,10 +201,16 @@ void ZOR3_WrapperAudioProcessor::requestInstrument()
 
 void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance)
 {
+    // A second instance (an offline render created one on its own thread while the
+    // request was on its way) is not needed.
+    if (getLoadState() != loading)
+        return;
+
     if (instance == nullptr)
     {
         const juce::ScopedLock sl(hostStateLock);
         loadState.store(failed, std::memory_order_release);
+        instrumentSettled.signal();
         return;
     }
 
@@ -207,6 +220,7 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
     // Host calls wait here, so the instrument is set up from one snapshot of what the
     // host gave, and whatever comes after goes straight to the ready instrument.
     const juce::ScopedLock sl(hostStateLock);
+    hostedInstance->setNonRealtime(isNonRealtime());
     hostedInstance->prepareToPlay(currentSampleRate, currentBlockSize);
     hostedInstance->setCurrentProgram(pendingProgram);
     if (pendingState.getSize() > 0)
@@ -215,21 +229,13 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
         pendingState.reset();
     }
 
-    const auto parameters = hostedInstance->getParameters(); // a copy
-    const int mirrored = juce::jmin(parameters.size(), (int) wrapperParameters.size());
-    for (int i = 0; i < mirrored; ++i)
-    {
-        auto* parameter = parameters.getUnchecked(i);
-        if (touchedWhileLoading[(size_t) i].load())
-            parameter->setValue(wrapperParameters[(size_t) i]->getValue());
-        // Only the mirrored positions: a hosted VST3 lists its bypass, program and MIDI
-        // controller parameters after them.
-        parameter->addListener(&auObserver);
-        observedParameters.push_back(parameter);
-    }
+    takeInstrumentValues();
+    if (onMarksClosed)
+        onMarksClosed();
 
     hostedInstance->addListener(&instrumentListener);
     loadState.store(ready, std::memory_order_release);
+    instrumentSettled.signal();
 
     // The held program or state may have chosen another program than the one the host
     // last heard of.
@@ -263,25 +269,77 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     toHostedFifo.setAudioThread(thread);
     fromHostedFifo.setAudioThread(thread);
 
-    if (! isReady())
+    if (! isReady() && ! (isNonRealtime() && waitForInstrumentOffline()))
     {
+        // Kept for the instrument's first block, so that a note already held and breath
+        // already blowing sound when it arrives.
+        heldMidi.addAll(midi);
         buffer.clear();
         midi.clear();
         return;
     }
 
+    if (hostedInstance->isNonRealtime() != isNonRealtime())
+        hostedInstance->setNonRealtime(isNonRealtime());
+
     const auto& parameters = hostedInstance->getParameters();
     const int numWrapper = (int) wrapperParameters.size();
+    writingThread.store(thread);
     toHostedFifo.drain([&](const ParameterUpdate& update) {
         const int i = update.parameterIndex;
-        if (i < 0 || i >= numWrapper)
+        if (i < 0 || i >= numWrapper || i >= parameters.size())
             return;
-        echoValues[(size_t) i].store(update.value);
-        if (i < parameters.size())
-            parameters.getUnchecked(i)->setValue(update.value);
+        writingIndex.store(i);
+        parameters.getUnchecked(i)->setValue(update.value);
+        writingIndex.store(-1);
     });
+    writingThread.store(nullptr);
 
+    passHeldMidi(midi);
     hostedInstance->processBlock(buffer, midi);
+}
+
+void ZOR3_WrapperAudioProcessor::passHeldMidi(juce::MidiBuffer& midi)
+{
+    if (heldMidi.isEmpty())
+        return;
+    midiScratch.clear();
+    heldMidi.replay([this](uint8_t status, uint8_t data1, uint8_t data2) {
+        const uint8_t bytes[] { status, data1, data2 };
+        midiScratch.addEvent(bytes, 3, 0); // the buffer keeps only the bytes the status needs
+    });
+    midiScratch.addEvents(midi, 0, -1, 0);
+    midi.swapWith(midiScratch);
+    heldMidi.clear();
+}
+
+bool ZOR3_WrapperAudioProcessor::waitForInstrumentOffline()
+{
+    if (offlineWaitGaveUp || getLoadState() == failed)
+        return false;
+
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    if (mm != nullptr && mm->isThisTheMessageThread())
+    {
+        // A host rendering on the message thread: the creation needs this very thread,
+        // so it happens here, at once (an asynchronous request still on its way then
+        // finds the wrapper ready and drops its instance).
+        instrumentRequested = true;
+        juce::String error;
+        instrumentCreated(formatManager.createPluginInstance(instrumentDescription(), 44100.0, 512, error));
+    }
+    else
+    {
+        instrumentSettled.wait(offlineInstrumentWaitMs);
+    }
+
+    if (isReady())
+        return true;
+    offlineWaitGaveUp = true;
+    if (getLoadState() == loading)
+        std::fprintf(stderr, "ZOR3 (Wrapped): the instrument was not ready after %d s of offline rendering; "
+                             "the render starts silent\n", offlineInstrumentWaitMs / 1000);
+    return false;
 }
 
 int ZOR3_WrapperAudioProcessor::getCurrentProgram()
@@ -305,6 +363,23 @@ void ZOR3_WrapperAudioProcessor::setCurrentProgram(int index)
         }
     }
     hostedInstance->setCurrentProgram(index);
+    // The host reads the new program's values: at once on the message thread, else with
+    // the next poll.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        takeInstrumentProgram();
+    else
+        hostProgramChangePending.store(true);
+}
+
+void ZOR3_WrapperAudioProcessor::takeInstrumentProgram()
+{
+    // The framework's VST3 hosting passes a program change on later; asking for the
+    // instrument's state passes it on now. (Its parameter objects still show only the
+    // values the instrument reports on its message thread or with a restore; the values
+    // of a program it loads elsewhere reach the host when the instrument reports them.)
+    juce::MemoryBlock state;
+    hostedInstance->getStateInformation(state);
+    takeInstrumentValues();
 }
 
 const juce::String ZOR3_WrapperAudioProcessor::getProgramName(int index)
@@ -381,7 +456,11 @@ void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock&
             return;
         }
     }
-    callOnMessageThread([&] { hostedInstance->setStateInformation(state.getData(), (int) state.getSize()); });
+    // Complete when this returns: the host reads the restored values at once.
+    callOnMessageThread([&] {
+        hostedInstance->setStateInformation(state.getData(), (int) state.getSize());
+        takeInstrumentValues();
+    });
     updateHostDisplay(ChangeDetails().withProgramChanged(true));
 }
 
@@ -398,18 +477,63 @@ void ZOR3_WrapperAudioProcessor::parameterValueChanged(int parameterIndex, float
 {
     if (parameterIndex < 0 || parameterIndex >= (int) wrapperParameters.size())
         return;
-
-    if (isReady())
-    {
-        toHostedFifo.push({ parameterIndex, newValue }); // dropped when full
+    if (markTouched(parameterIndex))
         return;
-    }
+    // The creation callback has read this mark: the value waits in the queue for the
+    // first ready block.
+    toHostedFifo.push({ parameterIndex, newValue }); // dropped when full
+}
 
-    touchedWhileLoading[(size_t) parameterIndex].store(true);
-    // The instrument may have become ready between the test and the mark, after the
-    // creation callback read the marks: then the value goes the ready way as well.
-    if (isReady())
-        toHostedFifo.push({ parameterIndex, newValue });
+bool ZOR3_WrapperAudioProcessor::markTouched(int parameterIndex) noexcept
+{
+    auto& mark = touchedWhileLoading[(size_t) parameterIndex];
+    int state = mark.load();
+    if (state == closed)
+        return false;
+    // The wrapper taking the instrument's own value is no host change.
+    if (takingThread.load() == juce::Thread::getCurrentThreadId())
+        return true;
+    while (state != closed && ! mark.compare_exchange_weak(state, touched))
+    {
+    }
+    return state != closed;
+}
+
+void ZOR3_WrapperAudioProcessor::takeInstrumentValues()
+{
+    const bool creating = ! isReady();
+    const auto& parameters = hostedInstance->getParameters();
+    const int mirrored = juce::jmin(parameters.size(), (int) wrapperParameters.size());
+
+    takingThread.store(juce::Thread::getCurrentThreadId());
+    for (int i = 0; i < mirrored; ++i)
+    {
+        auto* theirs = parameters.getUnchecked(i);
+        auto* ours = wrapperParameters[(size_t) i];
+        auto& mark = touchedWhileLoading[(size_t) i];
+
+        // The host is told as for an edit made in the instrument. When ready, the change
+        // goes back into the instrument through the queue like any host change, so that
+        // a host value written before it cannot land after it.
+        if (! creating || mark.load() != touched)
+        {
+            const float value = theirs->getValue();
+            if (ours->getValue() != value)
+                ours->setValueNotifyingHost(value);
+        }
+
+        if (creating)
+        {
+            // Reading the mark closes it: a host change after this goes to the queue.
+            if (mark.exchange(closed) == touched)
+                theirs->setValue(ours->getValue());
+            // Only the mirrored positions: a hosted VST3 lists its bypass, program and
+            // MIDI controller parameters after them.
+            theirs->addListener(&auObserver);
+            observedParameters.push_back(theirs);
+        }
+    }
+    takingThread.store(nullptr);
 }
 
 void ZOR3_WrapperAudioProcessor::instrumentValueChanged(int parameterIndex, float newValue)
@@ -417,8 +541,8 @@ void ZOR3_WrapperAudioProcessor::instrumentValueChanged(int parameterIndex, floa
     if (! isReady() || parameterIndex < 0 || parameterIndex >= (int) wrapperParameters.size())
         return;
 
-    // The instrument reporting the value the wrapper wrote last is the echo of that write.
-    if (echoValues[(size_t) parameterIndex].load() == newValue)
+    // Caused by the write the wrapper is making on this thread: its echo.
+    if (writingIndex.load() == parameterIndex && writingThread.load() == juce::Thread::getCurrentThreadId())
         return;
 
     if (fromHostedFifo.push({ parameterIndex, newValue, InstrumentUpdate::valueChange }))
@@ -447,7 +571,12 @@ void ZOR3_WrapperAudioProcessor::handleAsyncUpdate()
             return;
         switch (update.kind)
         {
-            case InstrumentUpdate::valueChange: parameter->setValueNotifyingHost(update.value); break;
+            case InstrumentUpdate::valueChange:
+                // Nothing to tell when the host holds the value already (a restore's
+                // notifications after its values were taken, a late echo).
+                if (parameter->getValue() != update.value)
+                    parameter->setValueNotifyingHost(update.value);
+                break;
             case InstrumentUpdate::gestureStart: parameter->beginChangeGesture(); break;
             case InstrumentUpdate::gestureEnd: parameter->endChangeGesture(); break;
         }
@@ -476,8 +605,16 @@ void ZOR3_WrapperAudioProcessor::poll()
         restoreEditorSize();
     if (updatePending.exchange(false))
         handleAsyncUpdate();
-    if (programChangePending.exchange(false) && isReady())
+    if (hostProgramChangePending.exchange(false) && isReady())
+    {
+        takeInstrumentProgram();
         updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    }
+    if (programChangePending.exchange(false) && isReady())
+    {
+        takeInstrumentValues();
+        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    }
 }
 
 void ZOR3_WrapperAudioProcessor::restoreEditorSize()

@@ -2,9 +2,12 @@
 
 #include "wrapper/UpdateQueue.h"
 
+#include "engine/HeldMidi.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,8 +20,12 @@ class Q7fxCore;
 //
 // Load states: loading until the creation callback has set the instrument up, then
 // ready for good, or failed for good when no instance came. Before the instrument is
-// ready the block is silent, programs and state are held, and host parameter changes
-// are marked and applied when it arrives.
+// ready the block is silent (an offline render first waits for it, up to
+// offlineInstrumentWaitMs), the MIDI that sets up controllers, programs and the held note
+// is kept for its first block, programs and state are held, and host parameter changes
+// are marked. When it arrives, marked values go into the instrument and every other
+// host value takes the instrument's; so it is again after every restore and program
+// change.
 //
 // Threads:
 // - Message thread: the Audio Unit request, the creation callback, the poll timer
@@ -27,7 +34,9 @@ class Q7fxCore;
 //   meet under hostStateLock, so the callback sets the instrument up from one consistent
 //   snapshot of the held program, state, sample rate and block size; a call that arrives
 //   after the ready store goes straight to the instrument.
-// - Audio thread: processBlock, which takes no lock and allocates nothing.
+// - Audio thread: processBlock, which takes no lock and allocates nothing (in real time;
+//   an offline render may wait for the instrument, or create it when it runs on the
+//   message thread, which the creation needs).
 // - Instrument threads: the observer's notifications, which only write a queue and set a
 //   flag; the message thread polls the flag (nothing is posted from those threads).
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
@@ -40,6 +49,9 @@ public:
     static constexpr int numPrograms = 128;
     static constexpr int queueCapacity = 1024;
     static constexpr int pollIntervalMs = 10;
+    // How long an offline render waits for the instrument (which may build its wave
+    // tables meanwhile); past it the block is silent, as in real time.
+    static constexpr int offlineInstrumentWaitMs = 30000;
 
     enum LoadState : int32_t
     {
@@ -152,6 +164,10 @@ public:
     // Held instrument state, for tests and the editor: a copy.
     juce::MemoryBlock getPendingState() const;
 
+    // For tests: called on the message thread in the creation callback right after the
+    // touched marks have been read and closed, before the wrapper becomes ready.
+    std::function<void()> onMarksClosed;
+
 private:
     void registerParameters();
     void requestInstrument();
@@ -161,6 +177,17 @@ private:
     void restoreEditorSize();
     void instrumentValueChanged(int parameterIndex, float newValue);
     void deliverInstrumentState(const juce::MemoryBlock& state);
+    // Message thread: every mirrored wrapper parameter takes the instrument's value and
+    // the host is told. While loading, a parameter the host has touched keeps the host's
+    // value, which goes into the instrument instead.
+    void takeInstrumentValues();
+    // Message thread, after the host chose a program: completes the change in the
+    // instrument and takes its values.
+    void takeInstrumentProgram();
+    // True while the touched marks are open (not ready yet): the change is marked.
+    bool markTouched(int parameterIndex) noexcept;
+    bool waitForInstrumentOffline();
+    void passHeldMidi(juce::MidiBuffer& midi);
     bool isReady() const noexcept { return loadState.load(std::memory_order_acquire) == ready; }
 
     // Lets a late creation callback, or a poll already under way on the message thread,
@@ -188,11 +215,16 @@ private:
     // Values and gestures share one queue, so that a host sees an instrument's drag as
     // start, values, end, in that order.
     zor::wrapper::UpdateQueue<InstrumentUpdate, queueCapacity> fromHostedFifo;
-    // The last value the wrapper wrote into each instrument parameter. An instrument
-    // notification of exactly that value is the echo of the write and does not go back
-    // to the host. (A flag set per write would never clear with an instrument that does
-    // not report values its host set.)
-    std::unique_ptr<std::atomic<float>[]> echoValues;
+    // The parameter the wrapper is writing into the instrument right now, and the thread
+    // writing it: a notification that this write causes is its echo and does not go back
+    // to the host. Only the cause counts, never the value, so an edit the player makes
+    // meanwhile always reaches the host, and an instrument that does not echo leaves
+    // nothing behind.
+    std::atomic<int> writingIndex { -1 };
+    std::atomic<juce::Thread::ThreadID> writingThread { nullptr };
+    // The thread on which the wrapper takes the instrument's values into its own
+    // parameters; those changes are not host changes made while loading.
+    std::atomic<juce::Thread::ThreadID> takingThread { nullptr };
     juce::AudioPluginFormatManager formatManager;
     std::unique_ptr<juce::AudioPluginInstance> hostedInstance;
     std::atomic<int32_t> loadState { loading };
@@ -208,10 +240,24 @@ private:
     int currentBlockSize = 512;
     juce::MemoryBlock pendingState;
 
-    std::unique_ptr<std::atomic<bool>[]> touchedWhileLoading;
+    // Per parameter: untouched, touched by the host while loading, or closed (the
+    // creation callback has read it; later changes travel through the queue). Reading a
+    // mark and closing it is one exchange, so no host change can fall between.
+    enum Mark : int
+    {
+        untouched,
+        touched,
+        closed
+    };
+    std::unique_ptr<std::atomic<int>[]> touchedWhileLoading;
+    juce::WaitableEvent instrumentSettled; // signalled when the load state leaves loading
+    HeldMidi heldMidi;                     // audio thread
+    juce::MidiBuffer midiScratch;          // audio thread, reserved at construction
+    bool offlineWaitGaveUp = false;        // audio thread
     std::atomic<bool> updatePending { false };
     std::atomic<bool> editorSizeRestored { false };
-    std::atomic<bool> programChangePending { false };
+    std::atomic<bool> programChangePending { false };     // the instrument changed its program
+    std::atomic<bool> hostProgramChangePending { false }; // the host did, off the message thread
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
     std::unique_ptr<PollTimer> pollTimer;

@@ -141,10 +141,14 @@ public:
     bool hasEditor() const override { return script.withEditor; }
     int getNumPrograms() override { return 128; }
     int getCurrentProgram() override { return program; }
+    // A program and a state set values as an instrument does: a program sets parameter
+    // 11 to index / 127, a state parameter 12 to its first byte / 255; each reports it.
     void setCurrentProgram(int index) override
     {
         program = index;
         log->add("program " + std::to_string(index));
+        if (getParameters().size() > 11)
+            static_cast<ScriptedParameter*>(getParameters()[11])->edit((float) index / 127.0f);
     }
     const juce::String getProgramName(int index) override { return "Scripted " + juce::String(index); }
     void changeProgramName(int index, const juce::String& name) override
@@ -156,6 +160,8 @@ public:
     {
         state = juce::MemoryBlock(data, (size_t) size);
         log->add("state " + std::to_string(size));
+        if (size > 0 && getParameters().size() > 12)
+            static_cast<ScriptedParameter*>(getParameters()[12])->edit((float) (juce::uint8) state[0] / 255.0f);
     }
 
     juce::MemoryBlock state;

@@ -73,6 +73,7 @@ protected:
     {
         make(script);
         ASSERT_TRUE(pumpUntil([this] { return wrapper->getLoadState() == ZOR3_WrapperAudioProcessor::ready; }));
+        host.edits.clear(); // the wrapper taking the instrument's values
     }
     // Loading for as long as the test wants: the creation waits for deliver().
     void makeLoading(Script script = {})
@@ -92,6 +93,7 @@ protected:
     {
         format->deliver();
         ASSERT_EQ(wrapper->getLoadState(), ZOR3_WrapperAudioProcessor::ready);
+        host.edits.clear(); // the wrapper taking the instrument's values
     }
 
     ScriptedInstrument& instrument()

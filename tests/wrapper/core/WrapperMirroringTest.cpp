@@ -1,5 +1,7 @@
 #include "WrapperFixture.h"
 
+#include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace wrappertest;
@@ -235,3 +237,137 @@ TEST_F(WrapperTest, NoMirroringBeforeTheInstrumentIsReady)
     EXPECT_TRUE(host.gestures.empty());
     EXPECT_TRUE(writesOf(*log).empty());
 }
+
+TEST_F(WrapperTest, TheHostTakesTheInstrumentsValuesWhenItArrivesExceptTheOnesItTouched)
+{
+    makeLoading();
+    wrapper->getWrapperParameter(3)->setValueNotifyingHost(0.4f);
+    host.edits.clear();
+    format->deliver(); // every scripted parameter starts at 0
+    ASSERT_EQ(wrapper->getLoadState(), ZOR3_WrapperAudioProcessor::ready);
+
+    const auto& theirs = instrument().getParameters();
+    int told = 0;
+    for (int i = 0; i < 227; ++i)
+    {
+        if (i == 3)
+            continue;
+        EXPECT_EQ(wrapper->getWrapperParameter(i)->getValue(), theirs[i]->getValue()) << "parameter " << i;
+        told += wrapper->getWrapperParameter(i)->getDefaultValue() != 0.0f ? 1 : 0;
+    }
+    // The host heard each value that differs from its default, as an instrument edit.
+    EXPECT_GT(told, 20);
+    EXPECT_EQ((int) host.edits.size(), told);
+    for (const auto& [index, value] : host.edits)
+        EXPECT_EQ(value, 0.0f) << "parameter " << index;
+
+    // The touched one keeps the host's value, which went into the instrument; nothing
+    // goes back into the instrument for the others.
+    EXPECT_FLOAT_EQ(theirs[3]->getValue(), 0.4f);
+    processBlock();
+    EXPECT_EQ(writesOf(*log), (std::vector<std::pair<int, float>> { { 3, 0.4f } }));
+}
+
+TEST_F(WrapperTest, ARestoreAndAProgramChangeShowTheInstrumentsValuesWhenTheCallReturns)
+{
+    makeReady();
+    const char state[] { (char) 200, 1, 2 };
+    wrapper->setStateInformation(state, (int) sizeof(state));
+    EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(12)->getValue(), 200.0f / 255.0f) << "no poll needed";
+
+    wrapper->setCurrentProgram(5);
+    EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(11)->getValue(), 5.0f / 127.0f);
+
+    // The host heard both; the instrument keeps them.
+    EXPECT_NE(std::find(host.edits.begin(), host.edits.end(), std::make_pair(12, 200.0f / 255.0f)), host.edits.end());
+    processBlock();
+    pumpFor(30);
+    EXPECT_FLOAT_EQ(instrument().getParameters()[12]->getValue(), 200.0f / 255.0f);
+    EXPECT_FLOAT_EQ(instrument().getParameters()[11]->getValue(), 5.0f / 127.0f);
+}
+
+TEST_F(WrapperTest, AHostChangeRightAfterTheMarksAreReadReachesTheInstrument)
+{
+    makeLoading();
+    bool held = false;
+    // Creation stops where the marks have been read and the wrapper is not ready yet; a
+    // host thread changes a parameter there.
+    wrapper->onMarksClosed = [this, &held] {
+        std::thread hostThread([this] { wrapper->getWrapperParameter(3)->setValueNotifyingHost(0.4f); });
+        hostThread.join();
+        held = true;
+    };
+    deliver();
+    ASSERT_TRUE(held);
+
+    processBlock();
+    EXPECT_FLOAT_EQ(instrument().getParameters()[3]->getValue(), 0.4f);
+    EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(3)->getValue(), 0.4f);
+}
+
+TEST_F(WrapperTest, HostChangesThroughoutCreationAllEndInTheInstrument)
+{
+    // A host thread moves a parameter the whole time the instrument is being set up; once
+    // it stops, host and instrument agree on its last value.
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        wrapper.reset();
+        log = std::make_shared<Log>();
+        makeLoading();
+        wrapper->removeListener(&host); // its record is not made for two threads
+
+        std::atomic<bool> stop { false };
+        std::atomic<float> last { 0.0f };
+        std::thread hostThread([&] {
+            for (int k = 1; ! stop.load(); ++k)
+            {
+                const float value = (float) (k % 1000) / 1000.0f;
+                wrapper->getWrapperParameter(4)->setValueNotifyingHost(value);
+                last.store(value);
+                if (k % 16 == round % 16)
+                    std::this_thread::yield();
+            }
+        });
+        format->deliver();
+        stop.store(true);
+        hostThread.join();
+
+        processBlock();
+        EXPECT_FLOAT_EQ(instrument().getParameters()[4]->getValue(), last.load());
+        EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(4)->getValue(), last.load());
+    }
+}
+
+// Echoes are told apart by what caused them, never by their value.
+class WrapperEchoTest : public WrapperTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+TEST_P(WrapperEchoTest, APlayersClicksBetweenBlocksAllReachTheHost)
+{
+    Script script;
+    script.notifyOnSetValue = GetParam();
+    makeReady(script);
+    constexpr int keySync = 77; // "LFO 1 Key Sync", a switch
+
+    wrapper->getWrapperParameter(keySync)->setValueNotifyingHost(1.0f);
+    processBlock(); // the host's On is in the instrument
+    pumpFor(30);
+
+    // The player clicks Off and On again in the instrument's editor, no block between.
+    edit(keySync, 0.0f);
+    edit(keySync, 1.0f);
+    ASSERT_TRUE(pumpUntil([this] { return host.edits.size() >= 3; }));
+    EXPECT_EQ(host.edits, (std::vector<std::pair<int, float>> { { keySync, 1.0f }, { keySync, 0.0f }, { keySync, 1.0f } }));
+
+    processBlock();
+    processBlock();
+    pumpFor(30);
+    EXPECT_EQ(instrument().getParameters()[keySync]->getValue(), 1.0f);
+    EXPECT_EQ(wrapper->getWrapperParameter(keySync)->getValue(), 1.0f);
+    EXPECT_EQ(host.edits.size(), 3u) << "writes the wrapper made are not reported back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Instruments, WrapperEchoTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Echoing" : "Silent"; });

@@ -115,10 +115,11 @@ TEST_F(WrapperTest, WhatTheHostGaveWhileLoadingIsAppliedOnCreationInOrder)
     EXPECT_EQ(wrapper->getPendingState().getSize(), 0u);
     EXPECT_EQ(wrapper->getCurrentProgram(), 5);
 
-    // The values the instrument reported for those writes are echoes: the host hears
-    // nothing back.
+    // The values the instrument reported for those writes are echoes: after creation
+    // the host hears nothing back.
     pumpFor(50);
-    EXPECT_TRUE(host.edits.size() == 1 && host.edits[0].first == 3) << "only the host's own edit";
+    EXPECT_TRUE(host.edits.empty());
+    EXPECT_FLOAT_EQ(wrapper->getWrapperParameter(3)->getValue(), 0.25f);
 }
 
 TEST_F(WrapperTest, WithoutAnyHostPreparationTheInstrumentIsPreparedWithTheDefaults)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -21,24 +24,38 @@ protected:
         home.createDirectory();
         ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
-        // A VST3 folder of its own holding the instrument, and the wrapper itself, which
-        // the wrapper must pass over.
+        // A VST3 folder of its own holding the instrument, the wrapper itself, which the
+        // wrapper must pass over, and a third-party module sorting first that nobody may
+        // load: loading it leaves a marker file.
         folder = root.getChildFile("vst3");
         folder.deleteRecursively();
         folder.createDirectory();
         juce::File(ZOR_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("ZOR3.vst3"), true);
         juce::File(ZOR_WRAPPER_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("AAA Wrapped.vst3"), true);
+        const auto fakeModule = folder.getChildFile("AAA.vst3/Contents/x86_64-linux/AAA.so");
+        fakeModule.getParentDirectory().createDirectory();
+        juce::File(ZOR_FAKE_VST3_MODULE).createSymbolicLink(fakeModule, true);
+        fakeModuleMarker = root.getChildFile("fake-module-loaded");
+        fakeModuleMarker.deleteFile();
+        ::setenv("ZOR_TEST_FAKE_MODULE_MARKER", fakeModuleMarker.getFullPathName().toRawUTF8(), 1);
         ::setenv("ZOR_AUDIOUNIT_VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
     static void TearDownTestSuite() { initialiser.reset(); }
 
-    static std::unique_ptr<juce::AudioPluginInstance> loadWrapper(juce::PluginDescription& description)
+    // Whatever the test did, looking for the instrument never loaded another module.
+    void TearDown() override
+    {
+        EXPECT_FALSE(fakeModuleMarker.exists()) << "the wrapper loaded a third-party module";
+    }
+
+    static std::unique_ptr<juce::AudioPluginInstance> loadBundle(const char* bundle, juce::PluginDescription& description,
+                                                                 bool nonRealtime = false)
     {
         juce::VST3PluginFormat format;
         juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, ZOR_WRAPPER_VST3_BUNDLE);
+        format.findAllTypesForFile(found, bundle);
         if (found.size() != 1)
             return nullptr;
         description = *found[0];
@@ -48,9 +65,97 @@ protected:
         if (instance != nullptr)
         {
             instance->enableAllBuses();
+            instance->setNonRealtime(nonRealtime);
             instance->prepareToPlay(44100.0, blockSize);
         }
         return instance;
+    }
+    static std::unique_ptr<juce::AudioPluginInstance> loadWrapper(juce::PluginDescription& description,
+                                                                  bool nonRealtime = false)
+    {
+        return loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description, nonRealtime);
+    }
+    // The instrument on its own, as the reference for what the wrapper should show.
+    static std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
+    {
+        juce::PluginDescription description;
+        return loadBundle(ZOR_VST3_BUNDLE, description);
+    }
+
+    // The value texts of the 227 mirrored parameters.
+    static juce::StringArray textsOf(juce::AudioPluginInstance& instance)
+    {
+        juce::StringArray texts;
+        const auto& parameters = instance.getParameters();
+        for (int i = 0; i < mirroredParameters && i < parameters.size(); ++i)
+            texts.add(parameters[i]->getName(100) + " = " + parameters[i]->getCurrentValueAsText());
+        return texts;
+    }
+    static int countDifferences(const juce::StringArray& a, const juce::StringArray& b)
+    {
+        int count = std::abs(a.size() - b.size());
+        for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+            count += a[i] != b[i] ? 1 : 0;
+        return count;
+    }
+    static void expectSameTexts(const juce::StringArray& actual, const juce::StringArray& expected)
+    {
+        ASSERT_EQ(actual.size(), expected.size());
+        for (int i = 0; i < actual.size(); ++i)
+            EXPECT_EQ(actual[i], expected[i]) << "parameter " << i;
+    }
+
+    // Plays `note` with breath for a while and returns the period of the sound in samples
+    // (autocorrelation over the last 4096 samples; the shortest lag that repeats the wave
+    // about as well as the best one, so a sound an octave down shows the longer period).
+    static double notePeriod(juce::AudioPluginInstance& instance, int note)
+    {
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        {
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::allNotesOff(1), 0);
+            midi.addEvent(juce::MidiMessage::noteOff(1, 60), 0);
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 0), 0);
+            render(instance, buffer, midi);
+        }
+        settle(instance, 200);
+        std::vector<float> sound;
+        for (int b = 0; b < 40; ++b)
+        {
+            juce::MidiBuffer midi;
+            if (b == 0)
+            {
+                midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, (juce::uint8) 100), 0);
+            }
+            render(instance, buffer, midi);
+            if (b >= 32)
+                sound.insert(sound.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+        }
+        const int n = (int) sound.size();
+        auto correlation = [&](int lag) {
+            double xy = 0.0, xx = 0.0, yy = 0.0;
+            for (int i = 0; i + lag < n; ++i)
+            {
+                xy += (double) sound[(size_t) i] * sound[(size_t) (i + lag)];
+                xx += (double) sound[(size_t) i] * sound[(size_t) i];
+                yy += (double) sound[(size_t) (i + lag)] * sound[(size_t) (i + lag)];
+            }
+            return xx > 0.0 && yy > 0.0 ? xy / std::sqrt(xx * yy) : 0.0;
+        };
+        std::vector<double> r(601, 0.0);
+        double best = 0.0;
+        for (int lag = 20; lag <= 600; ++lag)
+            best = std::max(best, r[(size_t) lag] = correlation(lag));
+        for (int lag = 21; lag < 600; ++lag)
+            if (r[(size_t) lag] >= 0.9 * best && r[(size_t) lag] >= r[(size_t) lag - 1] && r[(size_t) lag] >= r[(size_t) lag + 1])
+            {
+                // Refine the peak between neighbouring lags.
+                const double a = r[(size_t) lag - 1], b = r[(size_t) lag], c = r[(size_t) lag + 1];
+                const double d = a - 2.0 * b + c;
+                return lag + (d != 0.0 ? 0.5 * (a - c) / d : 0.0);
+            }
+        return 0.0;
     }
 
     static void render(juce::AudioPluginInstance& instance, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -79,7 +184,8 @@ protected:
     }
 
     // Lets any sounding note die away, then plays one note with breath and returns the
-    // RMS of the left channel over the 40 blocks after its start.
+    // RMS of the left channel over whole cycles of the program's free-running LFOs (they
+    // start elsewhere in every instance), at least 40 blocks after its start.
     static double noteRms(juce::AudioPluginInstance& instance)
     {
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -98,19 +204,39 @@ protected:
         // Breath travels to the hosted instrument as a parameter, the note as an event:
         // the breath given with the note-on already sounds at the start of that very block.
         EXPECT_GT(buffer.getMagnitude(0, 0, 128), 5e-4f); // about 1e-5 without breath
+        const int samples = measuredSamples(instance);
         double sum = 0.0;
-        for (int b = 0; b < 40; ++b)
+        for (int done = 0; done < samples;)
         {
             juce::MidiBuffer midi;
             render(instance, buffer, midi);
-            for (int i = 0; i < blockSize; ++i)
+            const int n = std::min(blockSize, samples - done);
+            for (int i = 0; i < n; ++i)
             {
                 const float x = buffer.getSample(0, i);
                 EXPECT_TRUE(std::isfinite(x));
                 sum += (double) x * x;
             }
+            done += n;
         }
-        return std::sqrt(sum / (40 * blockSize));
+        return std::sqrt(sum / samples);
+    }
+
+    // Whole cycles of the slower LFO, at least 40 blocks. An LFO speed s runs at s * s Hz.
+    static int measuredSamples(juce::AudioPluginInstance& instance)
+    {
+        constexpr int lfoSpeeds[] { 79, 83 }; // "LFO 1 Speed", "LFO 2 Speed"
+        double longestPeriod = 0.0;
+        for (int index : lfoSpeeds)
+        {
+            const double speed = instance.getParameters()[index]->getCurrentValueAsText().getDoubleValue();
+            if (speed > 0.2)
+                longestPeriod = std::max(longestPeriod, 44100.0 / (speed * speed));
+        }
+        int samples = (int) std::lround(2.0 * longestPeriod);
+        while (samples > 0 && samples < 40 * blockSize)
+            samples += (int) std::lround(longestPeriod);
+        return std::max(samples, 40 * blockSize);
     }
 
     static void settle(juce::AudioPluginInstance& instance, int blocks)
@@ -124,10 +250,13 @@ protected:
         }
     }
 
+    static constexpr int mirroredParameters = 227;
     static juce::File folder;
+    static juce::File fakeModuleMarker;
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 juce::File WrappedVst3Test::folder;
+juce::File WrappedVst3Test::fakeModuleMarker;
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> WrappedVst3Test::initialiser;
 } // namespace
 
@@ -186,4 +315,142 @@ TEST_F(WrappedVst3Test, PlaysTheInstrumentAndRestoresItsProgramAndSound)
     EXPECT_NEAR(restoredLevel, lowered, lowered * 0.25) << "full level " << fullLevel;
     EXPECT_LT(restoredLevel, fullLevel * 0.5);
     restored->releaseResources();
+}
+
+TEST_F(WrappedVst3Test, TheHostShowsTheInstrumentsValuesAndItsDefaultsReachTheSound)
+{
+    juce::PluginDescription description;
+    auto wrapped = loadWrapper(description);
+    ASSERT_NE(wrapped, nullptr);
+    ASSERT_TRUE(playUntilSounding(*wrapped));
+    auto instrument = loadInstrument();
+    ASSERT_NE(instrument, nullptr);
+    ASSERT_TRUE(playUntilSounding(*instrument));
+    // The instrument reports its first program's values from its own message thread;
+    // they have all arrived well before the host writes anything here.
+    settle(*wrapped, 100);
+    settle(*instrument, 5);
+
+    // Both on program 0: every host value is the instrument's.
+    expectSameTexts(textsOf(*wrapped), textsOf(*instrument));
+
+    // Every parameter set to its default through the host reaches the sound, also where
+    // the default is what the host showed before the instrument arrived.
+    for (auto* p : { wrapped.get(), instrument.get() })
+    {
+        const auto& parameters = p->getParameters();
+        for (int i = 0; i < mirroredParameters; ++i)
+            parameters[i]->setValueNotifyingHost(parameters[i]->getDefaultValue());
+        settle(*p, 10);
+    }
+    expectSameTexts(textsOf(*wrapped), textsOf(*instrument));
+    const double expected = 44100.0 / 440.0;
+    EXPECT_NEAR(notePeriod(*instrument, 69), expected, expected * 0.02) << "the instrument's own default sound";
+    EXPECT_NEAR(notePeriod(*wrapped, 69), expected, expected * 0.02) << "note 69 sounds at 440 Hz";
+}
+
+TEST_F(WrappedVst3Test, ARestoreIsCompleteWhenItReturns)
+{
+    // A state on program 3, and the values the host shows for it given all the time in
+    // the world.
+    juce::PluginDescription description;
+    auto first = loadWrapper(description);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(playUntilSounding(*first));
+    first->setCurrentProgram(3);
+    settle(*first, 10);
+    juce::MemoryBlock state;
+    first->getStateInformation(state);
+    first->setStateInformation(state.getData(), (int) state.getSize());
+    settle(*first, 20);
+    const auto program3 = textsOf(*first);
+    first.reset();
+
+    auto second = loadWrapper(description);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(playUntilSounding(*second));
+    for (auto* parameter : second->getParameters())
+        if (parameter->getParameterIndex() < mirroredParameters)
+            parameter->setValueNotifyingHost(parameter->getDefaultValue());
+    settle(*second, 10);
+    ASSERT_GT(countDifferences(textsOf(*second), program3), 20) << "the defaults are not program 3";
+
+    // Nothing runs between the restore and the host reading the values.
+    second->setStateInformation(state.getData(), (int) state.getSize());
+    expectSameTexts(textsOf(*second), program3);
+}
+
+TEST_F(WrappedVst3Test, AnOfflineRenderStartsWithTheNoteInItsFirstBlock)
+{
+    // Each run creates the wrapper (and with it the instrument, whose wave tables are not
+    // loaded: the last run's went with its instrument) and renders at once, on the host's
+    // message thread or on a render thread of its own while the message thread runs.
+    std::vector<float> firstRun;
+    for (int run = 0; run < 10; ++run)
+    {
+        SCOPED_TRACE("run " + std::to_string(run));
+        juce::PluginDescription description;
+        auto wrapped = loadWrapper(description, true);
+        ASSERT_NE(wrapped, nullptr);
+
+        juce::AudioBuffer<float> buffer(2, blockSize);
+        auto renderFirstBlock = [&] {
+            juce::MidiBuffer midi;
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
+            midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+            render(*wrapped, buffer, midi);
+        };
+        if (run % 2 == 0)
+        {
+            renderFirstBlock();
+        }
+        else
+        {
+            std::atomic<bool> done { false };
+            std::thread renderThread([&] {
+                renderFirstBlock();
+                done = true;
+            });
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+            while (! done && std::chrono::steady_clock::now() < deadline)
+                juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            renderThread.join();
+        }
+
+        EXPECT_GT(buffer.getRMSLevel(0, 0, blockSize), 1e-3f) << "the first block holds the note";
+        const std::vector<float> samples(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
+        if (run == 0)
+            firstRun = samples;
+        else
+            for (int i = 0; i < blockSize; i += 37)
+                ASSERT_NEAR(samples[(size_t) i], firstRun[(size_t) i], 1e-4f) << "sample " << i;
+        wrapped->releaseResources();
+    }
+}
+
+TEST_F(WrappedVst3Test, ANoteHeldWhileTheInstrumentLoadsSoundsWhenItArrives)
+{
+    // Real time: nothing waits, and the breath and note given once, in the very first
+    // block, sound when the instrument and its tables are ready.
+    juce::PluginDescription description;
+    auto wrapped = loadWrapper(description);
+    ASSERT_NE(wrapped, nullptr);
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+        render(*wrapped, buffer, midi);
+        EXPECT_EQ(buffer.getMagnitude(0, 0, blockSize), 0.0f) << "the instrument is not there yet";
+    }
+    bool sounded = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (! sounded && std::chrono::steady_clock::now() < deadline)
+    {
+        juce::MidiBuffer midi;
+        render(*wrapped, buffer, midi);
+        sounded = buffer.getRMSLevel(0, 0, blockSize) > 1e-3f;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
+    }
+    EXPECT_TRUE(sounded);
 }
