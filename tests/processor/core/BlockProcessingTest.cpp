@@ -397,7 +397,7 @@ TEST(BlockProcessingTest, BlocksAreHandedToListenersOnlyWhenTheLockIsFree)
     p->removeListener(&listener);
 }
 
-TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
+TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndAProgramChangeWaitsForThem)
 {
     initialiseEnvironment();
     ZorAudioProcessor p;
@@ -421,11 +421,18 @@ TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndMidiIsNotRead)
         for (int i = 0; i < 256; ++i)
             ASSERT_EQ(buffer.getSample(ch, i), 0.0f);
 
+    // Not applied while the tables load ...
+    EXPECT_FLOAT_EQ(p.engine->program.values[3], original);
+    EXPECT_EQ(p.getCurrentProgram(), 0);
+
+    // ... and not lost: the first block with the tables ready plays it.
     loading.finish();
     ASSERT_TRUE(waitForWaveTables(p));
     juce::MidiBuffer none;
     p.processBlock(buffer, none);
-    EXPECT_FLOAT_EQ(p.engine->program.values[3], original);
+    EXPECT_NE(p.engine->program.values[3], original);
+    p.handleDeferredWork();
+    EXPECT_EQ(p.getCurrentProgram(), 1);
 }
 
 TEST(ProgramRequestTest, WithoutAudioTheMessageThreadSelectsARequestedProgram)

@@ -35,6 +35,9 @@ TEST (StandaloneProgram, WithoutADisplayItSaysSoAndExitsWithAnError)
     if (! finished)
         program.kill();
     ASSERT_TRUE (finished);
+    // What it wrote between the last read and its exit is still in the pipe.
+    for (int n; (n = program.readProcessOutput (buffer, sizeof (buffer))) > 0;)
+        output.write (buffer, (size_t) n);
     EXPECT_EQ (program.getExitCode(), 1u);
     EXPECT_TRUE (output.toString().contains ("ZOR3: no display")) << output.toString();
     home.getFile().deleteRecursively();
