@@ -2,6 +2,8 @@
 // texts the framework's plain XML parser never comes back from or overflows the stack on.
 // The host's call returns and the wrapper keeps playing the instrument as it was.
 
+#include "WrappedVst3Support.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -12,7 +14,7 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+using wrapped_vst3::blockSize;
 
 // The framework's state container: "VC2!", the text's length (32-bit little-endian), the text.
 juce::MemoryBlock stateContainer(const juce::String& text)
@@ -41,17 +43,7 @@ class HostileWrapperState : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        const juce::File root = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("wrapper-vst3-hostile-test");
-        const auto home = root.getChildFile("home");
-        home.createDirectory();
-        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        // The instrument in a VST3 folder of its own, where the wrapper finds it.
-        const auto folder = root.getChildFile("vst3");
-        folder.deleteRecursively();
-        folder.createDirectory();
-        juce::File(ZOR_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("ZOR3.vst3"), true);
-        ::setenv("ZOR_AUDIOUNIT_VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
+        wrapped_vst3::prepareFolders(juce::File(ZOR_TEST_BINARY_DIR).getChildFile("wrapper-vst3-hostile-test"));
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
@@ -59,20 +51,8 @@ protected:
 
     static std::unique_ptr<juce::AudioPluginInstance> loadWrapper()
     {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, ZOR_WRAPPER_VST3_BUNDLE);
-        if (found.size() != 1)
-            return nullptr;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(*found[0], 44100.0, blockSize, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->prepareToPlay(44100.0, blockSize);
-        }
-        return instance;
+        juce::PluginDescription description;
+        return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description);
     }
 
     // Plays breath and a note every block (keeping the message loop going) until the

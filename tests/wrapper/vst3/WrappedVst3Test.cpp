@@ -1,3 +1,5 @@
+#include "WrappedVst3Support.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -11,7 +13,7 @@
 
 namespace
 {
-constexpr int blockSize = 512;
+using wrapped_vst3::blockSize;
 
 class WrappedVst3Test : public ::testing::Test
 {
@@ -19,18 +21,10 @@ protected:
     static void SetUpTestSuite()
     {
         const juce::File root = juce::File(ZOR_TEST_BINARY_DIR).getChildFile("wrapper-vst3-test");
-        // The instrument keeps its wave cache below the build folder, never in a real home.
-        const auto home = root.getChildFile("home");
-        home.createDirectory();
-        ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
-
-        // A VST3 folder of its own holding the instrument, the wrapper itself, which the
-        // wrapper must pass over, and a third-party module sorting first that nobody may
-        // load: loading it leaves a marker file.
-        folder = root.getChildFile("vst3");
-        folder.deleteRecursively();
-        folder.createDirectory();
-        juce::File(ZOR_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("ZOR3.vst3"), true);
+        // The instrument's folder also holds the wrapper itself, which the wrapper must pass
+        // over, and a third-party module sorting first that nobody may load: loading it
+        // leaves a marker file.
+        folder = wrapped_vst3::prepareFolders(root);
         juce::File(ZOR_WRAPPER_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("AAA Wrapped.vst3"), true);
         const auto fakeModule = folder.getChildFile("AAA.vst3/Contents/x86_64-linux/AAA.so");
         fakeModule.getParentDirectory().createDirectory();
@@ -38,7 +32,6 @@ protected:
         fakeModuleMarker = root.getChildFile("fake-module-loaded");
         fakeModuleMarker.deleteFile();
         ::setenv("ZOR_TEST_FAKE_MODULE_MARKER", fakeModuleMarker.getFullPathName().toRawUTF8(), 1);
-        ::setenv("ZOR_AUDIOUNIT_VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
@@ -50,36 +43,16 @@ protected:
         EXPECT_FALSE(fakeModuleMarker.exists()) << "the wrapper loaded a third-party module";
     }
 
-    static std::unique_ptr<juce::AudioPluginInstance> loadBundle(const char* bundle, juce::PluginDescription& description,
-                                                                 bool nonRealtime = false)
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile(found, bundle);
-        if (found.size() != 1)
-            return nullptr;
-        description = *found[0];
-        juce::String error;
-        auto instance = format.createInstanceFromDescription(description, 44100.0, blockSize, error);
-        EXPECT_TRUE(error.isEmpty()) << error;
-        if (instance != nullptr)
-        {
-            instance->enableAllBuses();
-            instance->setNonRealtime(nonRealtime);
-            instance->prepareToPlay(44100.0, blockSize);
-        }
-        return instance;
-    }
     static std::unique_ptr<juce::AudioPluginInstance> loadWrapper(juce::PluginDescription& description,
                                                                   bool nonRealtime = false)
     {
-        return loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description, nonRealtime);
+        return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description, nonRealtime);
     }
     // The instrument on its own, as the reference for what the wrapper should show.
     static std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
     {
         juce::PluginDescription description;
-        return loadBundle(ZOR_VST3_BUNDLE, description);
+        return wrapped_vst3::loadBundle(ZOR_VST3_BUNDLE, description);
     }
 
     // The value texts of the 227 mirrored parameters.
