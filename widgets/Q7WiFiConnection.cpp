@@ -2,7 +2,9 @@
 
 #include "widgets/Q7WiFiCommand.h"
 
+#include <algorithm>
 #include <thread>
+#include <vector>
 
 namespace q7juce
 {
@@ -12,6 +14,76 @@ namespace
 /** Bound on how long a new attempt waits for a cancelled earlier one to let go of the
     tool: its running command is being stopped, which takes well under this. */
 constexpr int previousAttemptWaitMs = 10000;
+
+/** The workers' threads, owned by the module: each is joined once it has ended (when the
+    next one starts) or, at the latest, when the module is unloaded. */
+class Workers
+{
+public:
+    ~Workers() { stopAll(previousAttemptWaitMs); }
+
+    void add(std::thread thread, std::weak_ptr<Q7WiFiConnection> attempt)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        joinEnded();
+        running.push_back({ std::move(thread), std::move(attempt) });
+    }
+
+    bool stopAll(int timeoutMs)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& worker : running)
+            if (auto attempt = worker.attempt.lock())
+                attempt->cancel();
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        for (auto& worker : running)
+            if (auto attempt = worker.attempt.lock())
+                attempt->waitUntilFinished((int) std::max<juce::int64>(
+                    0, (juce::int64) deadline - (juce::int64) juce::Time::getMillisecondCounter()));
+        joinEnded();
+        return running.empty();
+    }
+
+    int count()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return (int) running.size();
+    }
+
+private:
+    struct Worker
+    {
+        std::thread thread;
+        std::weak_ptr<Q7WiFiConnection> attempt;
+    };
+
+    // A worker whose attempt has signalled its end only returns from its function: joining
+    // it takes no time.
+    void joinEnded()
+    {
+        for (auto it = running.begin(); it != running.end();)
+        {
+            auto attempt = it->attempt.lock();
+            if (attempt == nullptr || attempt->waitUntilFinished(0))
+            {
+                attempt.reset();
+                it->thread.join();
+                it = running.erase(it);
+            }
+            else
+                ++it;
+        }
+    }
+
+    std::mutex lock;
+    std::vector<Worker> running;
+};
+
+Workers& workers()
+{
+    static Workers instance;
+    return instance;
+}
 } // namespace
 
 Q7WiFiConnection::Q7WiFiConnection(int n, juce::String name, juce::String secret, Q7WiFiTimings t)
@@ -27,7 +99,8 @@ void Q7WiFiConnection::startWorker(std::shared_ptr<Q7WiFiConnection> attempt,
                                    std::function<void(const Q7WiFiResult&)> deliver)
 {
     attempt->finished.reset();
-    std::thread([attempt, previous, deliver] {
+    std::weak_ptr<Q7WiFiConnection> watched = attempt;
+    workers().add(std::thread([attempt, previous, deliver] {
         if (previous != nullptr)
             previous->waitUntilFinished(previousAttemptWaitMs);
 
@@ -35,7 +108,17 @@ void Q7WiFiConnection::startWorker(std::shared_ptr<Q7WiFiConnection> attempt,
         if (result.has_value() && !attempt->isCancelled())
             deliver(*result);
         attempt->finished.signal();
-    }).detach();
+    }), std::move(watched));
+}
+
+bool Q7WiFiConnection::stopAllWorkers(int timeoutMs)
+{
+    return workers().stopAll(timeoutMs);
+}
+
+int Q7WiFiConnection::getWorkerCount()
+{
+    return workers().count();
 }
 
 bool Q7WiFiConnection::waitUntilFinished(int timeoutMs)

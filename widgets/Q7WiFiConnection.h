@@ -39,6 +39,13 @@ public:
                             std::shared_ptr<Q7WiFiConnection> previous,
                             std::function<void(const Q7WiFiResult&)> deliver);
 
+    /** Cancels every attempt whose worker is still running and waits, at most timeoutMs
+        in all, for the workers to end; true when none is left. The module does this when
+        it is unloaded, so no worker runs on in code that is gone. */
+    static bool stopAllWorkers(int timeoutMs);
+    /** Workers started and not yet joined. */
+    static int getWorkerCount();
+
     /** Runs the attempt on the calling thread; none when it was cancelled. */
     std::optional<Q7WiFiResult> run();
 

@@ -312,3 +312,20 @@ TEST_F(WiFiFixture, OverlaysPaintOverTheSelector)
               juce::Rectangle<int>(220, 160, 128, 24));
     selector->cancelConnection();
 }
+
+// Unloading the module stops every worker: a join under way is cancelled and its thread
+// joined, so none runs on in code that is gone.
+TEST_F(WiFiFixture, EveryWorkerIsStoppedAndJoinedWhenTheModuleGoes)
+{
+    tool.play("list", listing);
+    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 30");
+    auto selector = makeSelector();
+    connect(*selector, "Home", "pw");
+    ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
+    EXPECT_GE(q7juce::Q7WiFiConnection::getWorkerCount(), 1);
+
+    EXPECT_TRUE(q7juce::Q7WiFiConnection::stopAllWorkers(20000));
+    EXPECT_EQ(q7juce::Q7WiFiConnection::getWorkerCount(), 0);
+    const int pid = tool.file("join.pid").loadFileAsString().trim().getIntValue();
+    EXPECT_NE(::kill(pid, 0), 0) << "the join command was stopped";
+}
