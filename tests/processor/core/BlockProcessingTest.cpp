@@ -435,6 +435,38 @@ TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndAProgramChangeWaitsF
     EXPECT_EQ(p.getCurrentProgram(), 1);
 }
 
+// A player already blowing when the tables arrive hears the note: the breath and the note that
+// came while they loaded are played on the first ready block, with no MIDI of its own.
+TEST(LoadingGateTest, ANoteHeldWhileTheTablesLoadSoundsWhenTheyAreReady)
+{
+    initialiseEnvironment();
+    ZorAudioProcessor p;
+    zor::test::HeldWaveTableLoading loading(p);
+    ASSERT_TRUE(p.isLoadingWaveTables());
+    p.setPlayConfigDetails(0, 2, 44100.0, 256);
+    p.prepareToPlay(44100.0, 256);
+    p.publishProgramSnapshot(makeSnapshot(p));
+
+    juce::AudioBuffer<float> buffer(2, 256);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    addNoteWithBreath(midi);
+    p.processBlock(buffer, midi);
+    EXPECT_EQ(buffer.getMagnitude(0, 0, 256), 0.0f);
+
+    loading.finish();
+    ASSERT_TRUE(waitForWaveTables(p));
+    float level = 0.0f;
+    for (int block = 0; block < 40; ++block)
+    {
+        buffer.clear();
+        juce::MidiBuffer none;
+        p.processBlock(buffer, none);
+        level = std::max(level, buffer.getRMSLevel(0, 0, 256));
+    }
+    EXPECT_GT(level, 1e-3f) << "the note held while loading sounds";
+}
+
 TEST(ProgramRequestTest, WithoutAudioTheMessageThreadSelectsARequestedProgram)
 {
     initialiseEnvironment();
