@@ -23,10 +23,11 @@ function(zor_add_library name)
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_LIBS} PRIVATE ${ARG_PRIVATE_LIBS})
 endfunction()
 
-# zor_add_test(name DIR dir LIBS ... [LABELS ...])
-#   One GoogleTest executable of every .cpp in DIR, registered with ctest.
+# zor_add_test(name DIR dir LIBS ... [LABELS ...] [TIMEOUT s] [RESOURCE_LOCK name])
+#   One GoogleTest executable of every .cpp in DIR, registered with ctest. Tests sharing a
+#   RESOURCE_LOCK never run at the same time.
 function(zor_add_test name)
-    cmake_parse_arguments(ARG "" "DIR;TIMEOUT" "LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "DIR;TIMEOUT;RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${ARG_DIR}/*.cpp")
     if(NOT sources)
         return()
@@ -46,6 +47,9 @@ function(zor_add_test name)
         ENVIRONMENT "ZOR_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
+    endif()
+    if(ARG_RESOURCE_LOCK)
+        list(APPEND props RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

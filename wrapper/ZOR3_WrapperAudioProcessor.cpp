@@ -71,8 +71,12 @@ ZOR3_WrapperAudioProcessor::ZOR3_WrapperAudioProcessor(std::unique_ptr<juce::Aud
 
     const auto count = (size_t) wrapperParameters.size();
     touchedWhileLoading = std::make_unique<std::atomic<int>[]>(count);
+    overflowed = std::make_unique<std::atomic<bool>[]>(count);
     for (size_t i = 0; i < count; ++i)
+    {
         touchedWhileLoading[i].store(untouched);
+        overflowed[i].store(false);
+    }
     // Room for everything the held MIDI can replay (every controller of every channel)
     // and a busy host block, so that the first block after loading does not allocate.
     midiScratch.ensureSize(64 * 1024);
@@ -285,14 +289,20 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     const auto& parameters = hostedInstance->getParameters();
     const int numWrapper = (int) wrapperParameters.size();
     writingThread.store(thread);
-    toHostedFifo.drain([&](const ParameterUpdate& update) {
-        const int i = update.parameterIndex;
+    const auto write = [&](int i, float value) {
         if (i < 0 || i >= numWrapper || i >= parameters.size())
             return;
         writingIndex.store(i);
-        parameters.getUnchecked(i)->setValue(update.value);
+        parameters.getUnchecked(i)->setValue(value);
         writingIndex.store(-1);
-    });
+    };
+    toHostedFifo.drain([&](const ParameterUpdate& update) { write(update.parameterIndex, update.value); });
+    // A parameter whose change found the queue full: its latest value, which is newer than
+    // anything the queue held for it.
+    if (anyOverflowed.exchange(false))
+        for (int i = 0; i < numWrapper; ++i)
+            if (overflowed[(size_t) i].exchange(false))
+                write(i, wrapperParameters[(size_t) i]->getValue());
     writingThread.store(nullptr);
 
     passHeldMidi(midi);
@@ -481,7 +491,11 @@ void ZOR3_WrapperAudioProcessor::parameterValueChanged(int parameterIndex, float
         return;
     // The creation callback has read this mark: the value waits in the queue for the
     // first ready block.
-    toHostedFifo.push({ parameterIndex, newValue }); // dropped when full
+    if (! toHostedFifo.push({ parameterIndex, newValue }))
+    {
+        overflowed[(size_t) parameterIndex].store(true);
+        anyOverflowed.store(true);
+    }
 }
 
 bool ZOR3_WrapperAudioProcessor::markTouched(int parameterIndex) noexcept

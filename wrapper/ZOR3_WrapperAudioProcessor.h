@@ -212,6 +212,10 @@ private:
     };
 
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
+    // Host changes that found the queue full (a host writing faster than blocks come):
+    // the next block writes those parameters' latest values, so no edit is lost.
+    std::unique_ptr<std::atomic<bool>[]> overflowed;
+    std::atomic<bool> anyOverflowed { false };
     // Values and gestures share one queue, so that a host sees an instrument's drag as
     // start, values, end, in that order.
     zor::wrapper::UpdateQueue<InstrumentUpdate, queueCapacity> fromHostedFifo;

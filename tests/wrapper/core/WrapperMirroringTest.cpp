@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <map>
 #include <thread>
 
 using namespace wrappertest;
@@ -63,26 +64,40 @@ TEST_F(WrapperTest, AnInstrumentThatDoesNotEchoStillMirrorsItsOwnEdits)
     EXPECT_EQ(host.edits[1], std::make_pair(5, 0.2f));
 }
 
-TEST_F(WrapperTest, TwoThousandHostChangesBetweenBlocksApplyTheFirst1023InOrder)
+TEST_F(WrapperTest, TwoThousandHostChangesBetweenBlocksApplyInOrderAndLoseNone)
 {
+    // More changes between two blocks than the queue holds (live automation on a bypassed
+    // track): the first 1023 arrive in order, and every parameter ends on its latest value.
     makeReady();
     std::vector<std::pair<int, float>> sent;
+    std::map<int, float> latest;
     for (int k = 0; k < 2000; ++k)
     {
         const int index = (k * 7) % 227;
         const float value = (float) (k % 1000) / 1000.0f + 0.0001f;
         wrapper->getWrapperParameter(index)->setValueNotifyingHost(value);
         sent.emplace_back(index, value); // the normalised value travels as the host gave it
+        latest[index] = value;
     }
 
     processBlock();
     const auto written = writesOf(*log);
-    ASSERT_EQ(written.size(), 1023u);
+    ASSERT_GT(written.size(), 1023u);
     const std::vector<std::pair<int, float>> first(sent.begin(), sent.begin() + 1023);
-    EXPECT_EQ(written, first);
+    const std::vector<std::pair<int, float>> queued(written.begin(), written.begin() + 1023);
+    EXPECT_EQ(queued, first);
+    // The latest value as the host gave it, or as the host's parameter holds it (snapped to
+    // its steps) where it came after the queue was full.
+    std::map<int, float> last;
+    for (const auto& [index, value] : written)
+        last[index] = value;
+    ASSERT_EQ(last.size(), latest.size());
+    for (const auto& [index, value] : latest)
+        EXPECT_TRUE(last[index] == value || last[index] == wrapper->getWrapperParameter(index)->getValue())
+            << "parameter " << index << " ends on " << last[index] << ", not " << value;
 
     processBlock();
-    EXPECT_EQ(writesOf(*log).size(), 1023u) << "the rest were dropped, not delayed";
+    EXPECT_EQ(writesOf(*log).size(), written.size()) << "nothing is written twice";
 }
 
 TEST_F(WrapperTest, HostChangesDuringBlocksOnTheAudioThreadKeepTheirOrder)

@@ -43,11 +43,15 @@ class HostileWrapperState : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        wrapped_vst3::prepareFolders(juce::File(ZOR_TEST_BINARY_DIR).getChildFile("wrapper-vst3-hostile-test"));
+        folder = wrapped_vst3::prepareFolders(juce::File(ZOR_TEST_BINARY_DIR).getChildFile("wrapper-vst3-hostile-test"));
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-    static void TearDownTestSuite() { initialiser.reset(); }
+    static void TearDownTestSuite()
+    {
+        initialiser.reset();
+        wrapped_vst3::removeFolder(folder);
+    }
 
     static std::unique_ptr<juce::AudioPluginInstance> loadWrapper()
     {
@@ -86,8 +90,10 @@ protected:
     }
 
     static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+    static juce::File folder;
 };
 std::unique_ptr<juce::ScopedJuceInitialiser_GUI> HostileWrapperState::initialiser;
+juce::File HostileWrapperState::folder;
 } // namespace
 
 TEST_F(HostileWrapperState, AHostileChunkIsRefusedAndTheWrapperKeepsPlaying)

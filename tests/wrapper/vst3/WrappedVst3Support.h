@@ -9,26 +9,35 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace wrapped_vst3
 {
 constexpr int blockSize = 512;
 
 // Makes `root`/home the instrument's data home (its wave cache stays below the build folder,
-// never in a real home) and `root`/vst3, holding the instrument, the folder the wrapper
-// searches. Returns that folder, for a suite that puts more into it.
+// never in a real home, and is shared by the suite's processes) and a VST3 folder holding the
+// instrument, the folder the wrapper searches. ctest runs every test in a process of its own,
+// side by side: each process has its own VST3 folder, so one process setting up never
+// removes the folder another one's wrapper is searching. Returns that folder, for a suite that
+// puts more into it; removeFolder takes it away at the end.
 inline juce::File prepareFolders(const juce::File& root)
 {
     const auto home = root.getChildFile("home");
     home.createDirectory();
     ::setenv("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    const auto folder = root.getChildFile("vst3");
+    const auto folder = root.getChildFile("vst3-" + juce::String((int) ::getpid()));
     folder.deleteRecursively();
     folder.createDirectory();
     juce::File(ZOR_VST3_BUNDLE).createSymbolicLink(folder.getChildFile("ZOR3.vst3"), true);
     ::setenv("ZOR_AUDIOUNIT_VST3_PATH", folder.getFullPathName().toRawUTF8(), 1);
     return folder;
+}
+
+inline void removeFolder(const juce::File& folder)
+{
+    folder.deleteRecursively(false); // the links, never what they point at
 }
 
 // The bundle described and created by the framework's hosting, buses enabled and prepared.

@@ -29,13 +29,18 @@ protected:
         const auto fakeModule = folder.getChildFile("AAA.vst3/Contents/x86_64-linux/AAA.so");
         fakeModule.getParentDirectory().createDirectory();
         juce::File(ZOR_FAKE_VST3_MODULE).createSymbolicLink(fakeModule, true);
-        fakeModuleMarker = root.getChildFile("fake-module-loaded");
+        fakeModuleMarker = folder.getSiblingFile(folder.getFileName() + "-fake-module-loaded");
         fakeModuleMarker.deleteFile();
         ::setenv("ZOR_TEST_FAKE_MODULE_MARKER", fakeModuleMarker.getFullPathName().toRawUTF8(), 1);
 
         initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-    static void TearDownTestSuite() { initialiser.reset(); }
+    static void TearDownTestSuite()
+    {
+        initialiser.reset();
+        wrapped_vst3::removeFolder(folder);
+        fakeModuleMarker.deleteFile();
+    }
 
     // Whatever the test did, looking for the instrument never loaded another module.
     void TearDown() override
