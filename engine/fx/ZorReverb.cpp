@@ -18,7 +18,7 @@ enum : unsigned { bypassIndex, sizeIndex, widthIndex, highDampIndex, wetDryIndex
 ZorReverb::ZorReverb()
 {
     initialise("ZOR Reverb");
-    // Nothing processes yet, so the framework reverb can take the defaults directly;
+    // Nothing processes yet, so the tank can take the defaults directly;
     // the queued entries then change nothing when they are drained.
     applyStoredValues();
     updateReverbParameters();
@@ -69,11 +69,11 @@ unsigned ZorReverb::makeChanges(unsigned index, float value, ParameterChange* ch
 
 void ZorReverb::updateReverbParameters()
 {
-    const juce::Reverb::Parameters& current = reverb.getParameters();
+    const ReverbTank::Parameters& current = reverb.getParameters();
     if (current.roomSize == roomSize && current.width == width && current.damping == damping
         && current.wetLevel == wetLevel && current.dryLevel == dryLevel)
         return;
-    juce::Reverb::Parameters next = current; // keeps freezeMode as the framework has it
+    ReverbTank::Parameters next = current; // keeps freezeMode as the tank has it
     next.roomSize = roomSize;
     next.width = width;
     next.damping = damping;

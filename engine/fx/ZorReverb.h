@@ -1,15 +1,14 @@
 #pragma once
 
 #include "engine/fx/Q7fxCore.h"
-
-#include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/fx/ReverbTank.h"
 
 #include <array>
 
-// The framework's reverb with the effect's parameter mapping, run on sub-blocks of at
-// most 256 samples, and a smoothed bypass crossfade against the untouched input.
-// Size, Width, High Damp and Wet/Dry travel through the ring like every other change
-// and reach the framework reverb on the audio thread.
+// The reverb tank (the framework reverb's sound) with the effect's parameter mapping,
+// run on sub-blocks of at most 256 samples, and a smoothed bypass crossfade against the
+// untouched input. Size, Width, High Damp and Wet/Dry travel through the ring like every
+// other change and reach the tank on the audio thread.
 class ZorReverb : public Q7fxTableEffect<ZorReverb>
 {
 public:
@@ -21,13 +20,13 @@ public:
 
     void reset() override;
 
-    // The framework reverb's wet and dry levels for a Wet/Dry value.
+    // The tank's wet and dry levels for a Wet/Dry value.
     static void levelsFor(float wetDry, float& wetLevel, float& dryLevel);
 
-    // What the framework reverb currently runs with (audio thread's view).
-    const juce::Reverb::Parameters& getReverbParameters() const { return reverb.getParameters(); }
+    // What the tank currently runs with (audio thread's view).
+    const ReverbTank::Parameters& getReverbParameters() const { return reverb.getParameters(); }
 
-    // Sizes of the sub-blocks the last process() call ran the framework reverb on.
+    // Sizes of the sub-blocks the last process() call ran the tank on.
     unsigned getLastSubBlockCount() const { return lastSubBlockCount; }
     unsigned getLastSubBlockSize(unsigned i) const { return i < lastSubBlockSizes.size() ? lastSubBlockSizes[i] : 0; }
 
@@ -39,9 +38,9 @@ protected:
 private:
     void updateReverbParameters();
 
-    juce::Reverb reverb;
+    ReverbTank reverb;
     float bypassTarget = 0.0f, bypassCurrent = 1.0f, bypassCoefficient = 0.0f;
-    // Ring targets; copied into the framework reverb after a drain changed them.
+    // Ring targets; copied into the tank after a drain changed them.
     float roomSize = 0.0f, width = 0.0f, damping = 0.0f, wetLevel = 0.0f, dryLevel = 0.0f;
     std::array<float, 2 * subBlockSize> scratch {};
 
