@@ -28,6 +28,9 @@ struct Lanes4
     }
     static Lanes4 load(const float* p) noexcept { return { _mm_load_ps(p) }; }
     void store(float* p) const noexcept { _mm_store_ps(p, v); }
+    static Lanes4 loadUnaligned(const float* p) noexcept { return { _mm_loadu_ps(p) }; }
+    void storeUnaligned(float* p) const noexcept { _mm_storeu_ps(p, v); }
+    static void transpose(Lanes4 (&m)[4]) noexcept { _MM_TRANSPOSE4_PS(m[0].v, m[1].v, m[2].v, m[3].v); }
 
     friend Lanes4 operator+(Lanes4 a, Lanes4 b) noexcept { return { _mm_add_ps(a.v, b.v) }; }
     friend Lanes4 operator-(Lanes4 a, Lanes4 b) noexcept { return { _mm_sub_ps(a.v, b.v) }; }
@@ -51,6 +54,14 @@ struct Lanes4
         for (int k = 0; k < 4; ++k)
             p[k] = v[k];
     }
+    static Lanes4 loadUnaligned(const float* p) noexcept { return load(p); }
+    void storeUnaligned(float* p) const noexcept { store(p); }
+    static void transpose(Lanes4 (&m)[4]) noexcept
+    {
+        for (int r = 0; r < 4; ++r)
+            for (int k = r + 1; k < 4; ++k)
+                std::swap(m[r].v[k], m[k].v[r]);
+    }
 
     template <typename Op>
     static Lanes4 each(Lanes4 a, Lanes4 b, Op op) noexcept
@@ -63,6 +74,27 @@ struct Lanes4
 };
 #endif
 
+} // namespace
+
+// Loads and stores of one sample (float) or four side by side (Lanes4), for code written
+// once for both.
+template <>
+struct ReverbTank::Lanes<float>
+{
+    static float broadcast(float x) noexcept { return x; }
+    static float load(const float* p) noexcept { return *p; }
+    static void store(float* p, float x) noexcept { *p = x; }
+};
+template <>
+struct ReverbTank::Lanes<Lanes4>
+{
+    static Lanes4 broadcast(float x) noexcept { return Lanes4::broadcast(x); }
+    static Lanes4 load(const float* p) noexcept { return Lanes4::loadUnaligned(p); }
+    static void store(float* p, Lanes4 x) noexcept { x.storeUnaligned(p); }
+};
+
+namespace
+{
 // The framework's guard against denormals on Intel CPUs: it rounds tiny values to zero
 // and so changes the bits, which is why it stays exactly where the framework has it.
 #if JUCE_INTEL
@@ -160,6 +192,8 @@ void ReverbTank::setSampleRate(double sampleRate)
         longestAllPass = std::max({ longestAllPass, allPassDelay[i], allPassDelay[numAllPasses + i] });
     }
 
+    shortestDelay = std::min(*std::min_element(std::begin(combDelay), std::end(combDelay)),
+                             *std::min_element(std::begin(allPassDelay), std::end(allPassDelay)));
     combLineSize = powerOfTwoAtLeast(longestComb);
     allPassLineSize = powerOfTwoAtLeast(longestAllPass);
     combLines.assign(static_cast<size_t>(combLineSize) * combLanes, 0.0f);
@@ -200,52 +234,101 @@ unsigned ReverbTank::prepareTaps(Taps& taps, unsigned maxSamples) noexcept
     return samples;
 }
 
-template <typename NextGains>
-void ReverbTank::runStretch(float* const left, float* const right, unsigned numSamples, const Taps& taps,
-                            NextGains nextGains) noexcept
+void ReverbTank::fillControls(Controls& c, const float* left, const float* right, unsigned n, bool ramping) noexcept
+{
+    for (unsigned i = 0; i < n; ++i)
+        c.input[i] = (left[i] + right[i]) * gain;
+    if (ramping)
+    {
+        for (unsigned i = 0; i < n; ++i)
+        {
+            c.damp[i] = damping.getNextValue();
+            c.feedback[i] = feedback.getNextValue();
+            c.dry[i] = dryGain.getNextValue();
+            c.wet1[i] = wetGain1.getNextValue();
+            c.wet2[i] = wetGain2.getNextValue();
+        }
+    }
+    else
+    {
+        std::fill(c.damp, c.damp + n, damping.getTargetValue());
+        std::fill(c.feedback, c.feedback + n, feedback.getTargetValue());
+        std::fill(c.dry, c.dry + n, dryGain.getTargetValue());
+        std::fill(c.wet1, c.wet1 + n, wetGain1.getTargetValue());
+        std::fill(c.wet2, c.wet2 + n, wetGain2.getTargetValue());
+    }
+    for (unsigned i = 0; i < n; ++i)
+        c.undamped[i] = 1.0f - c.damp[i];
+}
+
+// What the combs put out (still in their lines) summed comb 0 first, from zero as the
+// framework does (0 + -0 is +0), then the all-passes and the wet/dry mix. A stretch is
+// never longer than the shortest line, so every sample of it reads only what was
+// written before the stretch: the samples run side by side, four at a time.
+template <typename T>
+void ReverbTank::runAllPassesAndMix(float* left, float* right, const Controls& c, unsigned i, const Taps& taps) noexcept
+{
+    T outL = Lanes<T>::broadcast(0.0f), outR = Lanes<T>::broadcast(0.0f);
+    for (int j = 0; j < numCombs; ++j)
+    {
+        outL = outL + Lanes<T>::load(taps.combRead[j] + i);
+        outR = outR + Lanes<T>::load(taps.combRead[numCombs + j] + i);
+    }
+
+    const T half = Lanes<T>::broadcast(0.5f);
+    for (int j = 0; j < numAllPasses; ++j)
+    {
+        const T bufferedL = Lanes<T>::load(taps.allPassRead[j] + i);
+        const T bufferedR = Lanes<T>::load(taps.allPassRead[numAllPasses + j] + i);
+        Lanes<T>::store(taps.allPassWrite[j] + i, undenormalise(outL + bufferedL * half));
+        Lanes<T>::store(taps.allPassWrite[numAllPasses + j] + i, undenormalise(outR + bufferedR * half));
+        outL = bufferedL - outL;
+        outR = bufferedR - outR;
+    }
+
+    const T wet1 = Lanes<T>::load(c.wet1 + i), wet2 = Lanes<T>::load(c.wet2 + i), dry = Lanes<T>::load(c.dry + i);
+    Lanes<T>::store(left + i, outL * wet1 + outR * wet2 + Lanes<T>::load(left + i) * dry);
+    Lanes<T>::store(right + i, outR * wet1 + outL * wet2 + Lanes<T>::load(right + i) * dry);
+}
+
+// The combs' damping state runs sample by sample, so there the lanes are the 16 combs:
+// blocks of 4 samples by 4 combs are read from the lines and turned around to step
+// through time, and turned back to be written. The all-passes and the mix of the same 4
+// samples go alongside, so they fill the time the combs wait on their state.
+void ReverbTank::runStretch(float* left, float* right, const Controls& c, unsigned n, const Taps& taps) noexcept
 {
     constexpr int groups = combLanes / 4;
     Lanes4 last[groups];
     for (int q = 0; q < groups; ++q)
         last[q] = Lanes4::load(combLast + 4 * q);
 
-    for (unsigned i = 0; i < numSamples; ++i)
-    {
-        const Gains g = nextGains();
-        const float input = (left[i] + right[i]) * gain;
+    auto step = [&](Lanes4& state, Lanes4 output, unsigned i) {
+        state = undenormalise(output * Lanes4::broadcast(c.undamped[i]) + state * Lanes4::broadcast(c.damp[i]));
+        return undenormalise(Lanes4::broadcast(c.input[i]) + state * Lanes4::broadcast(c.feedback[i]));
+    };
 
-        // The combs of both channels, four at a time.
-        const Lanes4 damp = Lanes4::broadcast(g.damp), undamped = Lanes4::broadcast(1.0f - g.damp);
-        const Lanes4 feedbackLevel = Lanes4::broadcast(g.feedback), in = Lanes4::broadcast(input);
-        alignas(16) float combOut[combLanes];
+    unsigned i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
         for (int q = 0; q < groups; ++q)
         {
-            const Lanes4 output = Lanes4::gather(taps.combRead + 4 * q, i);
-            last[q] = undenormalise(output * undamped + last[q] * damp);
-            undenormalise(in + last[q] * feedbackLevel).scatter(taps.combWrite + 4 * q, i);
-            output.store(combOut + 4 * q);
+            Lanes4 block[4];
+            for (int k = 0; k < 4; ++k)
+                block[k] = Lanes4::loadUnaligned(taps.combRead[4 * q + k] + i);
+            Lanes4::transpose(block);
+            for (unsigned j = 0; j < 4; ++j)
+                block[j] = step(last[q], block[j], i + j);
+            Lanes4::transpose(block);
+            for (int k = 0; k < 4; ++k)
+                block[k].storeUnaligned(taps.combWrite[4 * q + k] + i);
         }
-
-        // Summed comb 0 first, from zero as the framework does (0 + -0 is +0).
-        float outL = 0.0f, outR = 0.0f;
-        for (int j = 0; j < numCombs; ++j)
-        {
-            outL += combOut[j];
-            outR += combOut[numCombs + j];
-        }
-
-        for (int j = 0; j < numAllPasses; ++j)
-        {
-            const float bufferedL = taps.allPassRead[j][i];
-            const float bufferedR = taps.allPassRead[numAllPasses + j][i];
-            taps.allPassWrite[j][i] = undenormalise(outL + bufferedL * 0.5f);
-            taps.allPassWrite[numAllPasses + j][i] = undenormalise(outR + bufferedR * 0.5f);
-            outL = bufferedL - outL;
-            outR = bufferedR - outR;
-        }
-
-        left[i] = outL * g.wet1 + outR * g.wet2 + left[i] * g.dry;
-        right[i] = outR * g.wet1 + outL * g.wet2 + right[i] * g.dry;
+        runAllPassesAndMix<Lanes4>(left, right, c, i, taps);
+    }
+    for (; i < n; ++i)
+    {
+        for (int q = 0; q < groups; ++q)
+            step(last[q], Lanes4::gather(taps.combRead + 4 * q, i), i).scatter(taps.combWrite + 4 * q, i);
+        runAllPassesAndMix<float>(left, right, c, i, taps);
     }
 
     for (int q = 0; q < groups; ++q)
@@ -256,32 +339,20 @@ void ReverbTank::processStereo(float* const left, float* const right, const int 
 {
     unsigned done = 0;
     const unsigned total = numSamples > 0 ? static_cast<unsigned>(numSamples) : 0;
+    Controls controls;
     while (done < total)
     {
-        const int ramping = std::max({ damping.stepsLeft(), feedback.stepsLeft(), dryGain.stepsLeft(),
-                                       wetGain1.stepsLeft(), wetGain2.stepsLeft() });
-        unsigned stretch = total - done;
-        if (ramping > 0)
-            stretch = std::min(stretch, static_cast<unsigned>(ramping));
-
+        const bool ramping = damping.isSmoothing() || feedback.isSmoothing() || dryGain.isSmoothing()
+                             || wetGain1.isSmoothing() || wetGain2.isSmoothing();
         Taps taps;
-        stretch = prepareTaps(taps, stretch);
+        const unsigned n = prepareTaps(taps, std::min({ total - done, maxStretch, shortestDelay }));
         float* const l = left + done;
         float* const r = right + done;
-        if (ramping > 0)
-        {
-            runStretch(l, r, stretch, taps, [this] {
-                return Gains { damping.getNextValue(), feedback.getNextValue(), dryGain.getNextValue(),
-                               wetGain1.getNextValue(), wetGain2.getNextValue() };
-            });
-        }
-        else
-        {
-            const Gains steady { damping.getTargetValue(), feedback.getTargetValue(), dryGain.getTargetValue(),
-                                 wetGain1.getTargetValue(), wetGain2.getTargetValue() };
-            runStretch(l, r, stretch, taps, [steady] { return steady; });
-        }
-        writePosition += stretch;
-        done += stretch;
+
+        fillControls(controls, l, r, n, ramping);
+        runStretch(l, r, controls, n, taps);
+
+        writePosition += n;
+        done += n;
     }
 }

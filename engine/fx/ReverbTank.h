@@ -12,9 +12,10 @@
 // What differs is the layout. Every delay line is a power of two long and all lines
 // share one write position, so a filter's length is only a read offset and nothing
 // wraps an index per sample: the lines are walked in stretches that end where some line
-// wraps. The 16 combs (both channels) run side by side as 4 lanes of 4, the two
-// channels' all-pass chains next to each other. Lines are allocated in setSampleRate
-// only.
+// wraps and are never longer than the shortest line, so a stretch reads only what was
+// written before it. The 16 combs (both channels) run side by side as 4 lanes of 4;
+// the all-passes and the mix run 4 samples side by side. Lines are allocated in
+// setSampleRate only. Left and right must be distinct buffers.
 class ReverbTank
 {
 public:
@@ -42,17 +43,6 @@ public:
     unsigned getAllPassDelay(int lane) const noexcept { return allPassDelay[lane]; }
 
 private:
-    // The framework's linear ramp with the samples it still has to go.
-    struct Ramp : juce::SmoothedValue<float>
-    {
-        int stepsLeft() const noexcept { return this->countdown; }
-    };
-
-    struct Gains
-    {
-        float damp, feedback, dry, wet1, wet2;
-    };
-
     // Where each lane reads and writes during one stretch without a wrap.
     struct Taps
     {
@@ -62,19 +52,38 @@ private:
         float* allPassWrite[allPassLanes];
     };
 
+    // The per-sample values of one stretch.
+    static constexpr unsigned maxStretch = 128;
+    struct Controls
+    {
+        alignas(16) float input[maxStretch];
+        alignas(16) float damp[maxStretch];
+        alignas(16) float undamped[maxStretch];
+        alignas(16) float feedback[maxStretch];
+        alignas(16) float dry[maxStretch];
+        alignas(16) float wet1[maxStretch];
+        alignas(16) float wet2[maxStretch];
+    };
+
+    template <typename T>
+    struct Lanes;
+
     unsigned prepareTaps(Taps& taps, unsigned maxSamples) noexcept;
-    template <typename NextGains>
-    void runStretch(float* left, float* right, unsigned numSamples, const Taps& taps, NextGains nextGains) noexcept;
+    void fillControls(Controls& c, const float* left, const float* right, unsigned n, bool ramping) noexcept;
+    void runStretch(float* left, float* right, const Controls& c, unsigned n, const Taps& taps) noexcept;
+    template <typename T>
+    void runAllPassesAndMix(float* left, float* right, const Controls& c, unsigned i, const Taps& taps) noexcept;
     void updateDamping() noexcept;
 
     Parameters parameters;
     float gain = 0.0f;
-    Ramp damping, feedback, dryGain, wetGain1, wetGain2;
+    juce::SmoothedValue<float> damping, feedback, dryGain, wetGain1, wetGain2;
 
     // Lane-major lines: lane k occupies [k * lineSize, (k + 1) * lineSize).
     std::vector<float> combLines, allPassLines;
     unsigned combLineSize = 0, allPassLineSize = 0;
     unsigned writePosition = 0;
+    unsigned shortestDelay = 1; // a stretch never reads what it wrote
     unsigned combDelay[combLanes] {}, allPassDelay[allPassLanes] {};
     alignas(16) float combLast[combLanes] {};
 };
