@@ -302,32 +302,54 @@ void ReverbTank::runStretch(float* left, float* right, const Controls& c, unsign
     for (int q = 0; q < groups; ++q)
         last[q] = Lanes4::load(combLast + 4 * q);
 
-    auto step = [&](Lanes4& state, Lanes4 output, unsigned i) {
-        state = undenormalise(output * Lanes4::broadcast(c.undamped[i]) + state * Lanes4::broadcast(c.damp[i]));
-        return undenormalise(Lanes4::broadcast(c.input[i]) + state * Lanes4::broadcast(c.feedback[i]));
+    // One sample of a comb: the damped state from what the line puts out, and what goes
+    // back into the line.
+    struct Step
+    {
+        Lanes4 undamped, damp, input, feedback;
+
+        Lanes4 operator()(Lanes4& state, Lanes4 output) const noexcept
+        {
+            state = undenormalise(output * undamped + state * damp);
+            return undenormalise(input + state * feedback);
+        }
+    };
+    auto stepAt = [&c](unsigned i) {
+        return Step { Lanes4::broadcast(c.undamped[i]), Lanes4::broadcast(c.damp[i]), Lanes4::broadcast(c.input[i]),
+                      Lanes4::broadcast(c.feedback[i]) };
     };
 
     unsigned i = 0;
     for (; i + 4 <= n; i += 4)
     {
+        Lanes4 block[groups][4];
         for (int q = 0; q < groups; ++q)
         {
-            Lanes4 block[4];
             for (int k = 0; k < 4; ++k)
-                block[k] = Lanes4::loadUnaligned(taps.combRead[4 * q + k] + i);
-            Lanes4::transpose(block);
-            for (unsigned j = 0; j < 4; ++j)
-                block[j] = step(last[q], block[j], i + j);
-            Lanes4::transpose(block);
+                block[q][k] = Lanes4::loadUnaligned(taps.combRead[4 * q + k] + i);
+            Lanes4::transpose(block[q]);
+        }
+        // The groups' states are independent: stepping them in turn keeps four chains
+        // going at once.
+        for (unsigned j = 0; j < 4; ++j)
+        {
+            const Step step = stepAt(i + j);
+            for (int q = 0; q < groups; ++q)
+                block[q][j] = step(last[q], block[q][j]);
+        }
+        for (int q = 0; q < groups; ++q)
+        {
+            Lanes4::transpose(block[q]);
             for (int k = 0; k < 4; ++k)
-                block[k].storeUnaligned(taps.combWrite[4 * q + k] + i);
+                block[q][k].storeUnaligned(taps.combWrite[4 * q + k] + i);
         }
         runAllPassesAndMix<Lanes4>(left, right, c, i, taps);
     }
     for (; i < n; ++i)
     {
+        const Step step = stepAt(i);
         for (int q = 0; q < groups; ++q)
-            step(last[q], Lanes4::gather(taps.combRead + 4 * q, i), i).scatter(taps.combWrite + 4 * q, i);
+            step(last[q], Lanes4::gather(taps.combRead + 4 * q, i)).scatter(taps.combWrite + 4 * q, i);
         runAllPassesAndMix<float>(left, right, c, i, taps);
     }
 
