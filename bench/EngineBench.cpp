@@ -1,6 +1,7 @@
 // Real-time factors of the voice's signal path and of the whole engine at 44.1 kHz in
 // 64-sample blocks. The "realtime" counter is rendered seconds per second of CPU.
 
+#include "engine/dsp/LadderKernel.h"
 #include "engine/dsp/VoiceDsp.h"
 #include "tests/support/BusyVoice.h"
 
@@ -97,6 +98,39 @@ void BM_VoiceFilters(benchmark::State& state)
     setRealtime(state);
 }
 BENCHMARK(BM_VoiceFilters);
+
+// The two ladders alone, four steps per sample: one serial chain of multiply-adds and
+// saturations per step, the floor under the voice's time at 4x oversampling.
+void BM_LaddersAlone(benchmark::State& state)
+{
+    zor::dsp::LadderBlock block;
+    for (int f = 0; f < 2; ++f)
+    {
+        block.gain[f] = 0.3f;
+        block.halfK[f] = 1.5f;
+        block.drive[f] = 1.5f;
+        block.compensation[f] = 1.2f;
+    }
+    block.steps = 4;
+    const bool fused = zor::dsp::fusedMultiplyAddAvailable();
+    float x = 0.3f;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            x = -x;
+            for (int s = 0; s < 4; ++s)
+                block.input[s][0] = block.input[s][1] = x;
+            if (fused)
+                zor::dsp::runLaddersFused(block);
+            else
+                zor::dsp::runLadders(block);
+        }
+        benchmark::DoNotOptimize(block.output);
+    }
+    setRealtime(state);
+}
+BENCHMARK(BM_LaddersAlone);
 
 void BM_Filter3AndOutputStage(benchmark::State& state)
 {
