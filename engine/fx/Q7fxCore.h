@@ -9,11 +9,66 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define ZOR_FX_SSE2 1
+#endif
+
 namespace zor::fx
 {
 // The instrument runs five insert effects in a fixed chain: Phaser, Chorus, Delay 1,
 // Delay 2, Reverb.
 constexpr int numChainEffects = 5;
+
+// A left and a right value side by side, for effects whose two channels do the same
+// arithmetic: one instruction works on both. Each operation is the single float
+// operation applied to each side, so a channel gives exactly the bits it would give
+// computed alone, as long as the expressions keep their order.
+struct StereoFloat
+{
+#if ZOR_FX_SSE2
+    __m128 v; // left, right and two unused lanes
+
+    static StereoFloat of(float left, float right) { return { _mm_setr_ps(left, right, 0.0f, 0.0f) }; }
+    static StereoFloat both(float x) { return { _mm_set1_ps(x) }; }
+    // Two neighbouring floats, left first.
+    static StereoFloat load(const float* pair)
+    {
+        return { _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))) };
+    }
+    void store(float* pair) const { _mm_store_sd(reinterpret_cast<double*>(pair), _mm_castps_pd(v)); }
+    float left() const { return _mm_cvtss_f32(v); }
+    float right() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
+
+    friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { _mm_add_ps(a.v, b.v) }; }
+    friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { _mm_sub_ps(a.v, b.v) }; }
+    friend StereoFloat operator*(StereoFloat a, StereoFloat b) { return { _mm_mul_ps(a.v, b.v) }; }
+    // std::clamp's rule on each side: below lo gives lo, above hi gives hi, anything
+    // else (NaN too) stays.
+    static StereoFloat clamp(StereoFloat x, float lo, float hi)
+    {
+        return { _mm_min_ps(_mm_set1_ps(hi), _mm_max_ps(_mm_set1_ps(lo), x.v)) };
+    }
+#else
+    float l, r;
+
+    static StereoFloat of(float left, float right) { return { left, right }; }
+    static StereoFloat both(float x) { return { x, x }; }
+    static StereoFloat load(const float* pair) { return { pair[0], pair[1] }; }
+    void store(float* pair) const { pair[0] = l, pair[1] = r; }
+    float left() const { return l; }
+    float right() const { return r; }
+
+    friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { a.l + b.l, a.r + b.r }; }
+    friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { a.l - b.l, a.r - b.r }; }
+    friend StereoFloat operator*(StereoFloat a, StereoFloat b) { return { a.l * b.l, a.r * b.r }; }
+    static StereoFloat clamp(StereoFloat x, float lo, float hi)
+    {
+        auto one = [lo, hi](float f) { return f < lo ? lo : (hi < f ? hi : f); };
+        return { one(x.l), one(x.r) };
+    }
+#endif
+};
 } // namespace zor::fx
 
 // Base of the insert effects (phaser, chorus, delay, reverb).
