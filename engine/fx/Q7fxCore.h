@@ -49,6 +49,15 @@ struct StereoFloat
     {
         return { _mm_min_ps(_mm_set1_ps(hi), _mm_max_ps(_mm_set1_ps(lo), x.v)) };
     }
+    // Splits non-negative values below 2^31 into whole parts (static_cast<int>) and the
+    // fractions left over.
+    StereoFloat split(int& wholeLeft, int& wholeRight) const
+    {
+        const __m128i whole = _mm_cvttps_epi32(v);
+        wholeLeft = _mm_cvtsi128_si32(whole);
+        wholeRight = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+        return { _mm_sub_ps(v, _mm_cvtepi32_ps(whole)) };
+    }
 #else
     float l, r;
 
@@ -66,6 +75,12 @@ struct StereoFloat
     {
         auto one = [lo, hi](float f) { return f < lo ? lo : (hi < f ? hi : f); };
         return { one(x.l), one(x.r) };
+    }
+    StereoFloat split(int& wholeLeft, int& wholeRight) const
+    {
+        wholeLeft = static_cast<int>(l);
+        wholeRight = static_cast<int>(r);
+        return { l - static_cast<float>(wholeLeft), r - static_cast<float>(wholeRight) };
     }
 #endif
 };

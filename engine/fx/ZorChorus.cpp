@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 const ParameterInfo ZorChorus::parameterInfo[ZorChorus::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
@@ -76,13 +77,20 @@ void ZorChorus::reset()
 
 void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned numSamples)
 {
+    using zor::fx::StereoFloat;
     // Only called once prepared (the base outputs zeros before): the line exists.
     const int wrap = length - 1;
-    float* const channels[2] = { line.data(), line.data() + length };
+    float* const frames = line.data();
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
     const float k = coefficient;
-    const float minimum = minimumDelay;
+    const StereoFloat minimum = StereoFloat::both(minimumDelay);
+    const StereoFloat one = StereoFloat::both(1.0f);
 
-    // State in locals per 64-sample stretch (see the phaser).
+    // State in locals per 64-sample stretch (see the phaser); the two channels run side
+    // by side.
     for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
         drainChanges(start | (drainInterval - 1));
@@ -94,38 +102,44 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
-        for (unsigned i = start; i < end; ++i)
-        {
-            p += step;
-            if (p >= 1.0f)
-                p -= 2.0f;
-            const float t = std::fabs(p);
-
-            const float dry[2] = { in[0][i], in[1][i] };
-            channels[0][w] = dry[0];
-            channels[1][w] = dry[1];
-
-            const float delays[2] = { minimum + depth * t, minimum + depth * (1.0f - t) };
-            for (int c = 0; c < 2; ++c)
+        // One loop per case, so that a settled stretch keeps its gains in registers.
+        auto run = [&](auto smoothing) {
+            for (unsigned i = start; i < end; ++i)
             {
-                const float d = delays[c];
-                const int whole = static_cast<int>(d);
-                const float fraction = d - static_cast<float>(whole);
-                const int i0 = (w - whole) & wrap;
-                const int i1 = (i0 - 1) & wrap;
-                const float wet = channels[c][i0] * (1.0f - fraction) + channels[c][i1] * fraction;
-                const float mixed = dry[c] + mix * (wet - dry[c]);
-                out[c][i] = mixed - bypass * (mixed - dry[c]);
-            }
+                p += step;
+                if (p >= 1.0f)
+                    p -= 2.0f;
+                const float t = std::fabs(p);
 
-            w = (w + 1) & wrap;
-            if (!settled)
-            {
-                smooth(bypass, bypassGoal, k);
-                smooth(depth, depthGoal, k);
-                smooth(mix, mixGoal, k);
+                const StereoFloat dry = StereoFloat::of(inLeft[i], inRight[i]);
+                dry.store(frames + 2 * w);
+
+                // The taps move in opposite directions: t on the left, 1 - t on the right.
+                const StereoFloat delays = minimum + StereoFloat::both(depth) * StereoFloat::of(t, 1.0f - t);
+                int wholeLeft = 0, wholeRight = 0;
+                const StereoFloat fraction = delays.split(wholeLeft, wholeRight);
+                const int left0 = (w - wholeLeft) & wrap, right0 = (w - wholeRight) & wrap;
+                const int left1 = (left0 - 1) & wrap, right1 = (right0 - 1) & wrap;
+                const StereoFloat wet = StereoFloat::of(frames[2 * left0], frames[2 * right0 + 1]) * (one - fraction)
+                                        + StereoFloat::of(frames[2 * left1], frames[2 * right1 + 1]) * fraction;
+                const StereoFloat mixed = dry + StereoFloat::both(mix) * (wet - dry);
+                const StereoFloat result = mixed - StereoFloat::both(bypass) * (mixed - dry);
+                outLeft[i] = result.left();
+                outRight[i] = result.right();
+
+                w = (w + 1) & wrap;
+                if constexpr (decltype(smoothing)::value)
+                {
+                    smooth(bypass, bypassGoal, k);
+                    smooth(depth, depthGoal, k);
+                    smooth(mix, mixGoal, k);
+                }
             }
-        }
+        };
+        if (settled)
+            run(std::false_type {});
+        else
+            run(std::true_type {});
 
         bypassCurrent = bypass, depthCurrent = depth, mixCurrent = mix, phase = p;
         writePosition = w;
