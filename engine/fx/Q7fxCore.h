@@ -39,6 +39,7 @@ struct StereoFloat
     void store(float* pair) const { _mm_store_sd(reinterpret_cast<double*>(pair), _mm_castps_pd(v)); }
     float left() const { return _mm_cvtss_f32(v); }
     float right() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
+    void store(float& toLeft, float& toRight) const { toLeft = left(), toRight = right(); }
 
     friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { _mm_add_ps(a.v, b.v) }; }
     friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { _mm_sub_ps(a.v, b.v) }; }
@@ -67,6 +68,7 @@ struct StereoFloat
     void store(float* pair) const { pair[0] = l, pair[1] = r; }
     float left() const { return l; }
     float right() const { return r; }
+    void store(float& toLeft, float& toRight) const { toLeft = l, toRight = r; }
 
     friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { a.l + b.l, a.r + b.r }; }
     friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { a.l - b.l, a.r - b.r }; }
@@ -281,6 +283,18 @@ protected:
         const float reach = 4.0e-6f * (target < 0.0f ? (target < -1.0f ? -target : 1.0f) : (target > 1.0f ? target : 1.0f));
         current = (next - target < reach && target - next < reach) ? target : next;
     }
+    // Runs a stretch's sample loop, `loop(std::true_type)` when values still glide and
+    // `loop(std::false_type)` when all are settled: two copies of the loop, so that a
+    // settled one keeps its gains in registers and carries no smoothing.
+    template <typename Loop>
+    static void runStretch(bool settled, Loop&& loop)
+    {
+        if (settled)
+            loop(std::false_type {});
+        else
+            loop(std::true_type {});
+    }
+
     // 2^(-2300 / rate): a 0.627 ms time constant at any rate.
     double smoothingCoefficient(double numerator = 2300.0) const;
 

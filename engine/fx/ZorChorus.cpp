@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 const ParameterInfo ZorChorus::parameterInfo[ZorChorus::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
@@ -102,7 +101,6 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
-        // One loop per case, so that a settled stretch keeps its gains in registers.
         auto run = [&](auto smoothing) {
             for (unsigned i = start; i < end; ++i)
             {
@@ -124,8 +122,7 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
                                         + StereoFloat::of(frames[2 * left1], frames[2 * right1 + 1]) * fraction;
                 const StereoFloat mixed = dry + StereoFloat::both(mix) * (wet - dry);
                 const StereoFloat result = mixed - StereoFloat::both(bypass) * (mixed - dry);
-                outLeft[i] = result.left();
-                outRight[i] = result.right();
+                result.store(outLeft[i], outRight[i]);
 
                 w = (w + 1) & wrap;
                 if constexpr (decltype(smoothing)::value)
@@ -136,10 +133,7 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
                 }
             }
         };
-        if (settled)
-            run(std::false_type {});
-        else
-            run(std::true_type {});
+        runStretch(settled, run);
 
         bypassCurrent = bypass, depthCurrent = depth, mixCurrent = mix, phase = p;
         writePosition = w;

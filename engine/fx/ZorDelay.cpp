@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <type_traits>
 
 const ParameterInfo ZorDelay::parameterInfo[ZorDelay::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
@@ -152,7 +151,6 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
-        // One loop per case, so that a settled stretch keeps its tap and gains in registers.
         auto run = [&](auto smoothing) {
             for (unsigned i = start; i < end; ++i)
             {
@@ -175,8 +173,7 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
 
                 const StereoFloat mixed = StereoFloat::both(1.0f - wet) * input + StereoFloat::both(wet) * lpOut;
                 const StereoFloat result = StereoFloat::both(bypass) * input + StereoFloat::both(1.0f - bypass) * mixed;
-                outLeft[i] = result.left();
-                outRight[i] = result.right();
+                result.store(outLeft[i], outRight[i]);
 
                 w = (w + 1) & wrap;
                 if constexpr (decltype(smoothing)::value)
@@ -188,15 +185,12 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
                 }
             }
         };
-        if (settled)
-            run(std::false_type {});
-        else
-            run(std::true_type {});
+        runStretch(settled, run);
 
         bypassCurrent = bypass, feedbackCurrent = feedback, delayCurrent = delay, wetCurrent = wet;
-        filterInput[0] = x.left(), filterInput[1] = x.right();
-        highpassOutput[0] = h.left(), highpassOutput[1] = h.right();
-        lowpassOutput[0] = l.left(), lowpassOutput[1] = l.right();
+        x.store(filterInput[0], filterInput[1]);
+        h.store(highpassOutput[0], highpassOutput[1]);
+        l.store(lowpassOutput[0], lowpassOutput[1]);
         writePosition = w;
     }
 

@@ -1,7 +1,6 @@
 #include "engine/fx/ZorPhaser.h"
 
 #include <algorithm>
-#include <type_traits>
 
 const ParameterInfo ZorPhaser::parameterInfo[ZorPhaser::numParameters] = {
     { "Bypass", "Bypass", "", ParameterKind::Switch, 0.0f, 1.0f, 0.0f, 1.0f },
@@ -134,7 +133,6 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
             y[s] = StereoFloat::of(stageOutput[s][0], stageOutput[s][1]);
         StereoFloat lp = StereoFloat::of(lowpassState[0], lowpassState[1]);
 
-        // One loop per case, so that a settled stretch keeps its gains in registers.
         auto run = [&](auto smoothing) {
             for (unsigned i = start; i < end; ++i)
             {
@@ -156,8 +154,7 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
 
                 const StereoFloat mixed = StereoFloat::clamp(StereoFloat::both(dry) * x + StereoFloat::both(wet) * last,
                                                              -1.0f, 1.0f);
-                outLeft[i] = mixed.left();
-                outRight[i] = mixed.right();
+                mixed.store(outLeft[i], outRight[i]);
 
                 float q = stereo + p;
                 if (q >= 1.0f)
@@ -183,17 +180,14 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
                 }
             }
         };
-        if (settled)
-            run(std::false_type {});
-        else
-            run(std::true_type {});
+        runStretch(settled, run);
 
         stereoCurrent = stereo, feedbackCurrent = feedback, lowpassCurrent = lowpass;
         dryCurrent = dry, wetCurrent = wet, phase = p;
-        stageInput[0] = x1.left(), stageInput[1] = x1.right();
+        x1.store(stageInput[0], stageInput[1]);
         for (int s = 0; s < 4; ++s)
-            stageOutput[s][0] = y[s].left(), stageOutput[s][1] = y[s].right();
-        lowpassState[0] = lp.left(), lowpassState[1] = lp.right();
+            y[s].store(stageOutput[s][0], stageOutput[s][1]);
+        lp.store(lowpassState[0], lowpassState[1]);
     }
 
     finishBlock();
