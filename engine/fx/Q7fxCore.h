@@ -37,6 +37,11 @@ struct StereoFloat
         return { _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))) };
     }
     void store(float* pair) const { _mm_store_sd(reinterpret_cast<double*>(pair), _mm_castps_pd(v)); }
+    // The left of one pair of neighbours and the right of another.
+    static StereoFloat load(const float* leftPair, const float* rightPair)
+    {
+        return { _mm_move_ss(load(rightPair).v, load(leftPair).v) };
+    }
     float left() const { return _mm_cvtss_f32(v); }
     float right() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
     void store(float& toLeft, float& toRight) const { toLeft = left(), toRight = right(); }
@@ -65,6 +70,7 @@ struct StereoFloat
     static StereoFloat of(float left, float right) { return { left, right }; }
     static StereoFloat both(float x) { return { x, x }; }
     static StereoFloat load(const float* pair) { return { pair[0], pair[1] }; }
+    static StereoFloat load(const float* leftPair, const float* rightPair) { return { leftPair[0], rightPair[1] }; }
     void store(float* pair) const { pair[0] = l, pair[1] = r; }
     float left() const { return l; }
     float right() const { return r; }

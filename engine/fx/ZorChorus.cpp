@@ -118,8 +118,8 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
                 const StereoFloat fraction = delays.split(wholeLeft, wholeRight);
                 const int left0 = (w - wholeLeft) & wrap, right0 = (w - wholeRight) & wrap;
                 const int left1 = (left0 - 1) & wrap, right1 = (right0 - 1) & wrap;
-                const StereoFloat wet = StereoFloat::of(frames[2 * left0], frames[2 * right0 + 1]) * (one - fraction)
-                                        + StereoFloat::of(frames[2 * left1], frames[2 * right1 + 1]) * fraction;
+                const StereoFloat wet = StereoFloat::load(frames + 2 * left0, frames + 2 * right0) * (one - fraction)
+                                        + StereoFloat::load(frames + 2 * left1, frames + 2 * right1) * fraction;
                 const StereoFloat mixed = dry + StereoFloat::both(mix) * (wet - dry);
                 const StereoFloat result = mixed - StereoFloat::both(bypass) * (mixed - dry);
                 result.store(outLeft[i], outRight[i]);
