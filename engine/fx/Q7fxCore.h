@@ -20,6 +20,34 @@ namespace zor::fx
 // Delay 2, Reverb.
 constexpr int numChainEffects = 5;
 
+#if ZOR_FX_SSE2
+// Two neighbouring floats (a left and right pair, or two samples of one channel) in
+// the low lanes with zeros above, and the low or high two lanes back out.
+inline __m128 loadTwo(const float* from)
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+}
+inline void storeLowTwo(float* to, __m128 v)
+{
+    _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+}
+inline void storeHighTwo(float* to, __m128 v)
+{
+    _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+}
+// Two samples of both channels as left, right, next left, next right, and back.
+inline __m128 loadTwoFrames(const float* left, const float* right)
+{
+    return _mm_unpacklo_ps(loadTwo(left), loadTwo(right));
+}
+inline void storeTwoFrames(__m128 frames, float* left, float* right)
+{
+    const __m128 byChannel = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
+    storeLowTwo(left, byChannel);
+    storeHighTwo(right, byChannel);
+}
+#endif
+
 // A left and a right value side by side, for effects whose two channels do the same
 // arithmetic: one instruction works on both. Each operation is the single float
 // operation applied to each side, so a channel gives exactly the bits it would give
@@ -32,11 +60,8 @@ struct StereoFloat
     static StereoFloat of(float left, float right) { return { _mm_setr_ps(left, right, 0.0f, 0.0f) }; }
     static StereoFloat both(float x) { return { _mm_set1_ps(x) }; }
     // Two neighbouring floats, left first.
-    static StereoFloat load(const float* pair)
-    {
-        return { _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(pair))) };
-    }
-    void store(float* pair) const { _mm_store_sd(reinterpret_cast<double*>(pair), _mm_castps_pd(v)); }
+    static StereoFloat load(const float* pair) { return { loadTwo(pair) }; }
+    void store(float* pair) const { storeLowTwo(pair, v); }
     // The left of one pair of neighbours and the right of another.
     static StereoFloat load(const float* leftPair, const float* rightPair)
     {

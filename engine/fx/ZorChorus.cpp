@@ -141,10 +141,8 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
 #if ZOR_FX_SSE2
         // Two samples in one vector: left, right, next left, next right.
         auto twoSamples = [&](unsigned i) {
+            using namespace zor::fx;
             const __m128i wraps = _mm_set1_epi32(wrap);
-            auto frame = [](const float* at) { return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(at))); };
-            auto storeLow = [](float* to, __m128 v) { _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(v)); };
-            auto storeHigh = [](float* to, __m128 v) { _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castps_pd(v)); };
 
             p += step;
             if (p >= 1.0f)
@@ -156,9 +154,9 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
             const float t1 = std::fabs(p);
             const int next = (w + 1) & wrap;
 
-            const __m128 dry = _mm_unpacklo_ps(frame(inLeft + i), frame(inRight + i));
-            storeLow(frames + 2 * w, dry);
-            storeHigh(frames + 2 * next, dry);
+            const __m128 dry = loadTwoFrames(inLeft + i, inRight + i);
+            storeLowTwo(frames + 2 * w, dry);
+            storeHighTwo(frames + 2 * next, dry);
 
             const __m128 sweep = _mm_setr_ps(t0, 1.0f - t0, t1, 1.0f - t1);
             const __m128 delays = _mm_add_ps(minimum.v, _mm_mul_ps(_mm_set1_ps(depth), sweep));
@@ -170,18 +168,16 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
             _mm_store_si128(reinterpret_cast<__m128i*>(at), first);
             _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), second);
             // Each lane's own channel from its frame.
-            auto taps = [frame, frames](const int* positions) {
-                const __m128 now = _mm_move_ss(frame(frames + 2 * positions[1]), frame(frames + 2 * positions[0]));
-                const __m128 later = _mm_move_ss(frame(frames + 2 * positions[3]), frame(frames + 2 * positions[2]));
+            auto taps = [frames](const int* positions) {
+                const __m128 now = _mm_move_ss(loadTwo(frames + 2 * positions[1]), loadTwo(frames + 2 * positions[0]));
+                const __m128 later = _mm_move_ss(loadTwo(frames + 2 * positions[3]), loadTwo(frames + 2 * positions[2]));
                 return _mm_movelh_ps(now, later);
             };
             const __m128 wet
                 = _mm_add_ps(_mm_mul_ps(taps(at), _mm_sub_ps(one.v, fraction)), _mm_mul_ps(taps(at + 4), fraction));
             const __m128 mixed = _mm_add_ps(dry, _mm_mul_ps(_mm_set1_ps(mix), _mm_sub_ps(wet, dry)));
             const __m128 result = _mm_sub_ps(mixed, _mm_mul_ps(_mm_set1_ps(bypass), _mm_sub_ps(mixed, dry)));
-            const __m128 byChannel = _mm_shuffle_ps(result, result, _MM_SHUFFLE(3, 1, 2, 0));
-            storeLow(outLeft + i, byChannel);
-            storeHigh(outRight + i, byChannel);
+            storeTwoFrames(result, outLeft + i, outRight + i);
             w = (next + 1) & wrap;
         };
 
