@@ -169,9 +169,8 @@ void ZorChorus::processBlock(const float* const* in, float* const* out, unsigned
             _mm_store_si128(reinterpret_cast<__m128i*>(at + 4), second);
             // Each lane's own channel from its frame.
             auto taps = [frames](const int* positions) {
-                const __m128 now = _mm_move_ss(loadTwo(frames + 2 * positions[1]), loadTwo(frames + 2 * positions[0]));
-                const __m128 later = _mm_move_ss(loadTwo(frames + 2 * positions[3]), loadTwo(frames + 2 * positions[2]));
-                return _mm_movelh_ps(now, later);
+                return _mm_movelh_ps(StereoFloat::load(frames + 2 * positions[0], frames + 2 * positions[1]).v,
+                                     StereoFloat::load(frames + 2 * positions[2], frames + 2 * positions[3]).v);
             };
             const __m128 wet
                 = _mm_add_ps(_mm_mul_ps(taps(at), _mm_sub_ps(one.v, fraction)), _mm_mul_ps(taps(at + 4), fraction));
