@@ -9,11 +9,114 @@
 #include <string>
 #include <type_traits>
 
+#if defined(__SSE2__) || defined(_M_X64)
+    #include <emmintrin.h>
+    #define ZOR_FX_SSE2 1
+#endif
+
 namespace zor::fx
 {
 // The instrument runs five insert effects in a fixed chain: Phaser, Chorus, Delay 1,
 // Delay 2, Reverb.
 constexpr int numChainEffects = 5;
+
+#if ZOR_FX_SSE2
+// Two neighbouring floats (a left and right pair, or two samples of one channel) in
+// the low lanes with zeros above, and the low or high two lanes back out.
+inline __m128 loadTwo(const float* from)
+{
+    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+}
+inline void storeLowTwo(float* to, __m128 v)
+{
+    _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+}
+inline void storeHighTwo(float* to, __m128 v)
+{
+    _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+}
+// Two samples of both channels as left, right, next left, next right, and back.
+inline __m128 loadTwoFrames(const float* left, const float* right)
+{
+    return _mm_unpacklo_ps(loadTwo(left), loadTwo(right));
+}
+inline void storeTwoFrames(__m128 frames, float* left, float* right)
+{
+    const __m128 byChannel = _mm_shuffle_ps(frames, frames, _MM_SHUFFLE(3, 1, 2, 0));
+    storeLowTwo(left, byChannel);
+    storeHighTwo(right, byChannel);
+}
+#endif
+
+// A left and a right value side by side, for effects whose two channels do the same
+// arithmetic: one instruction works on both. Each operation is the single float
+// operation applied to each side, so a channel gives exactly the bits it would give
+// computed alone, as long as the expressions keep their order.
+struct StereoFloat
+{
+#if ZOR_FX_SSE2
+    __m128 v; // left, right and two unused lanes
+
+    static StereoFloat of(float left, float right) { return { _mm_setr_ps(left, right, 0.0f, 0.0f) }; }
+    static StereoFloat both(float x) { return { _mm_set1_ps(x) }; }
+    // Two neighbouring floats, left first.
+    static StereoFloat load(const float* pair) { return { loadTwo(pair) }; }
+    void store(float* pair) const { storeLowTwo(pair, v); }
+    // The left of one pair of neighbours and the right of another.
+    static StereoFloat load(const float* leftPair, const float* rightPair)
+    {
+        return { _mm_move_ss(load(rightPair).v, load(leftPair).v) };
+    }
+    float left() const { return _mm_cvtss_f32(v); }
+    float right() const { return _mm_cvtss_f32(_mm_shuffle_ps(v, v, 1)); }
+    void store(float& toLeft, float& toRight) const { toLeft = left(), toRight = right(); }
+
+    friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { _mm_add_ps(a.v, b.v) }; }
+    friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { _mm_sub_ps(a.v, b.v) }; }
+    friend StereoFloat operator*(StereoFloat a, StereoFloat b) { return { _mm_mul_ps(a.v, b.v) }; }
+    // std::clamp's rule on each side: below lo gives lo, above hi gives hi, anything
+    // else (NaN too) stays.
+    static StereoFloat clamp(StereoFloat x, float lo, float hi)
+    {
+        return { _mm_min_ps(_mm_set1_ps(hi), _mm_max_ps(_mm_set1_ps(lo), x.v)) };
+    }
+    // Splits non-negative values below 2^31 into whole parts (static_cast<int>) and the
+    // fractions left over.
+    StereoFloat split(int& wholeLeft, int& wholeRight) const
+    {
+        const __m128i whole = _mm_cvttps_epi32(v);
+        wholeLeft = _mm_cvtsi128_si32(whole);
+        wholeRight = _mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1));
+        return { _mm_sub_ps(v, _mm_cvtepi32_ps(whole)) };
+    }
+#else
+    float l, r;
+
+    static StereoFloat of(float left, float right) { return { left, right }; }
+    static StereoFloat both(float x) { return { x, x }; }
+    static StereoFloat load(const float* pair) { return { pair[0], pair[1] }; }
+    static StereoFloat load(const float* leftPair, const float* rightPair) { return { leftPair[0], rightPair[1] }; }
+    void store(float* pair) const { pair[0] = l, pair[1] = r; }
+    float left() const { return l; }
+    float right() const { return r; }
+    void store(float& toLeft, float& toRight) const { toLeft = l, toRight = r; }
+
+    friend StereoFloat operator+(StereoFloat a, StereoFloat b) { return { a.l + b.l, a.r + b.r }; }
+    friend StereoFloat operator-(StereoFloat a, StereoFloat b) { return { a.l - b.l, a.r - b.r }; }
+    friend StereoFloat operator*(StereoFloat a, StereoFloat b) { return { a.l * b.l, a.r * b.r }; }
+    static StereoFloat clamp(StereoFloat x, float lo, float hi)
+    {
+        auto one = [lo, hi](float f) { return f < lo ? lo : (hi < f ? hi : f); };
+        return { one(x.l), one(x.r) };
+    }
+    StereoFloat split(int& wholeLeft, int& wholeRight) const
+    {
+        wholeLeft = static_cast<int>(l);
+        wholeRight = static_cast<int>(r);
+        return { l - static_cast<float>(wholeLeft), r - static_cast<float>(wholeRight) };
+    }
+#endif
+};
 } // namespace zor::fx
 
 // Base of the insert effects (phaser, chorus, delay, reverb).
@@ -211,6 +314,18 @@ protected:
         const float reach = 4.0e-6f * (target < 0.0f ? (target < -1.0f ? -target : 1.0f) : (target > 1.0f ? target : 1.0f));
         current = (next - target < reach && target - next < reach) ? target : next;
     }
+    // Runs a stretch's sample loop, `loop(std::true_type)` when values still glide and
+    // `loop(std::false_type)` when all are settled: two copies of the loop, so that a
+    // settled one keeps its gains in registers and carries no smoothing.
+    template <typename Loop>
+    static void runStretch(bool settled, Loop&& loop)
+    {
+        if (settled)
+            loop(std::false_type {});
+        else
+            loop(std::true_type {});
+    }
+
     // 2^(-2300 / rate): a 0.627 ms time constant at any rate.
     double smoothingCoefficient(double numerator = 2300.0) const;
 

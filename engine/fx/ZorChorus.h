@@ -35,7 +35,7 @@ private:
     float depthRange = 0.0f;   // samples
     float phase = 0.0f;
 
-    std::vector<float> line; // left half, then right half
+    std::vector<float> line; // left and right of each position side by side
     int length = 0;
     int writePosition = 0;
 };

@@ -117,13 +117,19 @@ void ZorDelay::reset()
 
 void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned numSamples)
 {
+    using zor::fx::StereoFloat;
     // Only called once prepared (the base outputs zeros before): the line exists.
     const int wrap = length - 1;
-    float* const channels[2] = { line.data(), line.data() + length };
+    float* const frames = line.data();
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
     const float k = bypassCoefficient;
     const float kd = delayCoefficient;
 
-    // State in locals per 64-sample stretch (see the phaser).
+    // State in locals per 64-sample stretch (see the phaser); the two channels run side
+    // by side.
     for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
         drainChanges(start | (drainInterval - 1));
@@ -131,56 +137,60 @@ void ZorDelay::processBlock(const float* const* in, float* const* out, unsigned 
         const float feedbackGoal = feedbackTarget, delayGoal = delayTarget, wetGoal = wetTarget;
         // Both filters are first order: their a2 and b2 are always 0, and the terms they
         // weight would add exact zeros, so they are left out.
-        const float hpB0 = highpass.b0, hpB1 = highpass.b1, hpA1 = highpass.a1;
-        const float lpB0 = lowpass.b0, lpB1 = lowpass.b1, lpA1 = lowpass.a1;
+        const StereoFloat hpB0 = StereoFloat::both(highpass.b0), hpB1 = StereoFloat::both(highpass.b1);
+        const StereoFloat hpA1 = StereoFloat::both(highpass.a1);
+        const StereoFloat lpB0 = StereoFloat::both(lowpass.b0), lpB1 = StereoFloat::both(lowpass.b1);
+        const StereoFloat lpA1 = StereoFloat::both(lowpass.a1);
         float bypass = bypassCurrent, feedback = feedbackCurrent, delay = delayCurrent, wet = wetCurrent;
         // A value on its goal stays there (smoothing gives the goal back), so a stretch that
         // starts with all four settled skips the smoothing.
         const bool settled = bypass == bypassGoal && feedback == feedbackGoal && delay == delayGoal && wet == wetGoal;
-        float x[2], h[2], l[2];
-        for (int c = 0; c < 2; ++c)
-            x[c] = filterInput[c], h[c] = highpassOutput[c], l[c] = lowpassOutput[c];
+        StereoFloat x = StereoFloat::of(filterInput[0], filterInput[1]);
+        StereoFloat h = StereoFloat::of(highpassOutput[0], highpassOutput[1]);
+        StereoFloat l = StereoFloat::of(lowpassOutput[0], lowpassOutput[1]);
         int w = writePosition;
         const unsigned end = std::min(numSamples, start + drainInterval);
 
-        for (unsigned i = start; i < end; ++i)
-        {
-            const int whole = static_cast<int>(delay);
-            const float fraction = delay - static_cast<float>(whole);
-            const int i0 = (w - whole) & wrap;
-            const int i1 = (i0 - 1) & wrap;
-
-            for (int c = 0; c < 2; ++c)
+        auto run = [&](auto smoothing) {
+            for (unsigned i = start; i < end; ++i)
             {
-                float* const buffer = channels[c];
-                const float input = in[c][i];
-                const float tap = buffer[i0] * (1.0f - fraction) + buffer[i1] * fraction;
+                const int whole = static_cast<int>(delay);
+                const float fraction = delay - static_cast<float>(whole);
+                const int i0 = (w - whole) & wrap;
+                const int i1 = (i0 - 1) & wrap;
 
-                const float hpOut = (hpB0 * tap + hpB1 * x[c]) + hpA1 * h[c];
-                x[c] = tap;
-                const float lpOut = (lpB0 * hpOut + lpB1 * h[c]) + lpA1 * l[c];
-                h[c] = hpOut;
-                l[c] = lpOut;
+                const StereoFloat input = StereoFloat::of(inLeft[i], inRight[i]);
+                const StereoFloat tap = StereoFloat::load(frames + 2 * i0) * StereoFloat::both(1.0f - fraction)
+                                        + StereoFloat::load(frames + 2 * i1) * StereoFloat::both(fraction);
 
-                buffer[w] = input + feedback * lpOut;
+                const StereoFloat hpOut = (hpB0 * tap + hpB1 * x) + hpA1 * h;
+                x = tap;
+                const StereoFloat lpOut = (lpB0 * hpOut + lpB1 * h) + lpA1 * l;
+                h = hpOut;
+                l = lpOut;
 
-                const float mixed = (1.0f - wet) * input + wet * lpOut;
-                out[c][i] = bypass * input + (1.0f - bypass) * mixed;
+                (input + StereoFloat::both(feedback) * lpOut).store(frames + 2 * w);
+
+                const StereoFloat mixed = StereoFloat::both(1.0f - wet) * input + StereoFloat::both(wet) * lpOut;
+                const StereoFloat result = StereoFloat::both(bypass) * input + StereoFloat::both(1.0f - bypass) * mixed;
+                result.store(outLeft[i], outRight[i]);
+
+                w = (w + 1) & wrap;
+                if constexpr (decltype(smoothing)::value)
+                {
+                    smooth(bypass, bypassGoal, k);
+                    smooth(feedback, feedbackGoal, k);
+                    smooth(delay, delayGoal, kd);
+                    smooth(wet, wetGoal, k);
+                }
             }
-
-            w = (w + 1) & wrap;
-            if (!settled)
-            {
-                smooth(bypass, bypassGoal, k);
-                smooth(feedback, feedbackGoal, k);
-                smooth(delay, delayGoal, kd);
-                smooth(wet, wetGoal, k);
-            }
-        }
+        };
+        runStretch(settled, run);
 
         bypassCurrent = bypass, feedbackCurrent = feedback, delayCurrent = delay, wetCurrent = wet;
-        for (int c = 0; c < 2; ++c)
-            filterInput[c] = x[c], highpassOutput[c] = h[c], lowpassOutput[c] = l[c];
+        x.store(filterInput[0], filterInput[1]);
+        h.store(highpassOutput[0], highpassOutput[1]);
+        l.store(lowpassOutput[0], lowpassOutput[1]);
         writePosition = w;
     }
 

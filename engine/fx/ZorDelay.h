@@ -48,7 +48,7 @@ private:
     float highpassOutput[2] {};
     float lowpassOutput[2] {};
 
-    std::vector<float> line; // left half, then right half
+    std::vector<float> line; // left and right of each position side by side
     int length = 0;
     int writePosition = 0;
 };

@@ -101,11 +101,16 @@ void ZorPhaser::reset()
 
 void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned numSamples)
 {
+    using zor::fx::StereoFloat;
     const float k = coefficient;
+    const float* const inLeft = in[0];
+    const float* const inRight = in[1];
+    float* const outLeft = out[0];
+    float* const outRight = out[1];
 
     // The state lives in locals for each 64-sample stretch: the compiler cannot tell
     // the output buffers from the members, and would otherwise reload every member
-    // after every output write.
+    // after every output write. The two channels run side by side.
     for (unsigned start = 0; start < numSamples; start += drainInterval)
     {
         drainChanges(start | (drainInterval - 1));
@@ -122,65 +127,67 @@ void ZorPhaser::processBlock(const float* const* in, float* const* out, unsigned
         // A value on its goal stays there, so a settled stretch skips the smoothing.
         const bool settled = stereo == stereoGoal && feedback == feedbackGoal && lowpass == lowpassGoal && dry == dryGoal
                              && wet == wetGoal;
-        float x1[2] = { stageInput[0], stageInput[1] };
-        float y[4][2];
+        StereoFloat x1 = StereoFloat::of(stageInput[0], stageInput[1]);
+        StereoFloat y[4];
         for (int s = 0; s < 4; ++s)
-            y[s][0] = stageOutput[s][0], y[s][1] = stageOutput[s][1];
-        float lp[2] = { lowpassState[0], lowpassState[1] };
+            y[s] = StereoFloat::of(stageOutput[s][0], stageOutput[s][1]);
+        StereoFloat lp = StereoFloat::of(lowpassState[0], lowpassState[1]);
 
-        for (unsigned i = start; i < end; ++i)
-        {
-            if (!settled)
+        auto run = [&](auto smoothing) {
+            for (unsigned i = start; i < end; ++i)
             {
-                smooth(stereo, stereoGoal, k);
-                smooth(feedback, feedbackGoal, k);
-                smooth(lowpass, lowpassGoal, k);
-                smooth(dry, dryGoal, k);
-                smooth(wet, wetGoal, k);
-            }
+                if constexpr (decltype(smoothing)::value)
+                {
+                    smooth(stereo, stereoGoal, k);
+                    smooth(feedback, feedbackGoal, k);
+                    smooth(lowpass, lowpassGoal, k);
+                    smooth(dry, dryGoal, k);
+                    smooth(wet, wetGoal, k);
+                }
 
-            const float x[2] = { in[0][i], in[1][i] };
-            const float last[2] = { y[3][0], y[3][1] };
+                const StereoFloat x = StereoFloat::of(inLeft[i], inRight[i]);
+                const StereoFloat last = y[3];
 
-            p += step;
-            if (p >= 1.0f)
-                p -= 2.0f;
+                p += step;
+                if (p >= 1.0f)
+                    p -= 2.0f;
 
-            out[0][i] = std::clamp(dry * x[0] + wet * last[0], -1.0f, 1.0f);
-            out[1][i] = std::clamp(dry * x[1] + wet * last[1], -1.0f, 1.0f);
+                const StereoFloat mixed = StereoFloat::clamp(StereoFloat::both(dry) * x + StereoFloat::both(wet) * last,
+                                                             -1.0f, 1.0f);
+                mixed.store(outLeft[i], outRight[i]);
 
-            float q = stereo + p;
-            if (q >= 1.0f)
-                q -= 2.0f;
-            const float a[2] = { 0.9375f - 0.1875f * p * p, 0.9375f - 0.1875f * q * q };
+                float q = stereo + p;
+                if (q >= 1.0f)
+                    q -= 2.0f;
+                const StereoFloat pq = StereoFloat::of(p, q);
+                const StereoFloat a = StereoFloat::both(0.9375f) - StereoFloat::both(0.1875f) * pq * pq;
 
-            for (int c = 0; c < 2; ++c)
-            {
                 // Decay and input weight from the same smoothed value keep the
                 // low-pass at unity gain while Lowpass glides; weighting the input by
                 // the target would let a falling Lowpass amplify the feedback loop
                 // hundredfold.
-                lp[c] = lowpass * lp[c] + (1.0f - lowpass) * last[c];
+                lp = StereoFloat::both(lowpass) * lp + StereoFloat::both(1.0f - lowpass) * last;
 
-                float input = x[c] + feedback * lp[c];
-                float previousInput = x1[c];
-                x1[c] = input;
+                StereoFloat input = x + StereoFloat::both(feedback) * lp;
+                StereoFloat previousInput = x1;
+                x1 = input;
                 for (int s = 0; s < 4; ++s)
                 {
-                    const float output = previousInput + a[c] * (y[s][c] - input);
-                    previousInput = y[s][c]; // the next stage's previous input
-                    y[s][c] = output;
+                    const StereoFloat output = previousInput + a * (y[s] - input);
+                    previousInput = y[s]; // the next stage's previous input
+                    y[s] = output;
                     input = output;
                 }
             }
-        }
+        };
+        runStretch(settled, run);
 
         stereoCurrent = stereo, feedbackCurrent = feedback, lowpassCurrent = lowpass;
         dryCurrent = dry, wetCurrent = wet, phase = p;
-        stageInput[0] = x1[0], stageInput[1] = x1[1];
+        x1.store(stageInput[0], stageInput[1]);
         for (int s = 0; s < 4; ++s)
-            stageOutput[s][0] = y[s][0], stageOutput[s][1] = y[s][1];
-        lowpassState[0] = lp[0], lowpassState[1] = lp[1];
+            y[s].store(stageOutput[s][0], stageOutput[s][1]);
+        lp.store(lowpassState[0], lowpassState[1]);
     }
 
     finishBlock();
