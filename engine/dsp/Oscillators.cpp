@@ -143,7 +143,9 @@ void Oscillators::reset()
 ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPitch, float inputLeft, float inputRight)
 {
     const int os = oversampling;
-    const float osScale = 1.0f / static_cast<float>(os);
+    // 1 / os for the factors 1..4, without a division on the way to the increments.
+    static constexpr float inverseFactor[maxOversampling + 1] = { 1.0f, 1.0f, 1.0f / 2.0f, 1.0f / 3.0f, 1.0f / 4.0f };
+    const float osScale = inverseFactor[os];
     const float top = static_cast<float>(maxPitch);
 
     // Pitches and increments, once per base-rate sample.
@@ -164,9 +166,7 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         p.store(pitch);
         truncateToInts(p, note);
         alignas(16) int32_t fineIndex[4];
-        alignas(16) float noteF[4] = { static_cast<float>(note[0]), static_cast<float>(note[1]), static_cast<float>(note[2]),
-                                       static_cast<float>(note[3]) };
-        truncateToInts((p - Vec4::load(noteF)) * Vec4::broadcast(128.0f), fineIndex);
+        truncateToInts((p - truncate(p)) * Vec4::broadcast(128.0f), fineIndex);
         for (int i = 0; i < 4; ++i)
         {
             // In range for any finite sum; the limits only guard the table reads.
@@ -232,6 +232,7 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
     int syncedLanes[4];
     int syncedMaster[4];
     int numSynced = 0;
+    int masterBits = 0; // the masters of all synced oscillators
     for (int i = 0; i < 4; ++i)
     {
         if (syncFlag[i] == 0)
@@ -239,6 +240,7 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         const int m = syncMaster[i];
         syncedLanes[numSynced] = i;
         syncedMaster[numSynced] = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
+        masterBits |= 1 << syncedMaster[numSynced];
         ++numSynced;
     }
 
@@ -246,19 +248,76 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
     Vec4 counter = Vec4::load(loFiCounter);
     Vec4 held = Vec4::load(heldNoise);
     Vec4 sawValue = zero, waveRead = zero, pulseValue = zero, mixed = zero;
-    Vec4 since = Vec4::load(timeSinceWrap);
     Mask4 lastWrapped = Mask4::fromInts(wrapFlag);
+    // Whether the last step restarted an oscillator: then its wrap flags and times since the
+    // wrap are the ones the restarts wrote, else they follow from the last step's phases.
+    bool restartedLast = false;
     Noise4 noiseGen(noiseA, noiseB);
     // Each step's four oscillator contributions to the buses; summed after the loop.
     Vec4 toBus1[maxOversampling] = { zero, zero, zero, zero };
     Vec4 toBus2[maxOversampling] = { zero, zero, zero, zero };
     TablePositions at, pulseAt;
+    // The virtual master's state stays in registers over the steps.
+    float masterPhase = masterOscPhase;
+    int32_t masterWrap = masterOscWrap;
+    const float masterIncrement = masterOscIncrement;
+
+    // The read positions of every step first: the phases do not depend on the table reads,
+    // so all the steps' reads can then be in flight together.
+    Vec4 readAt[maxOversampling], pulseReadAt[maxOversampling];
+    for (int s = 0; s < os; ++s)
+    {
+        readAt[s] = wrapBelowOne(ph + fm);
+        pulseReadAt[s] = wrapBelowOne(readAt[s] + width);
+
+        // Phases: the virtual master first, then the oscillators.
+        masterPhase += masterIncrement;
+        masterWrap = 0;
+        if (masterPhase >= 1.0f)
+        {
+            masterPhase -= 1.0f;
+            masterWrap = -1;
+            if (masterPhase >= 1.0f) // more than a cycle per step at the highest pitches
+                masterPhase -= std::floor(masterPhase);
+        }
+
+        ph = ph + inc;
+        const Mask4 wrapped = ph >= one;
+        ph = select(wrapped, ph - one, ph);
+        if (any(ph >= one))
+            ph = ph - floor(ph);
+        lastWrapped = wrapped;
+        restartedLast = false;
+
+        // A synced oscillator restarts at the sub-sample instant its master wrapped.
+        const int wrapBits = bits(wrapped) | (masterWrap != 0 ? 1 << virtualMaster : 0);
+        if ((wrapBits & masterBits) == 0)
+            continue;
+        const float masterSinceWrap = masterPhase * masterInverseInc;
+        wrapped.storeInts(wrapFlag);
+        (ph * inverseInc).store(timeSinceWrap);
+        ph.store(phase);
+        // Masters never sync themselves, so the order of the restarts does not matter.
+        for (int k = 0; k < numSynced; ++k)
+        {
+            const int m = syncedMaster[k];
+            if ((wrapBits >> m & 1) == 0)
+                continue;
+            const int i = syncedLanes[k];
+            const float masterSince = m == virtualMaster ? masterSinceWrap : timeSinceWrap[m];
+            phase[i] = std::min(masterSince * increment[i], 0.99999994f);
+            wrapFlag[i] = -1;
+            timeSinceWrap[i] = masterSince;
+        }
+        ph = Vec4::load(phase);
+        lastWrapped = Mask4::fromInts(wrapFlag);
+        restartedLast = true;
+    }
 
     for (int s = 0; s < os; ++s)
     {
-        const Vec4 r = wrapBelowOne(ph + fm);
-        const Vec4 q = wrapBelowOne(r + width);
-
+        const Vec4 r = readAt[s];
+        const Vec4 q = pulseReadAt[s];
         tablePositions(r, at);
         tablePositions(q, pulseAt);
         sawValue = readTables(sawTable, at, r);
@@ -274,67 +333,12 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         mixed = (held * noiseGain + sawValue * sawGain) + (pulseValue * pulseGain + (waveRead * tableGain + input));
         toBus1[s] = mixed * gain1;
         toBus2[s] = mixed * gain2;
-
-        // Phases: the virtual master first, then the oscillators.
-        masterOscPhase += masterOscIncrement;
-        masterOscWrap = 0;
-        if (masterOscPhase >= 1.0f)
-        {
-            masterOscPhase -= 1.0f;
-            masterOscWrap = -1;
-            if (masterOscPhase >= 1.0f) // more than a cycle per step at the highest pitches
-                masterOscPhase -= std::floor(masterOscPhase);
-        }
-
-        ph = ph + inc;
-        Mask4 wrapped = ph >= one;
-        ph = select(wrapped, ph - one, ph);
-        if (any(ph >= one))
-            ph = ph - floor(ph);
-
-        if (numSynced > 0)
-        {
-            since = ph * inverseInc;
-            masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
-            wrapped.storeInts(wrapFlag);
-            since.store(timeSinceWrap);
-            // A synced oscillator restarts at the sub-sample instant its master wrapped.
-            // Masters never sync themselves, so the order of the restarts does not matter.
-            const int wrapBits = bits(wrapped) | (masterOscWrap != 0 ? 1 << virtualMaster : 0);
-            bool restarted = false;
-            for (int k = 0; k < numSynced; ++k)
-            {
-                const int m = syncedMaster[k];
-                if ((wrapBits >> m & 1) == 0)
-                    continue;
-                if (!restarted)
-                {
-                    ph.store(phase);
-                    restarted = true;
-                }
-                const int i = syncedLanes[k];
-                const float masterSince = m == virtualMaster ? masterOscTimeSinceWrap : timeSinceWrap[m];
-                phase[i] = std::min(masterSince * increment[i], 0.99999994f);
-                wrapFlag[i] = -1;
-                timeSinceWrap[i] = masterSince;
-            }
-            if (restarted)
-            {
-                ph = Vec4::load(phase);
-                since = Vec4::load(timeSinceWrap);
-            }
-            lastWrapped = Mask4::fromInts(wrapFlag);
-        }
-        else
-        {
-            lastWrapped = wrapped;
-        }
     }
-    masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
-    // Without sync only the last step's time since the wrap is kept.
-    if (numSynced == 0)
-        since = ph * inverseInc;
-    since.store(timeSinceWrap);
+    masterOscPhase = masterPhase;
+    masterOscWrap = masterWrap;
+    masterOscTimeSinceWrap = masterPhase * masterInverseInc;
+    if (!restartedLast)
+        (ph * inverseInc).store(timeSinceWrap);
     lastWrapped.storeInts(wrapFlag);
     noiseGen.store(noiseA, noiseB);
     laneSums(toBus1[0], toBus1[1], toBus1[2], toBus1[3]).store(bus1);
