@@ -122,6 +122,26 @@ void Oscillators::setSampleRate(double rate, int os)
         fine[j] = static_cast<float>(std::pow(2.0, j / 1536.0));
 }
 
+void Oscillators::chooseSync()
+{
+    sync.count = 0;
+    sync.masterBits = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        chosenSyncFlag[i] = syncFlag[i];
+        chosenSyncMaster[i] = syncMaster[i];
+        if (syncFlag[i] == 0)
+            continue;
+        const int m = syncMaster[i];
+        const int master = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
+        sync.lanes[sync.count] = i;
+        sync.masters[sync.count] = master;
+        sync.masterBits |= 1 << master;
+        ++sync.count;
+    }
+    syncChosen = true;
+}
+
 void Oscillators::reset()
 {
     for (int i = 0; i < 4; ++i)
@@ -167,25 +187,33 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         truncateToInts(p, note);
         alignas(16) int32_t fineIndex[4];
         truncateToInts((p - truncate(p)) * Vec4::broadcast(128.0f), fineIndex);
+#if !ZOR_DSP_SSE2
+        // The vector clamp above sends a NaN sum to 0; the portable one passes it on, and
+        // these limits guard the table reads.
         for (int i = 0; i < 4; ++i)
         {
-            // In range for any finite sum; the limits only guard the table reads.
             note[i] = std::min(std::max(note[i], 0), maxPitch);
             fineIndex[i] = std::min(std::max(fineIndex[i], 0), 127);
         }
+#endif
         (Vec4::set(fine[fineIndex[0]] * noteIncrement[note[0]], fine[fineIndex[1]] * noteIncrement[note[1]],
                    fine[fineIndex[2]] * noteIncrement[note[2]], fine[fineIndex[3]] * noteIncrement[note[3]])
          * Vec4::broadcast(osScale))
             .store(increment);
     }
 
-    // Everything that stays constant over the oversampled steps of this sample.
-    const float* sawTable[4];
-    const float* waveTable[4];
-    for (int i = 0; i < 4; ++i)
+    // Everything that stays constant over the oversampled steps of this sample. The tables
+    // change only with a note or a waveform.
+    if (!tablesChosen || !equalInts(note, chosenNote) || !equalInts(waveIndex, chosenWave))
     {
-        sawTable[i] = tables[0][note[i]];
-        waveTable[i] = tables[std::min(std::max(waveIndex[i], 0), numWaves - 1)][note[i]];
+        for (int i = 0; i < 4; ++i)
+        {
+            sawTable[i] = tables[0][note[i]];
+            waveTable[i] = tables[std::min(std::max(waveIndex[i], 0), numWaves - 1)][note[i]];
+            chosenNote[i] = note[i];
+            chosenWave[i] = waveIndex[i];
+        }
+        tablesChosen = true;
     }
     const Vec4 zero = Vec4::broadcast(0.0f);
     const Vec4 one = Vec4::broadcast(1.0f);
@@ -228,21 +256,12 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
     const float masterInverseInc = 1.0f / masterOscIncrement;
     const Vec4 noiseScale = Vec4::broadcast(4.4237822e-10f);
 
-    // Synced oscillators and their masters (bit 4 of the wrap bits is the virtual master).
-    int syncedLanes[4];
-    int syncedMaster[4];
-    int numSynced = 0;
-    int masterBits = 0; // the masters of all synced oscillators
-    for (int i = 0; i < 4; ++i)
-    {
-        if (syncFlag[i] == 0)
-            continue;
-        const int m = syncMaster[i];
-        syncedLanes[numSynced] = i;
-        syncedMaster[numSynced] = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
-        masterBits |= 1 << syncedMaster[numSynced];
-        ++numSynced;
-    }
+    if (!syncChosen || !equalInts(syncFlag, chosenSyncFlag) || !equalInts(syncMaster, chosenSyncMaster))
+        chooseSync();
+    const int numSynced = sync.count;
+    const int* const syncedLanes = sync.lanes;
+    const int* const syncedMaster = sync.masters;
+    const int masterBits = sync.masterBits;
 
     Vec4 ph = Vec4::load(phase);
     Vec4 counter = Vec4::load(loFiCounter);
