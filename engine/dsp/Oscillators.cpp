@@ -58,14 +58,13 @@ inline Vec4 readTables(const float* const* table, const TablePositions& p, Vec4 
 {
     if (p.edge)
         return readTablesScalar(table, x);
-    const __m128 p0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[0] + p.index[0])));
-    const __m128 p1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[1] + p.index[1])));
-    const __m128 p2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[2] + p.index[2])));
-    const __m128 p3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[3] + p.index[3])));
-    const __m128 t01 = _mm_unpacklo_ps(p0, p1); // a0 a1 b0 b1
-    const __m128 t23 = _mm_unpacklo_ps(p2, p3); // a2 a3 b2 b3
-    const __m128 a = _mm_movelh_ps(t01, t23);
-    const __m128 b = _mm_movehl_ps(t23, t01);
+    // Lanes 0 and 1 into one register and lanes 2 and 3 into another (a0 b0 a1 b1, a2 b2 a3 b3).
+    const __m128 p01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[0] + p.index[0]))),
+                                    reinterpret_cast<const __m64*>(table[1] + p.index[1]));
+    const __m128 p23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[2] + p.index[2]))),
+                                    reinterpret_cast<const __m64*>(table[3] + p.index[3]));
+    const __m128 a = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
     return Vec4(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), p.fraction.v)));
 }
 #else
