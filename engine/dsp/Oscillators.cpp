@@ -169,7 +169,8 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
 
     // Pitches and increments, once per base-rate sample.
     {
-        const float p = clampf(masterPitch, 0.0f, top);
+        // A pitch that is not a number plays the lowest note, as in the oscillators' lanes.
+        const float p = masterPitch == masterPitch ? clampf(masterPitch, 0.0f, top) : 0.0f;
         const int n = std::min(static_cast<int>(p), maxPitch);
         const int f = std::min(static_cast<int>((p - static_cast<float>(n)) * 128.0f), 127);
         masterOscPitch = p;
