@@ -48,6 +48,11 @@ ZOR_DSP_MULTIVERSION float Filter3::process(const float* mod, float x)
     const Vec4 vm = Vec4::broadcast(na);
     const Vec4 vm2 = Vec4::broadcast(na2);
     const Vec4 powers = Vec4::set(na, na2, na2 * na, na2 * na2);
+    // From the second group on, the group's last stage (the next group's input) is also
+    // formed in all four lanes, the same operation on the same values, so the serial path
+    // holds no lane shuffle. The first group's input is one value in four lanes, which the
+    // compiler would fold into a single-lane product; it keeps the shuffle.
+    const Vec4 lastPower = broadcastLast(powers);
     t[0] = clampf(f * tap + x, -stateLimit, stateLimit);
     Vec4 previous = Vec4::broadcast(t[0]);
     for (int g = 0; g < maxStages / 4; ++g)
@@ -57,7 +62,7 @@ ZOR_DSP_MULTIVERSION float Filter3::process(const float* mod, float x)
         const Vec4 prefix = once + vm2 * shiftUp2(once);
         const Vec4 stages4 = prefix + powers * previous;
         stages4.storeUnaligned(t + 1 + 4 * g);
-        previous = broadcastLast(stages4);
+        previous = g == 0 ? broadcastLast(stages4) : broadcastLast(prefix) + lastPower * previous;
     }
     return output;
 }

@@ -58,14 +58,13 @@ inline Vec4 readTables(const float* const* table, const TablePositions& p, Vec4 
 {
     if (p.edge)
         return readTablesScalar(table, x);
-    const __m128 p0 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[0] + p.index[0])));
-    const __m128 p1 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[1] + p.index[1])));
-    const __m128 p2 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[2] + p.index[2])));
-    const __m128 p3 = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[3] + p.index[3])));
-    const __m128 t01 = _mm_unpacklo_ps(p0, p1); // a0 a1 b0 b1
-    const __m128 t23 = _mm_unpacklo_ps(p2, p3); // a2 a3 b2 b3
-    const __m128 a = _mm_movelh_ps(t01, t23);
-    const __m128 b = _mm_movehl_ps(t23, t01);
+    // Lanes 0 and 1 into one register and lanes 2 and 3 into another (a0 b0 a1 b1, a2 b2 a3 b3).
+    const __m128 p01 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[0] + p.index[0]))),
+                                    reinterpret_cast<const __m64*>(table[1] + p.index[1]));
+    const __m128 p23 = _mm_loadh_pi(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table[2] + p.index[2]))),
+                                    reinterpret_cast<const __m64*>(table[3] + p.index[3]));
+    const __m128 a = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m128 b = _mm_shuffle_ps(p01, p23, _MM_SHUFFLE(3, 1, 3, 1));
     return Vec4(_mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), p.fraction.v)));
 }
 #else
@@ -122,6 +121,26 @@ void Oscillators::setSampleRate(double rate, int os)
         fine[j] = static_cast<float>(std::pow(2.0, j / 1536.0));
 }
 
+void Oscillators::chooseSync()
+{
+    sync.count = 0;
+    sync.masterBits = 0;
+    for (int i = 0; i < 4; ++i)
+    {
+        chosenSyncFlag[i] = syncFlag[i];
+        chosenSyncMaster[i] = syncMaster[i];
+        if (syncFlag[i] == 0)
+            continue;
+        const int m = syncMaster[i];
+        const int master = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
+        sync.lanes[sync.count] = i;
+        sync.masters[sync.count] = master;
+        sync.masterBits |= 1 << master;
+        ++sync.count;
+    }
+    syncChosen = true;
+}
+
 void Oscillators::reset()
 {
     for (int i = 0; i < 4; ++i)
@@ -143,12 +162,15 @@ void Oscillators::reset()
 ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPitch, float inputLeft, float inputRight)
 {
     const int os = oversampling;
-    const float osScale = 1.0f / static_cast<float>(os);
+    // 1 / os for the factors 1..4, without a division on the way to the increments.
+    static constexpr float inverseFactor[maxOversampling + 1] = { 1.0f, 1.0f, 1.0f / 2.0f, 1.0f / 3.0f, 1.0f / 4.0f };
+    const float osScale = inverseFactor[os];
     const float top = static_cast<float>(maxPitch);
 
     // Pitches and increments, once per base-rate sample.
     {
-        const float p = clampf(masterPitch, 0.0f, top);
+        // A pitch that is not a number plays the lowest note, as in the oscillators' lanes.
+        const float p = masterPitch == masterPitch ? clampf(masterPitch, 0.0f, top) : 0.0f;
         const int n = std::min(static_cast<int>(p), maxPitch);
         const int f = std::min(static_cast<int>((p - static_cast<float>(n)) * 128.0f), 127);
         masterOscPitch = p;
@@ -164,28 +186,34 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         p.store(pitch);
         truncateToInts(p, note);
         alignas(16) int32_t fineIndex[4];
-        alignas(16) float noteF[4] = { static_cast<float>(note[0]), static_cast<float>(note[1]), static_cast<float>(note[2]),
-                                       static_cast<float>(note[3]) };
-        truncateToInts((p - Vec4::load(noteF)) * Vec4::broadcast(128.0f), fineIndex);
+        truncateToInts((p - truncate(p)) * Vec4::broadcast(128.0f), fineIndex);
+#if !ZOR_DSP_SSE2
+        // The vector clamp above sends a NaN sum to 0; the portable one passes it on, and
+        // these limits guard the table reads.
         for (int i = 0; i < 4; ++i)
         {
-            // In range for any finite sum; the limits only guard the table reads.
             note[i] = std::min(std::max(note[i], 0), maxPitch);
             fineIndex[i] = std::min(std::max(fineIndex[i], 0), 127);
         }
+#endif
         (Vec4::set(fine[fineIndex[0]] * noteIncrement[note[0]], fine[fineIndex[1]] * noteIncrement[note[1]],
                    fine[fineIndex[2]] * noteIncrement[note[2]], fine[fineIndex[3]] * noteIncrement[note[3]])
          * Vec4::broadcast(osScale))
             .store(increment);
     }
 
-    // Everything that stays constant over the oversampled steps of this sample.
-    const float* sawTable[4];
-    const float* waveTable[4];
-    for (int i = 0; i < 4; ++i)
+    // Everything that stays constant over the oversampled steps of this sample. The tables
+    // change only with a note or a waveform.
+    if (!tablesChosen || !equalInts(note, chosenNote) || !equalInts(waveIndex, chosenWave))
     {
-        sawTable[i] = tables[0][note[i]];
-        waveTable[i] = tables[std::min(std::max(waveIndex[i], 0), numWaves - 1)][note[i]];
+        for (int i = 0; i < 4; ++i)
+        {
+            sawTable[i] = tables[0][note[i]];
+            waveTable[i] = tables[std::min(std::max(waveIndex[i], 0), numWaves - 1)][note[i]];
+            chosenNote[i] = note[i];
+            chosenWave[i] = waveIndex[i];
+        }
+        tablesChosen = true;
     }
     const Vec4 zero = Vec4::broadcast(0.0f);
     const Vec4 one = Vec4::broadcast(1.0f);
@@ -228,37 +256,87 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
     const float masterInverseInc = 1.0f / masterOscIncrement;
     const Vec4 noiseScale = Vec4::broadcast(4.4237822e-10f);
 
-    // Synced oscillators and their masters (bit 4 of the wrap bits is the virtual master).
-    int syncedLanes[4];
-    int syncedMaster[4];
-    int numSynced = 0;
-    for (int i = 0; i < 4; ++i)
-    {
-        if (syncFlag[i] == 0)
-            continue;
-        const int m = syncMaster[i];
-        syncedLanes[numSynced] = i;
-        syncedMaster[numSynced] = (m >= 0 && m < 4 && m != i) ? m : virtualMaster;
-        ++numSynced;
-    }
+    if (!syncChosen || !equalInts(syncFlag, chosenSyncFlag) || !equalInts(syncMaster, chosenSyncMaster))
+        chooseSync();
+    const int numSynced = sync.count;
+    const int* const syncedLanes = sync.lanes;
+    const int* const syncedMaster = sync.masters;
+    const int masterBits = sync.masterBits;
 
     Vec4 ph = Vec4::load(phase);
     Vec4 counter = Vec4::load(loFiCounter);
     Vec4 held = Vec4::load(heldNoise);
     Vec4 sawValue = zero, waveRead = zero, pulseValue = zero, mixed = zero;
-    Vec4 since = Vec4::load(timeSinceWrap);
     Mask4 lastWrapped = Mask4::fromInts(wrapFlag);
+    // Whether the last step restarted an oscillator: then its wrap flags and times since the
+    // wrap are the ones the restarts wrote, else they follow from the last step's phases.
+    bool restartedLast = false;
     Noise4 noiseGen(noiseA, noiseB);
     // Each step's four oscillator contributions to the buses; summed after the loop.
     Vec4 toBus1[maxOversampling] = { zero, zero, zero, zero };
     Vec4 toBus2[maxOversampling] = { zero, zero, zero, zero };
     TablePositions at, pulseAt;
+    // The virtual master's state stays in registers over the steps.
+    float masterPhase = masterOscPhase;
+    int32_t masterWrap = masterOscWrap;
+    const float masterIncrement = masterOscIncrement;
+
+    // The read positions of every step first: the phases do not depend on the table reads,
+    // so all the steps' reads can then be in flight together.
+    Vec4 readAt[maxOversampling], pulseReadAt[maxOversampling];
+    for (int s = 0; s < os; ++s)
+    {
+        readAt[s] = wrapBelowOne(ph + fm);
+        pulseReadAt[s] = wrapBelowOne(readAt[s] + width);
+
+        // Phases: the virtual master first, then the oscillators.
+        masterPhase += masterIncrement;
+        masterWrap = 0;
+        if (masterPhase >= 1.0f)
+        {
+            masterPhase -= 1.0f;
+            masterWrap = -1;
+            if (masterPhase >= 1.0f) // more than a cycle per step at the highest pitches
+                masterPhase -= std::floor(masterPhase);
+        }
+
+        ph = ph + inc;
+        const Mask4 wrapped = ph >= one;
+        ph = select(wrapped, ph - one, ph);
+        if (any(ph >= one))
+            ph = ph - floor(ph);
+        lastWrapped = wrapped;
+        restartedLast = false;
+
+        // A synced oscillator restarts at the sub-sample instant its master wrapped.
+        const int wrapBits = bits(wrapped) | (masterWrap != 0 ? 1 << virtualMaster : 0);
+        if ((wrapBits & masterBits) == 0)
+            continue;
+        const float masterSinceWrap = masterPhase * masterInverseInc;
+        wrapped.storeInts(wrapFlag);
+        (ph * inverseInc).store(timeSinceWrap);
+        ph.store(phase);
+        // Masters never sync themselves, so the order of the restarts does not matter.
+        for (int k = 0; k < numSynced; ++k)
+        {
+            const int m = syncedMaster[k];
+            if ((wrapBits >> m & 1) == 0)
+                continue;
+            const int i = syncedLanes[k];
+            const float masterSince = m == virtualMaster ? masterSinceWrap : timeSinceWrap[m];
+            phase[i] = std::min(masterSince * increment[i], 0.99999994f);
+            wrapFlag[i] = -1;
+            timeSinceWrap[i] = masterSince;
+        }
+        ph = Vec4::load(phase);
+        lastWrapped = Mask4::fromInts(wrapFlag);
+        restartedLast = true;
+    }
 
     for (int s = 0; s < os; ++s)
     {
-        const Vec4 r = wrapBelowOne(ph + fm);
-        const Vec4 q = wrapBelowOne(r + width);
-
+        const Vec4 r = readAt[s];
+        const Vec4 q = pulseReadAt[s];
         tablePositions(r, at);
         tablePositions(q, pulseAt);
         sawValue = readTables(sawTable, at, r);
@@ -274,67 +352,12 @@ ZOR_DSP_MULTIVERSION void Oscillators::process(const float* mod, float masterPit
         mixed = (held * noiseGain + sawValue * sawGain) + (pulseValue * pulseGain + (waveRead * tableGain + input));
         toBus1[s] = mixed * gain1;
         toBus2[s] = mixed * gain2;
-
-        // Phases: the virtual master first, then the oscillators.
-        masterOscPhase += masterOscIncrement;
-        masterOscWrap = 0;
-        if (masterOscPhase >= 1.0f)
-        {
-            masterOscPhase -= 1.0f;
-            masterOscWrap = -1;
-            if (masterOscPhase >= 1.0f) // more than a cycle per step at the highest pitches
-                masterOscPhase -= std::floor(masterOscPhase);
-        }
-
-        ph = ph + inc;
-        Mask4 wrapped = ph >= one;
-        ph = select(wrapped, ph - one, ph);
-        if (any(ph >= one))
-            ph = ph - floor(ph);
-
-        if (numSynced > 0)
-        {
-            since = ph * inverseInc;
-            masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
-            wrapped.storeInts(wrapFlag);
-            since.store(timeSinceWrap);
-            // A synced oscillator restarts at the sub-sample instant its master wrapped.
-            // Masters never sync themselves, so the order of the restarts does not matter.
-            const int wrapBits = bits(wrapped) | (masterOscWrap != 0 ? 1 << virtualMaster : 0);
-            bool restarted = false;
-            for (int k = 0; k < numSynced; ++k)
-            {
-                const int m = syncedMaster[k];
-                if ((wrapBits >> m & 1) == 0)
-                    continue;
-                if (!restarted)
-                {
-                    ph.store(phase);
-                    restarted = true;
-                }
-                const int i = syncedLanes[k];
-                const float masterSince = m == virtualMaster ? masterOscTimeSinceWrap : timeSinceWrap[m];
-                phase[i] = std::min(masterSince * increment[i], 0.99999994f);
-                wrapFlag[i] = -1;
-                timeSinceWrap[i] = masterSince;
-            }
-            if (restarted)
-            {
-                ph = Vec4::load(phase);
-                since = Vec4::load(timeSinceWrap);
-            }
-            lastWrapped = Mask4::fromInts(wrapFlag);
-        }
-        else
-        {
-            lastWrapped = wrapped;
-        }
     }
-    masterOscTimeSinceWrap = masterOscPhase * masterInverseInc;
-    // Without sync only the last step's time since the wrap is kept.
-    if (numSynced == 0)
-        since = ph * inverseInc;
-    since.store(timeSinceWrap);
+    masterOscPhase = masterPhase;
+    masterOscWrap = masterWrap;
+    masterOscTimeSinceWrap = masterPhase * masterInverseInc;
+    if (!restartedLast)
+        (ph * inverseInc).store(timeSinceWrap);
     lastWrapped.storeInts(wrapFlag);
     noiseGen.store(noiseA, noiseB);
     laneSums(toBus1[0], toBus1[1], toBus1[2], toBus1[3]).store(bus1);

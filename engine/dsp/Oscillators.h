@@ -76,6 +76,7 @@ public:
             for (int n = 0; n < numNotes; ++n)
                 tables[w][n] = bank.getTable(w, n);
         tablesBound = true;
+        tablesChosen = false;
     }
     // The same from a wave-major pointer array ([wave × numNotes + note]), e.g. the bank's.
     void bindTablePointers(const float* const* pointers)
@@ -84,8 +85,13 @@ public:
             for (int n = 0; n < numNotes; ++n)
                 tables[w][n] = pointers[w * numNotes + n];
         tablesBound = true;
+        tablesChosen = false;
     }
-    void setTable(int wave, int note, const float* table) { tables[wave][note] = table; }
+    void setTable(int wave, int note, const float* table)
+    {
+        tables[wave][note] = table;
+        tablesChosen = false;
+    }
     void markTablesBound(bool bound) { tablesBound = bound; }
     bool hasTables() const { return tablesBound; }
 
@@ -139,7 +145,29 @@ public:
     static constexpr float analogDetune[4] = { 0.01f, -0.5f, 0.9f, -0.8f };
 
 private:
+    // The synced oscillators in lane order, their masters (bit 4 of the wrap bits is the
+    // virtual master) and all their masters' bits, for the Sync settings in `chosenSync*`.
+    struct SyncPlan
+    {
+        int count = 0;
+        int lanes[4] = {};
+        int masters[4] = {};
+        int masterBits = 0;
+    };
+    void chooseSync();
+
     const float* tables[numWaves][numNotes] = {};
     bool tablesBound = false;
+
+    // Set-up kept between samples while its inputs stay the same.
+    alignas(16) int32_t chosenNote[4] = {};
+    alignas(16) int32_t chosenWave[4] = {};
+    const float* sawTable[4] = {};
+    const float* waveTable[4] = {};
+    bool tablesChosen = false; // cleared whenever a table pointer changes
+    alignas(16) int32_t chosenSyncFlag[4] = {};
+    alignas(16) int32_t chosenSyncMaster[4] = {};
+    SyncPlan sync;
+    bool syncChosen = false;
 };
 } // namespace zor::dsp

@@ -243,4 +243,16 @@ inline Vec4 laneSums(Vec4 r0, Vec4 r1, Vec4 r2, Vec4 r3)
 #endif
 
 inline Vec4 clamp(Vec4 x, Vec4 lo, Vec4 hi) { return min(max(x, lo), hi); }
+
+// Whether two four-lane integer arrays (16-byte aligned) hold the same values.
+inline bool equalInts(const int32_t* a, const int32_t* b)
+{
+#if ZOR_DSP_SSE2
+    const __m128i x = _mm_load_si128(reinterpret_cast<const __m128i*>(a));
+    const __m128i y = _mm_load_si128(reinterpret_cast<const __m128i*>(b));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(x, y)) == 0xFFFF;
+#else
+    return a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3];
+#endif
+}
 } // namespace zor::dsp

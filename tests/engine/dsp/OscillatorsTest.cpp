@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace zor::dsp;
 using namespace zor::dsp::test;
@@ -213,6 +214,15 @@ TEST(Oscillators, PitchIsHeldBetweenZeroAndTheTop)
     EXPECT_EQ(f.osc.pitch[1], 0.0f);
     EXPECT_EQ(f.osc.note[1], 0);
     EXPECT_FLOAT_EQ(f.osc.increment[1], f.osc.noteIncrement[0] / 4.0f);
+    // A pitch that is not a number plays the lowest note in every lane and in the master.
+    f.mod[dest::oscPitch(0)] = 0.0f;
+    f.mod[dest::oscMasterPitch] = 0.0f;
+    f.osc.semitoneOffset[0] = f.osc.semitoneOffset[1] = 0.0f;
+    f.osc.process(f.mod.data(), std::numeric_limits<float>::quiet_NaN(), 0.0f, 0.0f);
+    EXPECT_EQ(f.osc.masterOscNote, 0);
+    EXPECT_EQ(f.osc.masterOscIncrement, f.osc.noteIncrement[0] / 4.0f);
+    EXPECT_EQ(f.osc.note[0], 0);
+    EXPECT_EQ(f.osc.increment[0], f.osc.noteIncrement[0] / 4.0f);
 }
 
 TEST(Oscillators, StrongFmReadsTheWrappedPositionAndStaysInRange)
