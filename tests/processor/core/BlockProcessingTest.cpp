@@ -62,6 +62,15 @@ std::unique_ptr<ZorAudioProcessor::ProgramSnapshot> makeSnapshot(ZorAudioProcess
     snap->programs.push_back(other);
     return snap;
 }
+
+// Prepared as a host does (`inputs` inputs, two outputs, 256-sample blocks at 44.1 kHz) and
+// holding the two programs of makeSnapshot.
+void prepareWithSnapshot(ZorAudioProcessor& p, int inputs)
+{
+    p.setPlayConfigDetails(inputs, 2, 44100.0, 256);
+    p.prepareToPlay(44100.0, 256);
+    p.publishProgramSnapshot(makeSnapshot(p));
+}
 } // namespace
 
 TEST(BlockProcessingTest, StereoNoteWithBreathIsAudibleFiniteAndLimited)
@@ -404,9 +413,7 @@ TEST(LoadingGateTest, WhileTheTablesLoadTheOutputIsSilentAndAProgramChangeWaitsF
     // The loading is held open until the test lets it end, so the first block always meets it.
     zor::test::HeldWaveTableLoading loading(p);
     ASSERT_TRUE(p.isLoadingWaveTables());
-    p.setPlayConfigDetails(2, 2, 44100.0, 256);
-    p.prepareToPlay(44100.0, 256);
-    p.publishProgramSnapshot(makeSnapshot(p));
+    prepareWithSnapshot(p, 2);
     p.midiProgramChangeFilter.store(false);
     const float original = p.engine->program.values[3];
 
@@ -443,9 +450,7 @@ TEST(LoadingGateTest, ANoteHeldWhileTheTablesLoadSoundsWhenTheyAreReady)
     ZorAudioProcessor p;
     zor::test::HeldWaveTableLoading loading(p);
     ASSERT_TRUE(p.isLoadingWaveTables());
-    p.setPlayConfigDetails(0, 2, 44100.0, 256);
-    p.prepareToPlay(44100.0, 256);
-    p.publishProgramSnapshot(makeSnapshot(p));
+    prepareWithSnapshot(p, 0);
 
     juce::AudioBuffer<float> buffer(2, 256);
     buffer.clear();

@@ -1,6 +1,7 @@
 // The first blocks of an instrument whose wave tables are still loading, as a DAW's
 // export of a session it has just opened meets them.
 #include "processor/vst3/BuiltPlugIn.h"
+#include "support/FirstBlock.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +50,7 @@ TEST_F(Vst3LoadingRenderTest, AnOfflineRenderStartsWithTheNoteInItsFirstBlock)
         built_plugin::addBreathAndNote(midi, 110);
         instance->processBlock(buffer, midi);
 
-        EXPECT_GT(buffer.getRMSLevel(0, 0, blockSize), 1e-3f) << "the first block holds the note";
-        const std::vector<float> samples(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
-        if (run == 0)
-            firstRun = samples;
-        else
-            for (int i = 0; i < blockSize; i += 37)
-                ASSERT_NEAR(samples[(size_t) i], firstRun[(size_t) i], 1e-4f) << "sample " << i;
+        ASSERT_NO_FATAL_FAILURE(zor::test::checkFirstBlock(buffer, blockSize, run, firstRun));
         instance->releaseResources();
     }
 }

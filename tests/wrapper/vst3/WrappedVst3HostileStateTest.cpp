@@ -15,6 +15,7 @@
 namespace
 {
 using wrapped_vst3::blockSize;
+using wrapped_vst3::playUntilSounding;
 
 // The framework's state container: "VC2!", the text's length (32-bit little-endian), the text.
 juce::MemoryBlock stateContainer(const juce::String& text)
@@ -57,27 +58,6 @@ protected:
     {
         juce::PluginDescription description;
         return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description);
-    }
-
-    // Plays breath and a note every block (keeping the message loop going) until the
-    // instrument sounds, for at most two minutes: it is silent while the wrapper loads it
-    // and while it builds its wave tables.
-    static bool playUntilSounding(juce::AudioPluginInstance& instance)
-    {
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            juce::MidiBuffer midi;
-            midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
-            midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-            buffer.clear();
-            instance.processBlock(buffer, midi);
-            if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
-                return true;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        }
-        return false;
     }
 
     static void silence(juce::AudioPluginInstance& instance)

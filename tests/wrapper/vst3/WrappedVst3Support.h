@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -60,5 +61,25 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadBundle(const char* bundle,
         instance->prepareToPlay(44100.0, blockSize);
     }
     return instance;
+}
+// Plays breath and a note every block, keeping the message loop going, until the instrument
+// sounds, for at most two minutes: it is silent while the wrapper loads it and while it builds
+// its wave tables.
+inline bool playUntilSounding(juce::AudioPluginInstance& instance)
+{
+    juce::AudioBuffer<float> buffer(2, blockSize);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (std::chrono::steady_clock::now() < deadline)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
+        buffer.clear();
+        instance.processBlock(buffer, midi);
+        if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+    }
+    return false;
 }
 } // namespace wrapped_vst3

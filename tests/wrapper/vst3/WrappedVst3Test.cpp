@@ -1,4 +1,5 @@
 #include "WrappedVst3Support.h"
+#include "support/FirstBlock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -14,6 +15,7 @@
 namespace
 {
 using wrapped_vst3::blockSize;
+using wrapped_vst3::playUntilSounding;
 
 class WrappedVst3Test : public ::testing::Test
 {
@@ -140,25 +142,6 @@ protected:
     {
         buffer.clear();
         instance.processBlock(buffer, midi);
-    }
-
-    // Plays breath and a note every block until the instrument sounds (it is silent
-    // while the wrapper loads it and while it builds its wave tables).
-    static bool playUntilSounding(juce::AudioPluginInstance& instance)
-    {
-        juce::AudioBuffer<float> buffer(2, blockSize);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            juce::MidiBuffer midi;
-            midi.addEvent(juce::MidiMessage::controllerEvent(1, 2, 110), 0);
-            midi.addEvent(juce::MidiMessage::noteOn(1, 60, (juce::uint8) 100), 0);
-            render(instance, buffer, midi);
-            if (buffer.getMagnitude(0, 0, blockSize) > 0.0f)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
     }
 
     // Lets any sounding note die away, then plays one note with breath and returns the
@@ -395,13 +378,7 @@ TEST_F(WrappedVst3Test, AnOfflineRenderStartsWithTheNoteInItsFirstBlock)
             renderThread.join();
         }
 
-        EXPECT_GT(buffer.getRMSLevel(0, 0, blockSize), 1e-3f) << "the first block holds the note";
-        const std::vector<float> samples(buffer.getReadPointer(0), buffer.getReadPointer(0) + blockSize);
-        if (run == 0)
-            firstRun = samples;
-        else
-            for (int i = 0; i < blockSize; i += 37)
-                ASSERT_NEAR(samples[(size_t) i], firstRun[(size_t) i], 1e-4f) << "sample " << i;
+        ASSERT_NO_FATAL_FAILURE(zor::test::checkFirstBlock(buffer, blockSize, run, firstRun));
         wrapped->releaseResources();
     }
 }
