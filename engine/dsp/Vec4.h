@@ -244,6 +244,22 @@ inline Vec4 laneSums(Vec4 r0, Vec4 r1, Vec4 r2, Vec4 r3)
 
 inline Vec4 clamp(Vec4 x, Vec4 lo, Vec4 hi) { return min(max(x, lo), hi); }
 
+// Four vectors as the rows of a 4 x 4 matrix, turned into its columns.
+inline void transpose(Vec4 (&m)[4])
+{
+#if ZOR_DSP_SSE2
+    _MM_TRANSPOSE4_PS(m[0].v, m[1].v, m[2].v, m[3].v);
+#else
+    for (int r = 0; r < 4; ++r)
+        for (int k = r + 1; k < 4; ++k)
+        {
+            const float t = m[r].v[k];
+            m[r].v[k] = m[k].v[r];
+            m[k].v[r] = t;
+        }
+#endif
+}
+
 // Whether two four-lane integer arrays (16-byte aligned) hold the same values.
 inline bool equalInts(const int32_t* a, const int32_t* b)
 {

@@ -1,82 +1,28 @@
 #include "engine/fx/ReverbTank.h"
 
+#include "engine/dsp/Vec4.h"
+
 #include <algorithm>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+using zor::dsp::Vec4;
 
 namespace
 {
-// Four comb lanes at once. Each operation is the single-precision one the scalar form
-// does, lane by lane, so the results are the same bits.
-#if defined(__SSE2__)
-struct Lanes4
+// Four comb lanes at once, each from a line of its own: lane k reads and writes line k.
+Vec4 gather(const float* const* lines, unsigned i) noexcept
 {
-    __m128 v;
-
-    static Lanes4 broadcast(float x) noexcept { return { _mm_set1_ps(x) }; }
-    static Lanes4 gather(const float* const* p, unsigned i) noexcept { return { _mm_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i]) }; }
-    void scatter(float* const* p, unsigned i) const noexcept
-    {
-        alignas(16) float t[4];
-        _mm_store_ps(t, v);
-        p[0][i] = t[0];
-        p[1][i] = t[1];
-        p[2][i] = t[2];
-        p[3][i] = t[3];
-    }
-    static Lanes4 load(const float* p) noexcept { return { _mm_load_ps(p) }; }
-    void store(float* p) const noexcept { _mm_store_ps(p, v); }
-    static Lanes4 loadUnaligned(const float* p) noexcept { return { _mm_loadu_ps(p) }; }
-    void storeUnaligned(float* p) const noexcept { _mm_storeu_ps(p, v); }
-    static void transpose(Lanes4 (&m)[4]) noexcept { _MM_TRANSPOSE4_PS(m[0].v, m[1].v, m[2].v, m[3].v); }
-
-    friend Lanes4 operator+(Lanes4 a, Lanes4 b) noexcept { return { _mm_add_ps(a.v, b.v) }; }
-    friend Lanes4 operator-(Lanes4 a, Lanes4 b) noexcept { return { _mm_sub_ps(a.v, b.v) }; }
-    friend Lanes4 operator*(Lanes4 a, Lanes4 b) noexcept { return { _mm_mul_ps(a.v, b.v) }; }
-};
-#else
-struct Lanes4
+    return Vec4::set(lines[0][i], lines[1][i], lines[2][i], lines[3][i]);
+}
+void scatter(Vec4 x, float* const* lines, unsigned i) noexcept
 {
-    float v[4];
-
-    static Lanes4 broadcast(float x) noexcept { return { { x, x, x, x } }; }
-    static Lanes4 gather(const float* const* p, unsigned i) noexcept { return { { p[0][i], p[1][i], p[2][i], p[3][i] } }; }
-    void scatter(float* const* p, unsigned i) const noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-            p[k][i] = v[k];
-    }
-    static Lanes4 load(const float* p) noexcept { return { { p[0], p[1], p[2], p[3] } }; }
-    void store(float* p) const noexcept
-    {
-        for (int k = 0; k < 4; ++k)
-            p[k] = v[k];
-    }
-    static Lanes4 loadUnaligned(const float* p) noexcept { return load(p); }
-    void storeUnaligned(float* p) const noexcept { store(p); }
-    static void transpose(Lanes4 (&m)[4]) noexcept
-    {
-        for (int r = 0; r < 4; ++r)
-            for (int k = r + 1; k < 4; ++k)
-                std::swap(m[r].v[k], m[k].v[r]);
-    }
-
-    template <typename Op>
-    static Lanes4 each(Lanes4 a, Lanes4 b, Op op) noexcept
-    {
-        return { { op(a.v[0], b.v[0]), op(a.v[1], b.v[1]), op(a.v[2], b.v[2]), op(a.v[3], b.v[3]) } };
-    }
-    friend Lanes4 operator+(Lanes4 a, Lanes4 b) noexcept { return each(a, b, [](float x, float y) { return x + y; }); }
-    friend Lanes4 operator-(Lanes4 a, Lanes4 b) noexcept { return each(a, b, [](float x, float y) { return x - y; }); }
-    friend Lanes4 operator*(Lanes4 a, Lanes4 b) noexcept { return each(a, b, [](float x, float y) { return x * y; }); }
-};
-#endif
-
+    alignas(16) float t[4];
+    x.store(t);
+    for (int k = 0; k < 4; ++k)
+        lines[k][i] = t[k];
+}
 } // namespace
 
-// Loads and stores of one sample (float) or four side by side (Lanes4), for code written
+// Loads and stores of one sample (float) or four side by side (Vec4), for code written
 // once for both.
 template <>
 struct ReverbTank::Lanes<float>
@@ -86,11 +32,11 @@ struct ReverbTank::Lanes<float>
     static void store(float* p, float x) noexcept { *p = x; }
 };
 template <>
-struct ReverbTank::Lanes<Lanes4>
+struct ReverbTank::Lanes<Vec4>
 {
-    static Lanes4 broadcast(float x) noexcept { return Lanes4::broadcast(x); }
-    static Lanes4 load(const float* p) noexcept { return Lanes4::loadUnaligned(p); }
-    static void store(float* p, Lanes4 x) noexcept { x.storeUnaligned(p); }
+    static Vec4 broadcast(float x) noexcept { return Vec4::broadcast(x); }
+    static Vec4 load(const float* p) noexcept { return Vec4::loadUnaligned(p); }
+    static void store(float* p, Vec4 x) noexcept { x.storeUnaligned(p); }
 };
 
 namespace
@@ -104,15 +50,15 @@ inline float undenormalise(float x) noexcept
     x -= 0.1f;
     return x;
 }
-inline Lanes4 undenormalise(Lanes4 x) noexcept
+inline Vec4 undenormalise(Vec4 x) noexcept
 {
-    const Lanes4 tiny = Lanes4::broadcast(0.1f);
+    const Vec4 tiny = Vec4::broadcast(0.1f);
     x = x + tiny;
     return x - tiny;
 }
 #else
 inline float undenormalise(float x) noexcept { return x; }
-inline Lanes4 undenormalise(Lanes4 x) noexcept { return x; }
+inline Vec4 undenormalise(Vec4 x) noexcept { return x; }
 #endif
 
 constexpr int combTunings[ReverbTank::numCombs] = { 1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617 }; // at 44.1 kHz
@@ -298,36 +244,36 @@ void ReverbTank::runAllPassesAndMix(float* left, float* right, const Controls& c
 void ReverbTank::runStretch(float* left, float* right, const Controls& c, unsigned n, const Taps& taps) noexcept
 {
     constexpr int groups = combLanes / 4;
-    Lanes4 last[groups];
+    Vec4 last[groups];
     for (int q = 0; q < groups; ++q)
-        last[q] = Lanes4::load(combLast + 4 * q);
+        last[q] = Vec4::load(combLast + 4 * q);
 
     // One sample of a comb: the damped state from what the line puts out, and what goes
     // back into the line.
     struct Step
     {
-        Lanes4 undamped, damp, input, feedback;
+        Vec4 undamped, damp, input, feedback;
 
-        Lanes4 operator()(Lanes4& state, Lanes4 output) const noexcept
+        Vec4 operator()(Vec4& state, Vec4 output) const noexcept
         {
             state = undenormalise(output * undamped + state * damp);
             return undenormalise(input + state * feedback);
         }
     };
     auto stepAt = [&c](unsigned i) {
-        return Step { Lanes4::broadcast(c.undamped[i]), Lanes4::broadcast(c.damp[i]), Lanes4::broadcast(c.input[i]),
-                      Lanes4::broadcast(c.feedback[i]) };
+        return Step { Vec4::broadcast(c.undamped[i]), Vec4::broadcast(c.damp[i]), Vec4::broadcast(c.input[i]),
+                      Vec4::broadcast(c.feedback[i]) };
     };
 
     unsigned i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        Lanes4 block[groups][4];
+        Vec4 block[groups][4];
         for (int q = 0; q < groups; ++q)
         {
             for (int k = 0; k < 4; ++k)
-                block[q][k] = Lanes4::loadUnaligned(taps.combRead[4 * q + k] + i);
-            Lanes4::transpose(block[q]);
+                block[q][k] = Vec4::loadUnaligned(taps.combRead[4 * q + k] + i);
+            transpose(block[q]);
         }
         // The groups' states are independent: stepping them in turn keeps four chains
         // going at once.
@@ -339,17 +285,17 @@ void ReverbTank::runStretch(float* left, float* right, const Controls& c, unsign
         }
         for (int q = 0; q < groups; ++q)
         {
-            Lanes4::transpose(block[q]);
+            transpose(block[q]);
             for (int k = 0; k < 4; ++k)
                 block[q][k].storeUnaligned(taps.combWrite[4 * q + k] + i);
         }
-        runAllPassesAndMix<Lanes4>(left, right, c, i, taps);
+        runAllPassesAndMix<Vec4>(left, right, c, i, taps);
     }
     for (; i < n; ++i)
     {
         const Step step = stepAt(i);
         for (int q = 0; q < groups; ++q)
-            step(last[q], Lanes4::gather(taps.combRead + 4 * q, i)).scatter(taps.combWrite + 4 * q, i);
+            scatter(step(last[q], gather(taps.combRead + 4 * q, i)), taps.combWrite + 4 * q, i);
         runAllPassesAndMix<float>(left, right, c, i, taps);
     }
 
