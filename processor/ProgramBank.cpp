@@ -540,12 +540,8 @@ void ProgramBank::replaceBank (std::unique_ptr<juce::XmlElement> newBank)
 
 bool ProgramBank::setUnreadableFileAside (const juce::File& file, const juce::String& error)
 {
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
-    if (aside.exists())
-        aside = aside.getNonexistentSibling (false);
-
-    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    const auto aside = SafeXml::setAside (file);
+    if (aside != juce::File())
     {
         printLine ("The program bank " + file.getFullPathName() + " could not be read (" + error
                    + "); it was kept as " + aside.getFullPathName() + " and the factory bank installed.");

@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 
@@ -289,5 +290,16 @@ void report (const char* what, const Result& result)
 {
     std::cerr << what << ": " << (result.refused ? "refused: " : "")
               << result.error.toStdString() << std::endl;
+}
+
+juce::File setAside (const juce::File& file)
+{
+    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
+    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) != 0)
+        return {};
+    return aside;
 }
 }

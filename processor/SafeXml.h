@@ -70,4 +70,9 @@ namespace SafeXml
 
     // Writes "<what>: <error>" as one line to standard error and flushes it.
     void report (const char* what, const Result& result);
+
+    // Moves a file the reader refused beside itself, as "<name>.unreadable-<date>-<time>"
+    // (another free name if that is taken), so that nothing is lost and the next start does
+    // not meet it again. Returns where it went, or no file when it could not be moved.
+    juce::File setAside (const juce::File& file);
 }

@@ -2,7 +2,6 @@
 
 #include "processor/SafeXml.h"
 
-#include <cstdio>
 #include <iostream>
 #include <mutex>
 
@@ -64,12 +63,8 @@ bool check (const juce::File& file, const juce::String& what, const juce::String
             return true;
     }
 
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    auto aside = file.getSiblingFile (file.getFileName() + ".unreadable-" + stamp);
-    if (aside.exists())
-        aside = aside.getNonexistentSibling (false);
-
-    if (std::rename (file.getFullPathName().toRawUTF8(), aside.getFullPathName().toRawUTF8()) == 0)
+    const auto aside = SafeXml::setAside (file);
+    if (aside != juce::File())
     {
         tell (what + " (" + file.getFullPathName() + ") could not be read (" + problem + "); the file was kept as "
               + aside.getFullPathName() + " and the default settings are used.");
