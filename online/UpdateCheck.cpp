@@ -6,7 +6,7 @@
 #include "online/WebPageOpener.h"
 
 #include "platform/AppGroupContainer.h"
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 
 #include <atomic>
 #include <list>

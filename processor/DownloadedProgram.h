@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 // A program downloaded from the online library is text from anyone: selecting its row
 // auditions it. It becomes a tree only through the safe reader, first in the download job

@@ -1,6 +1,6 @@
 #include "processor/InstrumentSettings.h"
 
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 #include "processor/Translations.h"
 
 #include <juce_cryptography/juce_cryptography.h>

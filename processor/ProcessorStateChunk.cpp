@@ -1,7 +1,7 @@
 #include "processor/ProcessorStateChunk.h"
 
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <charconv>
 #include <climits>

@@ -5,7 +5,7 @@
 #include "processor/InstrumentSettings.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 #include "processor/UserPresets.h"
 
 #include <charconv>

@@ -1,6 +1,6 @@
 #include "processor/ProgramXml.h"
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <tinyxml2.h>
 

@@ -2,7 +2,7 @@
 
 #include "processor/ProgramBank.h"
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <algorithm>
 #include <cstdlib>

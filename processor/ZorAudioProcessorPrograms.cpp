@@ -8,7 +8,7 @@
 #include "engine/fx/Q7fxCore.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 #include "processor/UserPresets.h"
 #include "platform/FileChooser.h"
 

@@ -31,6 +31,8 @@ fi
 export CCACHE_SLOPPINESS=${CCACHE_SLOPPINESS:-time_macros}
 # Paths below the checkout are hashed relative to it, so other checkouts share the cache.
 export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
+# The build folder's own path is not hashed either, so a fresh clone elsewhere hits the cache.
+export CCACHE_NOHASHDIR=${CCACHE_NOHASHDIR:-true}
 jobs=$(nproc)
 
 if [ "$mode" = sanitize ]; then

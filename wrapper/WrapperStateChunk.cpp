@@ -1,6 +1,6 @@
 #include "wrapper/WrapperStateChunk.h"
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <cstring>
 #include <limits>

@@ -7,7 +7,7 @@
 
 #include "tools/fuzz/FuzzSupport.h"
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

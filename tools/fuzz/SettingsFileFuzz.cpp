@@ -8,7 +8,7 @@
 
 #include "tools/fuzz/FuzzSupport.h"
 
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

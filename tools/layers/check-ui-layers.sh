@@ -6,7 +6,14 @@
 #     -> ui/shell (the bases and services the views stand on)
 #     -> ui/*.h (look-and-feel, shared small widgets)
 # and that no library below the interface (engine, processor, online, platform, widgets,
-# wrapper) includes anything from ui/. Prints every include that points up and exits with
+# wrapper) includes anything from ui/. Below the interface the folders stand in this order,
+# each including only folders under it (folders on one line include none of each other):
+#   ui, wrapper
+#     -> processor
+#     -> online
+#     -> engine, widgets
+#     -> platform, readers
+# Prints every include that points up and exits with
 # 1 when there is one; `--map` also prints the count of includes between layers.
 # Usage: check-ui-layers.sh [--map] [source root]
 set -eu
@@ -18,7 +25,7 @@ fi
 root=${1:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$root"
 
-find engine processor online platform widgets wrapper ui -name '*.h' -o -name '*.cpp' 2>/dev/null |
+find engine processor online platform readers widgets wrapper ui -name '*.h' -o -name '*.cpp' 2>/dev/null |
     sort |
     xargs grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
     sed -E 's|^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*|\1 \2|' |
@@ -31,6 +38,17 @@ find engine processor online platform widgets wrapper ui -name '*.h' -o -name '*
             if (path ~ /^ui\/shell\//) return 2
             return 1
         }
+        # The rank of a top-level folder; folders of one rank include none of each other.
+        function rank(path,   part) {
+            split(path, part, "/")
+            if (part[1] == "platform" || part[1] == "readers") return 1
+            if (part[1] == "engine" || part[1] == "widgets") return 2
+            if (part[1] == "online") return 3
+            if (part[1] == "processor") return 4
+            if (part[1] == "ui" || part[1] == "wrapper") return 5
+            return 0
+        }
+        function top(path,   part) { split(path, part, "/"); return part[1] }
         function name(path,   n) {
             n = layer(path)
             if (n == 0) { split(path, part, "/"); return part[1] }
@@ -42,6 +60,11 @@ find engine processor online platform widgets wrapper ui -name '*.h' -o -name '*
             file = $1; target = $2
             # Only project includes ("folder/File.h" from the root) take part.
             if (target !~ /\//) next
+            if (top(file) != top(target) && rank(target) > 0 &&
+                (rank(target) > rank(file) || rank(target) == rank(file))) {
+                print "points up: " file " includes " target; bad++
+                next
+            }
             from = layer(file); to = layer(target)
             if (to == 0) next
             count[name(file) " -> " name(target)]++

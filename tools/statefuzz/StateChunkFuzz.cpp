@@ -5,7 +5,7 @@
 //   <build>/tools/statefuzz/state_chunk_fuzzer -max_total_time=60 <corpus folder> tools/statefuzz/seeds
 
 #include "processor/ProcessorStateChunk.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "ui/app/UrlProgramFetcher.h"
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <mutex>
 

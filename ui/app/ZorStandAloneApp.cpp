@@ -1,8 +1,8 @@
 #include "ui/app/ZorStandAloneApp.h"
 
 #include "online/UpdateCheck.h"
-#include "processor/SafeXml.h"
-#include "processor/SettingsFileCheck.h"
+#include "readers/SafeXml.h"
+#include "readers/SettingsFileCheck.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ReleaseCheck.h"
 #include "ui/shell/StandaloneWindow.h"

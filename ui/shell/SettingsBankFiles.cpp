@@ -9,7 +9,7 @@
 
 #include "platform/FileChooser.h"
 #include "processor/ProgramBank.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
 
 namespace

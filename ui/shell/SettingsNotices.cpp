@@ -1,7 +1,7 @@
 #include "ui/shell/SettingsNotices.h"
 
 #include "online/OnlineAlert.h"
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 
 namespace zor::shell
 {

@@ -1,5 +1,5 @@
 #include "processor/PatchMD5.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 #include "processor/UserPresets.h"
 
 #include <gtest/gtest.h>

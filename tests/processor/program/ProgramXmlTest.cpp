@@ -1,5 +1,5 @@
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include "engine/fx/ZorChorus.h"
 #include "engine/fx/ZorDelay.h"

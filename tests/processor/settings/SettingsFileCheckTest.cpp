@@ -2,7 +2,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/SystemLanguage.h"
 #include "processor/InstrumentSettings.h"
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 
 #include <juce_events/juce_events.h>
 

@@ -36,6 +36,15 @@ case_of ui/pages/Page.cpp ui/app/Editor.h up
 case_of ui/Widget.cpp ui/shell/Base.h up
 case_of processor/Processor.cpp ui/shell/Base.h up
 case_of widgets/Led.cpp ui/Widget.h up
+case_of online/Check.cpp processor/Settings.h up
+case_of platform/Layer.cpp readers/Reader.h up
+case_of readers/Reader.cpp platform/Layer.h up
+case_of engine/Core.cpp widgets/Led.h up
+case_of wrapper/Wrapper.cpp ui/Widget.h up
+case_of processor/Processor.cpp wrapper/Wrapper.h up
+case_of online/Check.cpp readers/SafeXml.h ok
+case_of wrapper/Wrapper.cpp processor/parameters/Parameter.h ok
+case_of processor/Processor.cpp online/Patch.h ok
 case_of ui/app/Editor.cpp ui/views/View.h ok
 case_of ui/views/View.cpp ui/browsers/List.h ok
 case_of ui/browsers/List.cpp ui/views/View.h ok
@@ -44,4 +53,4 @@ case_of ui/shell/Base.cpp ui/Widget.h ok
 case_of ui/shell/Base.h processor/Processor.h ok
 
 [ $failures -eq 0 ] || exit 1
-echo "every include in ui/ points down"
+echo "every include points down"

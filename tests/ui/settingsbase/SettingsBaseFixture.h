@@ -9,7 +9,7 @@
 #include "platform/PlatformServices.h"
 #include "processor/ProgramBank.h"
 #include "processor/ProgramXml.h"
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
 

@@ -1,6 +1,6 @@
 #include "SettingsBaseFixture.h"
 
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 #include "support/HeadlessUi.h"
 #include "widgets/Q7AlertComponent.h"
 

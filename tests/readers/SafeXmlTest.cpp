@@ -1,4 +1,4 @@
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <tinyxml2.h>
 

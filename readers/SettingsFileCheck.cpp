@@ -1,6 +1,6 @@
-#include "processor/SettingsFileCheck.h"
+#include "readers/SettingsFileCheck.h"
 
-#include "processor/SafeXml.h"
+#include "readers/SafeXml.h"
 
 #include <iostream>
 #include <mutex>
