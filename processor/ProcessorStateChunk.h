@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/fx/Q7fxCore.h"
+#include "readers/SafeXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -28,6 +29,12 @@
 namespace ProcessorStateChunk
 {
     constexpr int numEffects = zor::fx::numChainEffects;
+
+    // The largest state read: the container's eight bytes, the largest text the safe reader
+    // takes and the closing zero. A longer text is refused and bytes past the stated length
+    // are never read, so a state kept elsewhere (the standalone program's settings) is held
+    // to this before it is decoded.
+    constexpr size_t maxBytes = 8 + SafeXml::defaultMaxBytes + 1;
 
     // Editor sizes outside this range are taken as "none saved" (-1).
     constexpr int minEditorSize = 100;

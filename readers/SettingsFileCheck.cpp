@@ -1,5 +1,6 @@
 #include "readers/SettingsFileCheck.h"
 
+#include "readers/Base64Block.h"
 #include "readers/SafeXml.h"
 
 #include <iostream>
@@ -20,7 +21,7 @@ void tell (const juce::String& text)
 }
 } // namespace
 
-juce::String problemWith (const void* data, size_t numBytes, const juce::StringArray& xmlValueKeys)
+juce::String problemWith (const void* data, size_t numBytes, const DecodedValues& decoded)
 {
     auto document = SafeXml::parse (data, numBytes, maxBytes);
     if (document.root == nullptr)
@@ -30,12 +31,29 @@ juce::String problemWith (const void* data, size_t numBytes, const juce::StringA
     if (document.root->getTagName() != "PROPERTIES")
         return "the root element is <" + document.root->getTagName() + ">, not <PROPERTIES>";
 
+    // Every value of a decoded name is checked, a repeated one too (the framework keeps the
+    // last).
     for (auto* value : document.root->getChildWithTagNameIterator ("VALUE"))
     {
+        const auto name = value->getStringAttribute ("name");
+        const auto* element = value->getFirstChildElement();
+
+        if (decoded.blocks.contains (name, true))
+        {
+            // The framework hands a value given as an element on as that element's text.
+            const auto text = element != nullptr
+                                ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                : value->getStringAttribute ("val");
+            // An empty value is no block: the framework decodes nothing from it.
+            if (text.isNotEmpty())
+                if (auto problem = Base64Block::problemWith (text, decoded.maxBlockBytes); problem.isNotEmpty())
+                    return "the value \"" + name + "\" is not a readable block: " + problem;
+            continue;
+        }
+
         // Values written as child elements were checked with the document; one given as
         // text is parsed on its own when read back as XML.
-        const auto name = value->getStringAttribute ("name");
-        if (value->getFirstChildElement() != nullptr || ! xmlValueKeys.contains (name))
+        if (element != nullptr || ! decoded.xml.contains (name, true))
             continue;
 
         const auto text = value->getStringAttribute ("val");
@@ -49,7 +67,7 @@ juce::String problemWith (const void* data, size_t numBytes, const juce::StringA
     return {};
 }
 
-bool check (const juce::File& file, const juce::String& what, const juce::StringArray& xmlValueKeys)
+bool check (const juce::File& file, const juce::String& what, const DecodedValues& decoded)
 {
     if (file == juce::File() || ! file.exists())
         return true;
@@ -58,7 +76,7 @@ bool check (const juce::File& file, const juce::String& what, const juce::String
     juce::String problem;
     if (SafeXml::readFile (file, bytes, problem, maxBytes))
     {
-        problem = problemWith (bytes.getData(), bytes.getSize(), xmlValueKeys);
+        problem = problemWith (bytes.getData(), bytes.getSize(), decoded);
         if (problem.isEmpty())
             return true;
     }

@@ -3,6 +3,7 @@
 #include "online/UpdateCheck.h"
 #include "readers/SafeXml.h"
 #include "readers/SettingsFileCheck.h"
+#include "processor/ProcessorStateChunk.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ReleaseCheck.h"
 #include "ui/shell/StandaloneWindow.h"
@@ -37,9 +38,14 @@ ZorStandAloneApp::ZorStandAloneApp()
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
     auto options = getPropertiesOptions();
-    // The audio set-up is read back as XML. A file that could not be set aside is not read:
-    // the defaults then live in memory for the run.
-    if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", { "audioSetup" }))
+    // The framework's standalone holder reads the audio set-up back as XML and decodes the
+    // saved state as a block, which it hands to the processor. A file that could not be set
+    // aside is not read: the defaults then live in memory for the run.
+    SettingsFileCheck::DecodedValues decoded;
+    decoded.xml = { "audioSetup" };
+    decoded.blocks = { "filterState" };
+    decoded.maxBlockBytes = ProcessorStateChunk::maxBytes;
+    if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", decoded))
     {
         options.applicationName << ".defaults";
         options.doNotSave = true;

@@ -2,6 +2,7 @@
 #include "platform/CredentialStore.h"
 #include "platform/SystemLanguage.h"
 #include "processor/InstrumentSettings.h"
+#include "processor/ProcessorStateChunk.h"
 #include "readers/SettingsFileCheck.h"
 
 #include <juce_events/juce_events.h>
@@ -21,18 +22,44 @@ juce::String deeplyNested (int depth)
     return "<PROPERTIES>" + juce::String::repeatedString ("<VALUE>", depth) + "</PROPERTIES>";
 }
 
-juce::String withAudioSetup (const juce::String& text)
+// The saved state as the standalone holder keeps it: a block of 110 bytes in all whose
+// count makes the framework's decoder ask for 2^64 - 1 bytes.
+const char* const bogusBlockSettings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                       "  <VALUE name=\"filterState\" val=\"-1.AAAA\"/>\n</PROPERTIES>";
+
+juce::String withValue (const juce::String& name, const juce::String& text)
 {
     juce::XmlElement properties ("PROPERTIES");
     auto* value = properties.createNewChildElement ("VALUE");
-    value->setAttribute ("name", "audioSetup");
+    value->setAttribute ("name", name);
     value->setAttribute ("val", text);
     return properties.toString();
 }
 
-juce::String problemWith (const juce::String& text, const juce::StringArray& xmlKeys = { "audioSetup" })
+juce::String withAudioSetup (const juce::String& text) { return withValue ("audioSetup", text); }
+juce::String withState (const juce::String& text) { return withValue ("filterState", text); }
+
+// What the standalone program decodes from its settings.
+SettingsFileCheck::DecodedValues programValues()
 {
-    return SettingsFileCheck::problemWith (text.toRawUTF8(), text.getNumBytesAsUTF8(), xmlKeys);
+    SettingsFileCheck::DecodedValues decoded;
+    decoded.xml = { "audioSetup" };
+    decoded.blocks = { "filterState" };
+    decoded.maxBlockBytes = ProcessorStateChunk::maxBytes;
+    return decoded;
+}
+
+juce::String problemWith (const juce::String& text, const SettingsFileCheck::DecodedValues& decoded = programValues())
+{
+    return SettingsFileCheck::problemWith (text.toRawUTF8(), text.getNumBytesAsUTF8(), decoded);
+}
+
+// A state as the processor writes it, as the holder stores it.
+juce::String savedState()
+{
+    juce::XmlElement program ("ZORState");
+    program.createNewChildElement ("CurrentProgram")->createNewChildElement ("ZORProgram");
+    return ProcessorStateChunk::write (program, {}).toBase64Encoding();
 }
 } // namespace
 
@@ -51,7 +78,18 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
         { "an empty file", "" },
         { "audio set-up text with an instruction inside", withAudioSetup ("<DEVICESETUP><?x?>y</DEVICESETUP>") },
         { "audio set-up text nested too deep", withAudioSetup (juce::String::repeatedString ("<a>", 100)) },
+        // The saved state is decoded trusting the byte count before the text.
+        { "a state block of -1 bytes", bogusBlockSettings },
+        { "a state block of two gigabytes", withState ("2000000000.A") },
+        { "a count that disagrees with the characters", withState ("4.AAAA") },
+        { "a character outside the block's alphabet", withState ("3.AA=A") },
+        { "standard base64 in place of a block", withState ("VkMyIQ==") },
+        { "a block given as the value's text", "<PROPERTIES><VALUE name=\"filterState\">-1.AAAA</VALUE></PROPERTIES>" },
+        { "a second value of the same name", withState (savedState()).replace ("</PROPERTIES>",
+                                                 "<VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>") },
+        { "the name in another case", withValue ("FilterState", "-1.AAAA") },
     };
+    EXPECT_EQ (juce::String (bogusBlockSettings).length(), 110);
     for (const auto& row : refused)
         EXPECT_NE (problemWith (row.text), juce::String()) << row.name;
 
@@ -67,6 +105,24 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
     EXPECT_EQ (problemWith (own.toString()), juce::String());
     EXPECT_EQ (problemWith (withAudioSetup ("<DEVICESETUP deviceType=\"ALSA\"/>")), juce::String());
     EXPECT_EQ (problemWith ("<PROPERTIES/>"), juce::String());
+
+    // The holder's own blocks: a saved state, an empty one, none; and a block only where a
+    // block is decoded.
+    const auto state = own.toString().replace ("</PROPERTIES>", "<VALUE name=\"filterState\" val=\"" + savedState() + "\"/></PROPERTIES>");
+    EXPECT_EQ (problemWith (state), juce::String());
+    EXPECT_EQ (problemWith (withState (juce::MemoryBlock().toBase64Encoding())), juce::String());
+    EXPECT_EQ (problemWith (withState ("")), juce::String());
+    EXPECT_EQ (problemWith (withValue ("lastStateFile", "-1.AAAA")), juce::String());
+    EXPECT_EQ (problemWith (bogusBlockSettings, {}), juce::String()) << "nothing is decoded from it";
+
+    // The limit is the one given: a state of exactly that many bytes passes, one more does not.
+    auto decoded = programValues();
+    juce::MemoryBlock bytes;
+    bytes.setSize (300, true);
+    decoded.maxBlockBytes = 300;
+    EXPECT_EQ (problemWith (withState (bytes.toBase64Encoding()), decoded), juce::String());
+    decoded.maxBlockBytes = 299;
+    EXPECT_NE (problemWith (withState (bytes.toBase64Encoding()), decoded), juce::String());
 }
 
 TEST (SettingsFileCheck, AHostileInstrumentSettingsFileIsKeptBesideAndTheDefaultsUsed)

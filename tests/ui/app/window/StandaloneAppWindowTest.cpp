@@ -4,11 +4,13 @@
 #include "NullDeviceApp.h"
 
 #include "processor/core/ProcessorTestSupport.h"
+#include "readers/SettingsFileCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/app/AppTestSupport.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneMainComponent.h"
+#include "widgets/Q7AlertComponent.h"
 
 #include <functional>
 
@@ -16,6 +18,7 @@ namespace
 {
 using app_test::fixtureName;
 using app_test::fixtureProgram;
+using zor::test::deliverPostedMessages;
 using zor::test::runMessageLoopUntil;
 
 // The first combo box below `root` (depth first) whose text is `text`.
@@ -26,6 +29,14 @@ juce::ComboBox* findComboBoxShowing (juce::Component& root, const juce::String& 
     for (auto* child : root.getChildren())
         if (auto* found = findComboBoxShowing (*child, text))
             return found;
+    return nullptr;
+}
+
+q7juce::Q7AlertComponent* alertOver (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* alert = dynamic_cast<q7juce::Q7AlertComponent*> (child))
+            return alert;
     return nullptr;
 }
 
@@ -243,6 +254,55 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
     // On the first launch the document comes on the command line.
     app = start (fixtureProgram.getFullPathName().quoted());
     EXPECT_EQ (app->getProcessor()->getCurrentProgramName(), fixtureName);
+    stop (app);
+}
+TEST_F (AppWindow, ASettingsFileWithABogusStateBlockIsSetAsideAndThePlayerToldOnce)
+{
+    // The saved state is a block whose count makes the framework's decoder ask for 2^64 - 1
+    // bytes when the holder restores it, at every start.
+    const juce::String bogus ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                              "  <VALUE name=\"filterState\" val=\"-1.AAAA\"/>\n</PROPERTIES>");
+    ASSERT_EQ (bogus.length(), 110);
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithData (bogus.toRawUTF8(), bogus.getNumBytesAsUTF8()));
+    SettingsFileCheck::takeNotices();
+    const auto keptFiles = [this] {
+        return settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ZOR3.settings.unreadable-*");
+    };
+
+    // It starts, from the defaults; the file is kept beside, byte for byte.
+    auto app = start();
+    auto* processor = app->getProcessor();
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ (processor->getCurrentProgram(), 0);
+    const auto kept = keptFiles();
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), bogus);
+
+    // The player is told over the editor, with both places named.
+    auto* editor = processor->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return alertOver (*editor) != nullptr; }, 20000));
+    auto* alert = alertOver (*editor);
+    EXPECT_EQ (alert->getTitleLabel().getText(), "Settings not read");
+    const auto message = alert->getMessageLabel().getText();
+    EXPECT_TRUE (message.startsWith ("The program's settings (" + settingsFile.getFullPathName() + ") could not be read"))
+        << message;
+    EXPECT_TRUE (message.contains ("filterState")) << message;
+    EXPECT_TRUE (message.contains ("kept as " + kept[0].getFullPathName())) << message;
+    alert->getButton (1).triggerClick();
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return alertOver (*editor) == nullptr; }, 20000));
+    processor->setCurrentProgram (3);
+    stop (app);
+
+    // Once: the next start reads the settings this run saved, sets nothing aside and tells
+    // nothing.
+    app = start();
+    ASSERT_NE (app->getProcessor(), nullptr);
+    EXPECT_EQ (app->getProcessor()->getCurrentProgram(), 3);
+    EXPECT_EQ (keptFiles().size(), 1);
+    ASSERT_TRUE (deliverPostedMessages());
+    EXPECT_EQ (alertOver (*app->getProcessor()->getActiveEditor()), nullptr);
     stop (app);
 }
 } // namespace
