@@ -317,7 +317,7 @@ juce::SparseSet<int> ProgramBank::movePrograms (const juce::SparseSet<int>& rows
 }
 
 //==============================================================================
-juce::String ProgramBank::checkImportedBank (const juce::XmlElement& tree)
+juce::String ProgramBank::checkBank (const juce::XmlElement& tree)
 {
     if (! tree.getTagName().equalsIgnoreCase ("Programs"))
         return "the root element is <" + tree.getTagName() + ">, not <Programs>";
@@ -341,7 +341,7 @@ juce::String ProgramBank::checkImportedBank (const juce::XmlElement& tree)
 
 bool ProgramBank::adoptImportedBank (std::unique_ptr<juce::XmlElement> tree, juce::String* limitProblem)
 {
-    if (tree == nullptr || checkImportedBank (*tree).isNotEmpty())
+    if (tree == nullptr || checkBank (*tree).isNotEmpty())
         return false;
 
     const auto refuse = [limitProblem] (const juce::String& text) {
@@ -566,12 +566,21 @@ std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& f
     auto result = SafeXml::parseFile (file, maxFileBytes);
     error = result.error;
 
-    if (result.root != nullptr && result.root->getNumChildElements() > maxPrograms)
+    if (result.root == nullptr)
+        return nullptr;
+
+    if (result.root->getNumChildElements() > maxPrograms)
     {
         error = "it holds " + juce::String (result.root->getNumChildElements()) + " programs, more than "
               + juce::String (maxPrograms);
         return nullptr;
     }
+
+    // A file that is no bank would leave programs that play nothing, or none at all, and the
+    // next write of the bank would replace the file: it is set aside as an unreadable one is.
+    if (error = checkBank (*result.root); error.isNotEmpty())
+        return nullptr;
+
     return std::move (result.root);
 }
 

@@ -94,10 +94,10 @@ public:
     //==============================================================================
     // Banks the player exports to and imports from files of their own
 
-    // Why a tree cannot be imported as a bank, or an empty text when it can: its root is
-    // "Programs" (any case), it holds at least one program, and every child is a program tree
-    // (a "ZORState" root holding CurrentProgram/ZORProgram).
-    static juce::String checkImportedBank (const juce::XmlElement& tree);
+    // Why a tree is no bank, or an empty text when it is one: its root is "Programs" (any
+    // case), it holds at least one program, and every child is a program tree (a "ZORState"
+    // root holding CurrentProgram/ZORProgram). An imported bank and the bank file both pass it.
+    static juce::String checkBank (const juce::XmlElement& tree);
 
     // Replaces the bank in memory with an imported one, completed like a bank read from the
     // bank file. The bank file is left as it is; the next operation that writes the bank
@@ -141,8 +141,9 @@ public:
     static juce::MemoryBlock toFileBytes (const juce::XmlElement& bank);
 
     // Reads a bank file (the text up to its first zero byte) through the safe XML reader.
-    // Null with an error text when it is missing, unreadable, not XML or beyond the bank's
-    // limit (larger than maxFileBytes or holding more than maxPrograms programs).
+    // Null with an error text when it is missing, unreadable, not XML, beyond the bank's
+    // limit (larger than maxFileBytes or holding more than maxPrograms programs) or no bank
+    // (checkBank).
     static std::unique_ptr<juce::XmlElement> readBankFile (const juce::File& file, juce::String& error);
 
     // Writes bytes to `target` through a temporary file in the same folder, synced and then

@@ -1,7 +1,9 @@
 // libFuzzer entry for the bank file: whatever lies on disk as "Default.zorpresets" is read
-// through the safe reader, and every program in it is completed and fingerprinted as the
-// bank does after reading, and read as a MIDI program change would prepare it. Any bytes
-// must give a bank or a clean refusal, never a crash, a hang or a read out of bounds.
+// as the processor reads it when it starts (the safe reader, the bank's limit and the check
+// an import passes), and every program of a bank it keeps is completed and fingerprinted as
+// the bank does after reading, and read as a MIDI program change would prepare it. Any bytes
+// must give a bank or a clean refusal (which sets the file aside), never a crash, a hang or
+// a read out of bounds, and a bank kept is always a bank.
 //
 //   ninja -C <build> bank_file_fuzzer
 //   <build>/tools/fuzz/bank_file_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/bank
@@ -23,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             __builtin_trap(); // a refusal always says why
         return 0;
     }
+    if (ProgramBank::checkBank(*bank).isNotEmpty() || bank->getNumChildElements() > ProgramBank::maxPrograms)
+        __builtin_trap();
 
     const auto effects = zor::fuzz::constEffectChain();
     for (int i = 0; i < bank->getNumChildElements() && i < 256; ++i)

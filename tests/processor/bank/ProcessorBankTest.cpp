@@ -4,6 +4,8 @@
 #include "platform/PlatformServices.h"
 #include "processor/ZorAudioProcessor.h"
 
+#include <cstring>
+
 namespace
 {
 struct OrderListener : ZorAudioProcessor::Listener
@@ -104,6 +106,119 @@ TEST (ProcessorConstruction, OpensTheSettingsAndReadsTheBankFile)
     }
 
     zor::platform::setPlatformServicesFactory ({});
+}
+
+namespace
+{
+juce::MemoryBlock textBytes (const char* text) { return { text, std::strlen (text) + 1 }; }
+
+juce::MemoryBlock bankBytes (const juce::String& rootTag, std::initializer_list<const juce::XmlElement*> programs)
+{
+    juce::XmlElement bank (rootTag);
+    for (const auto* program : programs)
+        bank.addChildElement (new juce::XmlElement (*program));
+    return ProgramBank::toFileBytes (bank);
+}
+} // namespace
+
+// Bank files that parse but are no bank, read where the processor reads its bank when it is
+// constructed: each is set aside byte for byte, the factory bank is used and written in its
+// place, and the player is told where the file went. Banks the program writes stay.
+TEST (ProcessorConstruction, ABankFileThatIsNoBankIsSetAsideAndTheFactoryBankUsed)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
+    dataHome.createDirectory();
+    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    const auto factory = ProgramBank::parseFactoryPrograms();
+    const auto* program = factory->getChildElement (1);
+    juce::XmlElement withoutProgramPart (*program);
+    withoutProgramPart.removeChildElement (ProgramXml::findChild (withoutProgramPart, "CurrentProgram"), true);
+    auto renamed = std::make_unique<juce::XmlElement> (*factory);
+    auto* name = ProgramXml::findPath (*renamed->getChildElement (5), { "CurrentProgram", "ZORProgram", "Name" });
+    name->deleteAllChildElements();
+    name->addTextElement ("My Own Sound");
+    juce::XmlElement withoutEffects (*program);
+    auto* current = ProgramXml::findChild (withoutEffects, "CurrentProgram");
+    current->removeChildElement (ProgramXml::findChild (*current, "FXProgram"), true);
+    // A shorter bank written in place over a longer one, as earlier releases did.
+    auto overLonger = bankBytes ("Programs", { program, program, program });
+    const auto longer = ProgramBank::toFileBytes (*factory);
+    overLonger.append (static_cast<const char*> (longer.getData()) + overLonger.getSize(), longer.getSize() - overLonger.getSize());
+
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+        int programs; // in the bank used; 0: the file is no bank
+    };
+    const Row rows[] = {
+        { "a bank of no programs", textBytes ("<Programs/>"), 0 },
+        { "another root", textBytes ("<foo><bar>text</bar></foo>"), 0 },
+        { "another root around a program", bankBytes ("Bank", { program }), 0 },
+        { "entries that are not programs", textBytes ("<Programs><x/><y>text</y></Programs>"), 0 },
+        { "text in place of programs", textBytes ("<Programs>text</Programs>"), 0 },
+        { "a program root without its program", bankBytes ("Programs", { program, &withoutProgramPart }), 0 },
+        { "a program in another case", textBytes ("<Programs><zorstate><CurrentProgram><ZORProgram/></CurrentProgram></zorstate></Programs>"), 0 },
+        { "the user's bank", ProgramBank::toFileBytes (*renamed), 128 },
+        { "a program without effect settings", bankBytes ("Programs", { program, &withoutEffects }), 2 },
+        { "a short bank over a longer one's tail", overLonger, 3 },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.name);
+        juce::TemporaryFile root;
+        ASSERT_TRUE (root.getFile().createDirectory());
+        const auto group = root.getFile().getChildFile ("group");
+        const auto bankFile = group.getChildFile ("Documents/Default.zorpresets");
+        ASSERT_TRUE (bankFile.getParentDirectory().createDirectory());
+        ASSERT_TRUE (bankFile.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+
+        zor::platform::setPlatformServicesFactory ([group] {
+            zor::platform::PlatformServices services;
+            services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (group, juce::File());
+            services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
+            services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
+            services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
+            return services;
+        });
+
+        testing::internal::CaptureStdout();
+        auto processor = std::make_unique<ZorAudioProcessor>();
+        const juce::String told (testing::internal::GetCapturedStdout());
+        ASSERT_NE (processor->programBank, nullptr);
+        const auto aside = bankFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "Default.zorpresets.unreadable-*");
+
+        if (row.programs == 0)
+        {
+            EXPECT_TRUE (processor->programBank->isEquivalentTo (factory.get(), false));
+            juce::MemoryBlock written;
+            EXPECT_TRUE (bankFile.loadFileAsData (written));
+            EXPECT_EQ (written, ProgramBank::toFileBytes (*factory)) << "written in its place";
+            EXPECT_EQ (aside.size(), 1);
+            if (aside.size() == 1)
+            {
+                juce::MemoryBlock kept;
+                EXPECT_TRUE (aside[0].loadFileAsData (kept));
+                EXPECT_EQ (kept, row.bytes);
+                EXPECT_TRUE (told.contains ("could not be read") && told.contains (aside[0].getFullPathName())) << told;
+            }
+        }
+        else
+        {
+            EXPECT_TRUE (aside.isEmpty());
+            EXPECT_EQ (processor->programBank->getNumChildElements(), row.programs);
+            const auto& expected = row.programs == 128 ? *renamed->getChildElement (5) : *program;
+            EXPECT_EQ (processor->getProgramName (row.programs == 128 ? 5 : 1), ProgramBank::getProgramElementText (expected, "Name"))
+                << "the file's own programs";
+            EXPECT_FALSE (told.contains ("could not be read")) << told;
+        }
+
+        processor.reset();
+        zor::platform::setPlatformServicesFactory ({});
+    }
 }
 
 TEST_F (ProcessorBankFixture, StoringAnUneditedProgramKeepsItsAuthor)

@@ -528,7 +528,7 @@ TEST_F (BankFixture, AnImportedBankReplacesTheBankInMemoryOnlyAndOnlyWhenItIsABa
     {
         auto tree = juce::parseXML (notABank);
         ASSERT_NE (tree, nullptr);
-        EXPECT_TRUE (ProgramBank::checkImportedBank (*tree).isNotEmpty()) << notABank;
+        EXPECT_TRUE (ProgramBank::checkBank (*tree).isNotEmpty()) << notABank;
         EXPECT_FALSE (bank->adoptImportedBank (std::move (tree))) << notABank;
         EXPECT_EQ (bankElement.get(), held) << notABank;
     }
@@ -539,7 +539,7 @@ TEST_F (BankFixture, AnImportedBankReplacesTheBankInMemoryOnlyAndOnlyWhenItIsABa
     for (int i = 0; i < 3; ++i)
         imported->addChildElement (new juce::XmlElement (*factory->getChildElement (i)));
     parameters (*imported->getChildElement (1))->deleteAllChildElements();
-    EXPECT_EQ (ProgramBank::checkImportedBank (*imported), juce::String());
+    EXPECT_EQ (ProgramBank::checkBank (*imported), juce::String());
 
     EXPECT_TRUE (bank->adoptImportedBank (std::move (imported)));
     ASSERT_EQ (bankElement->getNumChildElements(), 3);
