@@ -1,5 +1,6 @@
 #include "wrapper/WrapperStateChunk.h"
 
+#include "readers/Base64Block.h"
 #include "readers/SafeXml.h"
 
 #include <cstring>
@@ -28,20 +29,34 @@ SafeXml::Result readContainer(const uint8_t* bytes, int sizeInBytes)
     return SafeXml::parse(bytes + 8, (size_t) juce::jmin(textLength(bytes), sizeInBytes - 8));
 }
 
-// True unless the bytes are a state container whose text the safe reader refuses.
-bool isSafeToPassOn(const juce::MemoryBlock& state)
+// The blocks the framework's hosting side decodes from a state container's tree, checked
+// with the limit its text has: a block is never larger than the text the reader takes.
+juce::String problemInBlocks(const juce::XmlElement& root)
+{
+    for (const char* tagName : { "IComponent", "IEditController" })
+        if (auto problem = Base64Block::problemInElements(root, tagName, SafeXml::defaultMaxBytes);
+            problem.isNotEmpty())
+            return problem;
+    return {};
+}
+
+// Why these bytes must not be handed on, or an empty text: a state container whose text the
+// safe reader refuses, or one with a block the framework must not decode.
+juce::String problemHandingOn(const juce::MemoryBlock& state)
 {
     const auto* bytes = static_cast<const uint8_t*>(state.getData());
     if (state.getSize() < 9 || std::memcmp(bytes, stateMagic, 4) != 0 || ! holdsText(bytes))
-        return true;
-    return readContainer(bytes, (int) juce::jmin(state.getSize(), (size_t) std::numeric_limits<int>::max())).root
-           != nullptr;
+        return {};
+    const auto parsed
+        = readContainer(bytes, (int) juce::jmin(state.getSize(), (size_t) std::numeric_limits<int>::max()));
+    return parsed.root == nullptr ? parsed.error : problemInBlocks(*parsed.root);
 }
 
-WrapperStateChunk damagedChunk()
+WrapperStateChunk damagedChunk(const juce::String& problem)
 {
     WrapperStateChunk chunk;
     chunk.damaged = true;
+    chunk.problem = problem;
     return chunk;
 }
 
@@ -161,11 +176,16 @@ std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int s
     // with its plain parser, which can hang or overflow the stack.
     const auto parsed = readContainer(bytes, sizeInBytes);
     if (parsed.root == nullptr)
-        return damagedChunk();
+        return damagedChunk(parsed.error);
 
     const auto& root = parsed.root;
     if (! root->getTagName().equalsIgnoreCase("WrapperState"))
+    {
+        // The instrument's own state, handed on as it is.
+        if (auto problem = problemInBlocks(*root); problem.isNotEmpty())
+            return damagedChunk(problem);
         return std::nullopt;
+    }
 
     WrapperStateChunk chunk;
     for (auto* child : root->getChildIterator())
@@ -181,9 +201,33 @@ std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int s
         if (child->getTagName().equalsIgnoreCase("InternalPluginData"))
         {
             chunk.instrumentState = fromBase64(child->getAllSubText());
-            chunk.damaged = ! chunk.instrumentState.has_value() || ! isSafeToPassOn(*chunk.instrumentState);
+            chunk.problem = ! chunk.instrumentState.has_value()
+                                ? juce::String("the instrument state is not Base64")
+                                : problemHandingOn(*chunk.instrumentState);
+            if (chunk.problem.isNotEmpty())
+                chunk.problem = "<InternalPluginData>: " + chunk.problem;
+            chunk.damaged = chunk.problem.isNotEmpty();
             break;
         }
     return chunk;
+}
+
+HostState readHostState(const void* data, int sizeInBytes)
+{
+    HostState state;
+    if (data == nullptr || sizeInBytes < 0)
+        return state;
+
+    auto chunk = WrapperStateChunk::read(data, sizeInBytes);
+    if (! chunk)
+        state.toHandOn = juce::MemoryBlock(data, (size_t) sizeInBytes);
+    else if (chunk->damaged)
+        state.problem = chunk->problem.isNotEmpty() ? chunk->problem : juce::String("it is not safely readable");
+    else
+    {
+        state.toHandOn = chunk->instrumentState;
+        state.chunk = std::move(chunk);
+    }
+    return state;
 }
 } // namespace zor::wrapper

@@ -21,16 +21,33 @@ struct WrapperStateChunk
     // container itself is not safely readable: the chunk is damaged and its reader applies
     // none of it.
     bool damaged = false;
+    // Why it is damaged, for the one line that says so; empty when it is not.
+    juce::String problem;
 
     juce::MemoryBlock write() const;
 
     // The chunk in these bytes, or nothing when they are not a wrapper chunk (and so
     // are the instrument's own state). Bytes in the framework's XML state container whose
-    // text the safe XML reader refuses (hostile, too large, too deep or not XML), or a
-    // chunk whose instrument state is such a container, give a damaged chunk: handed on,
-    // the framework's hosting side would parse them with its plain parser.
+    // text the safe XML reader refuses (hostile, too large, too deep or not XML), or whose
+    // blocks the framework's hosting side decodes ("IComponent", "IEditController") fail
+    // the block check, give a damaged chunk, and so does a chunk whose instrument state is
+    // such a container: handed on, the framework's hosting side would parse them with its
+    // plain parser, or size its memory from a block's byte count before reading a character.
     static std::optional<WrapperStateChunk> read(const void* data, int sizeInBytes);
 };
+
+// What a state a host gives the wrapper comes to: the one decision about what reaches the
+// framework's hosting of the instrument.
+struct HostState
+{
+    // The wrapper's own chunk, whose settings apply; absent for the instrument's own state.
+    std::optional<WrapperStateChunk> chunk;
+    // The bytes handed on to the instrument, if any.
+    std::optional<juce::MemoryBlock> toHandOn;
+    // Not empty: the state is damaged. None of it applies and nothing is handed on.
+    juce::String problem;
+};
+HostState readHostState(const void* data, int sizeInBytes);
 
 // Standard Base64 (A-Z a-z 0-9 + /, "=" padding to a multiple of four, no line breaks).
 juce::String toBase64(const void* data, size_t size);

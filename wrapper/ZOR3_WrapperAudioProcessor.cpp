@@ -33,6 +33,15 @@ void callOnMessageThread(Fn&& fn)
         },
         &fn);
 }
+
+// One line for a state the wrapper did not apply (a project or preset made elsewhere, or one
+// damaged on disk): the host has no way to show it.
+void reportDamagedState(const juce::String& problem)
+{
+    std::fprintf(stderr, "ZOR3 (Wrapped): the state the host gave is damaged (%s); none of it was applied\n",
+                 problem.toRawUTF8());
+    std::fflush(stderr);
+}
 } // namespace
 
 //==============================================================================
@@ -229,7 +238,7 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
     hostedInstance->setCurrentProgram(pendingProgram);
     if (pendingState.getSize() > 0)
     {
-        hostedInstance->setStateInformation(pendingState.getData(), (int) pendingState.getSize());
+        giveInstrumentState(pendingState);
         pendingState.reset();
     }
 
@@ -434,26 +443,23 @@ void ZOR3_WrapperAudioProcessor::setStateInformation(const void* data, int sizeI
     if (data == nullptr || sizeInBytes < 0)
         return;
 
-    const auto chunk = zor::wrapper::WrapperStateChunk::read(data, sizeInBytes);
-    if (! chunk)
+    const auto state = zor::wrapper::readHostState(data, sizeInBytes);
+    if (state.problem.isNotEmpty())
     {
-        // Not ours: the instrument's own state.
-        deliverInstrumentState(juce::MemoryBlock(data, (size_t) sizeInBytes));
+        reportDamagedState(state.problem);
         return;
     }
-    if (chunk->damaged)
-        return;
 
-    if (chunk->hasSettings)
+    if (state.chunk && state.chunk->hasSettings)
     {
-        savedWrapperEditorWidth.store(chunk->editorWidth);
-        savedWrapperEditorHeight.store(chunk->editorHeight);
+        savedWrapperEditorWidth.store(state.chunk->editorWidth);
+        savedWrapperEditorHeight.store(state.chunk->editorHeight);
         // The message thread's poll applies the size to an open editor.
-        if (chunk->editorWidth >= 1 && chunk->editorHeight >= 1)
+        if (state.chunk->editorWidth >= 1 && state.chunk->editorHeight >= 1)
             editorSizeRestored.store(true);
     }
-    if (chunk->instrumentState)
-        deliverInstrumentState(*chunk->instrumentState);
+    if (state.toHandOn)
+        deliverInstrumentState(*state.toHandOn);
 }
 
 void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock& state)
@@ -468,10 +474,29 @@ void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock&
     }
     // Complete when this returns: the host reads the restored values at once.
     callOnMessageThread([&] {
-        hostedInstance->setStateInformation(state.getData(), (int) state.getSize());
+        giveInstrumentState(state);
         takeInstrumentValues();
     });
     updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+void ZOR3_WrapperAudioProcessor::giveInstrumentState(const juce::MemoryBlock& state)
+{
+    // The state was checked before it got here; should the framework's hosting side throw
+    // all the same, the throw ends here, as a damaged state. Past this point it would end
+    // the message thread, or leave a host waiting for a call that never comes back.
+    try
+    {
+        hostedInstance->setStateInformation(state.getData(), (int) state.getSize());
+    }
+    catch (const std::exception& e)
+    {
+        reportDamagedState(juce::String("the instrument could not take it: ") + e.what());
+    }
+    catch (...)
+    {
+        reportDamagedState("the instrument could not take it");
+    }
 }
 
 juce::MemoryBlock ZOR3_WrapperAudioProcessor::getPendingState() const

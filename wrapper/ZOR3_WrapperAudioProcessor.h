@@ -177,6 +177,8 @@ private:
     void restoreEditorSize();
     void instrumentValueChanged(int parameterIndex, float newValue);
     void deliverInstrumentState(const juce::MemoryBlock& state);
+    // Message thread, instrument there: the state into it; nothing it throws gets further.
+    void giveInstrumentState(const juce::MemoryBlock& state);
     // Message thread: every mirrored wrapper parameter takes the instrument's value and
     // the host is told. While loading, a parameter the host has touched keeps the host's
     // value, which goes into the instrument instead.

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ struct Script
     bool notifyOnSetValue = true; // an Audio Unit reports values its host wrote
     bool withEditor = true;
     bool record = true; // false: calls are not logged (allocation-free blocks)
+    bool throwOnState = false; // setStateInformation throws std::bad_alloc, as the framework's hosting can
 };
 
 // What the instrument saw; shared with the test so that it outlives the instrument.
@@ -158,6 +160,8 @@ public:
     void getStateInformation(juce::MemoryBlock& block) override { block = state; }
     void setStateInformation(const void* data, int size) override
     {
+        if (script.throwOnState)
+            throw std::bad_alloc();
         state = juce::MemoryBlock(data, (size_t) size);
         log->add("state " + std::to_string(size));
         if (size > 0 && getParameters().size() > 12)

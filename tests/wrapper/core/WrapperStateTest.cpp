@@ -141,6 +141,17 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
                                              + zor::wrapper::toBase64(hostileInside.getData(), hostileInside.getSize())
                                              + "</InternalPluginData>");
     const char three[] = { 1, 2, 3 };
+    // The framework's hosting side decodes the blocks of such a state, sizing its memory from
+    // the count before the dot.
+    const auto blocks = [](const char* component, const char* controller) {
+        return containerOf(juce::String("<VST3PluginState><IComponent>") + component
+                           + "</IComponent><IEditController>" + controller + "</IEditController></VST3PluginState>");
+    };
+    const auto goodBlocks = blocks("3.AAAA", "0.");
+    const auto minusOne = blocks("-1.AAAA", "0.");
+    const auto minusOneInside = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"800\"/><InternalPluginData>"
+                                          + zor::wrapper::toBase64(minusOne.getData(), minusOne.getSize())
+                                          + "</InternalPluginData>");
 
     const std::vector<StateCase> cases {
         { "five bytes", juce::MemoryBlock(five, 5), true, -1, juce::MemoryBlock(five, 5) },
@@ -153,6 +164,11 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
         { "damaged Base64 changes nothing", damaged, false, -1, std::nullopt },
         { "size only", sizeOnly, false, 700, std::nullopt },
         { "instrument state the framework cannot parse safely changes nothing", hostileInstrument, false, -1, std::nullopt },
+        { "blocks that agree with their counts", goodBlocks, true, -1, goodBlocks },
+        { "a block count of -1 changes nothing", minusOne, false, -1, std::nullopt },
+        { "the same inside the wrapper's chunk changes nothing", minusOneInside, false, -1, std::nullopt },
+        { "a huge block count changes nothing", blocks("2000000000.AAAA", "0."), false, -1, std::nullopt },
+        { "a controller block longer than its count changes nothing", blocks("3.AAAA", "2.AAAA"), false, -1, std::nullopt },
     };
 
     for (bool ready : { false, true })
@@ -187,4 +203,22 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
             wrapper->removeListener(&host);
             wrapper.reset();
         }
+}
+
+TEST_F(WrapperTest, AThrowFromTheInstrumentsStateEndsInTheWrapper)
+{
+    // The framework's hosting side can throw on a state it decodes; the host's call, and the
+    // message thread, go on as for a damaged state.
+    Script script;
+    script.throwOnState = true;
+    makeLoading(script);
+    wrapper->setCurrentProgram(5);
+    const auto chunk = chunkWith("<InternalPluginData>AQID</InternalPluginData>");
+    wrapper->setStateInformation(chunk.getData(), (int) chunk.getSize());
+    EXPECT_NO_THROW(format->deliver()) << "the held state, given when the instrument arrives";
+    ASSERT_EQ(wrapper->getLoadState(), ZOR3_WrapperAudioProcessor::ready);
+    EXPECT_EQ(wrapper->getCurrentProgram(), 5);
+
+    EXPECT_NO_THROW(wrapper->setStateInformation(chunk.getData(), (int) chunk.getSize()));
+    EXPECT_EQ(wrapper->getCurrentProgram(), 5);
 }

@@ -1,6 +1,7 @@
 // The built wrapper VST3, hosted as a DAW hosts it, given state chunks made by someone else:
-// texts the framework's plain XML parser never comes back from or overflows the stack on.
-// The host's call returns and the wrapper keeps playing the instrument as it was.
+// texts the framework's plain XML parser never comes back from or overflows the stack on, and
+// binary blocks whose byte count the framework's decoder would size its memory from. The
+// host's call returns and the wrapper keeps playing the instrument as it was.
 
 #include "WrappedVst3Support.h"
 
@@ -9,8 +10,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -37,6 +43,44 @@ juce::MemoryBlock asHostState(const juce::MemoryBlock& pluginBytes)
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary(state, block);
     return block;
+}
+
+// 97 bytes: a state of the framework's VST3 hosting whose block claims 2^64 - 1 bytes; the
+// hosting side's decoder sizes its memory from the count before it reads a character.
+juce::MemoryBlock bogusBlockState()
+{
+    return stateContainer("<?xml version=\"1.0\"?><VST3PluginState><IComponent>-1.AAAA</IComponent></VST3PluginState>");
+}
+
+// The wrapper's own state carrying `instrumentState`.
+juce::MemoryBlock insideWrapperState(const juce::MemoryBlock& instrumentState)
+{
+    return stateContainer("<WrapperState><InternalPluginData>"
+                          + juce::Base64::toBase64(instrumentState.getData(), instrumentState.getSize())
+                          + "</InternalPluginData></WrapperState>");
+}
+
+// The lines in which the wrapper says, on standard error, that a state was damaged while `fn`
+// ran.
+int damagedStateReportsWhile(const std::function<void()>& fn)
+{
+    const auto file = juce::File::createTempFile("stderr");
+    std::fflush(stderr);
+    const int saved = ::dup(2);
+    const int fd = ::open(file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ::dup2(fd, 2);
+    ::close(fd);
+    fn();
+    std::fflush(stderr);
+    ::dup2(saved, 2);
+    ::close(saved);
+
+    int reports = 0;
+    for (const auto& line : juce::StringArray::fromLines(file.loadFileAsString()))
+        if (line.startsWith("ZOR3 (Wrapped):") && line.contains("damaged"))
+            ++reports;
+    file.deleteFile();
+    return reports;
 }
 
 class HostileWrapperState : public ::testing::Test
@@ -121,4 +165,68 @@ TEST_F(HostileWrapperState, AHostileChunkIsRefusedAndTheWrapperKeepsPlaying)
     wrapped->getStateInformation(state);
     EXPECT_EQ(juce::String::fromUTF8((const char*) state.getData(), 4), "VC2!");
     wrapped->releaseResources();
+}
+
+TEST_F(HostileWrapperState, AStateWithABogusBlockSizeIsDamagedAndChangesNothing)
+{
+    const auto bogus = bogusBlockState();
+    ASSERT_EQ(bogus.getSize(), 97u);
+    struct Row
+    {
+        const char* name;
+        juce::MemoryBlock chunk;
+    };
+    const Row rows[] = {
+        { "as the instrument's own state", bogus },
+        { "inside the wrapper's own state", insideWrapperState(bogus) },
+    };
+
+    auto wrapped = loadWrapper();
+    ASSERT_NE(wrapped, nullptr);
+    ASSERT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
+    wrapped->setCurrentProgram(5);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    ASSERT_EQ(wrapped->getCurrentProgram(), 5);
+    const auto programName = wrapped->getProgramName(5);
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        // A call that never returns ends the test program, bounded by the test's time limit.
+        const auto hostState = asHostState(row.chunk);
+        EXPECT_EQ(damagedStateReportsWhile(
+                      [&] { wrapped->setStateInformation(hostState.getData(), (int) hostState.getSize()); }),
+                  1);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+
+        silence(*wrapped);
+        EXPECT_TRUE(playUntilSounding(*wrapped));
+        EXPECT_EQ(wrapped->getCurrentProgram(), 5);
+        EXPECT_EQ(wrapped->getProgramName(5), programName);
+    }
+    wrapped->releaseResources();
+}
+
+TEST_F(HostileWrapperState, AStateWithABogusBlockSizeGivenWhileLoadingLeavesTheInstrumentToPlay)
+{
+    // A project being opened: the state comes before the instrument is there.
+    const auto bogus = bogusBlockState();
+    for (const auto& chunk : { bogus, insideWrapperState(bogus) })
+    {
+        SCOPED_TRACE(chunk.getSize());
+        auto wrapped = loadWrapper();
+        ASSERT_NE(wrapped, nullptr);
+        wrapped->setCurrentProgram(5);
+        const auto hostState = asHostState(chunk);
+        EXPECT_EQ(damagedStateReportsWhile(
+                      [&] { wrapped->setStateInformation(hostState.getData(), (int) hostState.getSize()); }),
+                  1);
+
+        EXPECT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
+        EXPECT_EQ(wrapped->getCurrentProgram(), 5);
+
+        // A deletion that never returns ends the test program, bounded by the test's time limit.
+        wrapped->releaseResources();
+        wrapped.reset();
+    }
 }
