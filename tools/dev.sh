@@ -14,7 +14,7 @@ mode=${1:-test}
 build_dir=${ZOR_BUILD_DIR:-$root/build}
 
 packages=(juce-modules-source libxcursor-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyxml2-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
+          libtinyxml2-dev rapidjson-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
           ccache xvfb xauth dbus gnome-keyring imagemagick fonts-noto-cjk python3 clang libclang-rt-dev)
 
 missing=()
