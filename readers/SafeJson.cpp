@@ -3,8 +3,8 @@
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
 
+#include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <vector>
 
 namespace SafeJson
@@ -21,18 +21,46 @@ public:
         open.reserve ((size_t) juce::jmax (0, maxDepth));
     }
 
-    bool Null()                  { return add ({}); }
-    bool Bool (bool b)           { return add (b); }
-    bool Int (int i)             { return add (wholeNumber (i)); }
-    bool Uint (unsigned u)       { return add (wholeNumber (u)); }
-    bool Int64 (int64_t i)       { return add (wholeNumber (i)); }
-    bool Double (double d)       { return add (d); }
+    bool Null()         { return add ({}); }
+    bool Bool (bool b)  { return add (b); }
 
-    bool Uint64 (uint64_t u)
+    // Every number comes as its text (checked against JSON's grammar), read here as the
+    // framework's parser read it.
+    bool RawNumber (const char* text, rapidjson::SizeType length, bool)
     {
-        if (u <= (uint64_t) std::numeric_limits<juce::int64>::max())
-            return add (wholeNumber ((juce::int64) u));
-        return add ((double) u);
+        const bool negative = text[0] == '-';
+        const char* const digits = text + (negative ? 1 : 0);
+        const char* const end = text + length;
+        if (std::none_of (digits, end, [] (char c) { return c == '.' || c == 'e' || c == 'E'; }))
+        {
+            // A whole number: int below 2^31 in magnitude, else int64 while it fits.
+            constexpr uint64_t intLimit = uint64_t (1) << 31;
+            constexpr uint64_t int64Limit = uint64_t (1) << 63;
+            uint64_t magnitude = 0;
+            const char* p = digits;
+            for (; p < end && magnitude <= int64Limit / 10; ++p)
+                magnitude = magnitude * 10 + (uint64_t) (*p - '0');
+            if (p == end && magnitude <= (negative ? int64Limit : int64Limit - 1))
+            {
+                if (magnitude < intLimit)
+                    return add (negative ? -(int) magnitude : (int) magnitude);
+                return add (negative ? (juce::int64) (0 - magnitude) : (juce::int64) magnitude);
+            }
+        }
+        // The framework's reader adds the exponent's digits up in an int, so a negative
+        // exponent of ten digits or more (which makes any number 0) does not go to it. The
+        // parser refuses positive exponents long before that.
+        if (const auto* e = std::find_if (digits, end, [] (char c) { return c == 'e' || c == 'E'; });
+            e != end && e[1] == '-')
+        {
+            const auto* first = std::find_if (e + 2, end, [] (char c) { return c != '0'; });
+            if (end - first >= 10)
+                return add (negative ? -0.0 : 0.0);
+        }
+        // The text is the parser's copy, which ends with a zero byte.
+        auto p = juce::CharPointer_UTF8 (digits);
+        const double d = juce::CharacterFunctions::readDoubleValue (p);
+        return add (negative ? -d : d);
     }
 
     bool String (const char* text, rapidjson::SizeType length, bool)
@@ -67,13 +95,6 @@ private:
         juce::var value;
         juce::Identifier key;   // an object's key waiting for its value
     };
-
-    // The framework's parser gives int below 2^31 in magnitude and int64 from there on.
-    static juce::var wholeNumber (juce::int64 i)
-    {
-        constexpr juce::int64 limit = juce::int64 (1) << 31;
-        return i > -limit && i < limit ? juce::var ((int) i) : juce::var (i);
-    }
 
     bool refuse (const char* why)
     {
@@ -138,9 +159,14 @@ private:
 
 Result parse (const juce::String& text, int maxDepthToAccept)
 {
-    // Iterative: the parser keeps its nesting on the heap; the builder bounds it.
+    // Iterative: the parser keeps its nesting on the heap; the builder bounds it. Numbers
+    // come as text: the builder reads them as the framework did, and the library's own
+    // conversion of long fractions and exponents (wrong in places in 1.1.0) is never used.
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
-                             | rapidjson::kParseFullPrecisionFlag;
+                             | rapidjson::kParseNumbersAsStringsFlag;
+    if (text.getNumBytesAsUTF8() > maxBytes)
+        return { {}, "The text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes.", false };
+
     TreeBuilder builder (maxDepthToAccept);
     rapidjson::StringStream stream (text.toRawUTF8());
     rapidjson::Reader reader;

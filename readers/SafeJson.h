@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+
 // The one door through which JSON text from outside the process (the online services'
 // replies) becomes a value.
 //
@@ -19,15 +21,21 @@
 //   - objects as DynamicObject (a key given twice keeps its first place and its last value),
 //     arrays as Array<var>, true and false as bool, null as void;
 //   - a whole number as int when its magnitude is below 2^31, else as int64; a number
-//     with a fraction or an exponent, and a whole number beyond int64, as double;
+//     with a fraction or an exponent as the double the framework reads from its text
+//     (juce::CharacterFunctions::readDoubleValue), as is a whole number beyond int64;
 //   - strings as juce::String, escapes decoded, a surrogate pair as the one character it
 //     stands for.
-// Also refused, as the framework refuses them: a key that is empty and a string holding
-// "\u0000"; and a lone surrogate escape, which stands for no character.
+// Also refused: as the framework refused them, a key that is empty and a string holding
+// "\u0000"; a lone surrogate escape, which stands for no character; a number whose
+// exponent takes it past the largest double; and a text longer than maxBytes.
 namespace SafeJson
 {
     // Deepest nesting of arrays and objects accepted. The services' replies nest three deep.
     constexpr int maxDepth = 64;
+
+    // Largest text accepted: the largest reply a service may send (the patch list's). Texts
+    // this size are far below those on which the parser's counts of digits could overflow.
+    constexpr size_t maxBytes = 16u * 1024u * 1024u;
 
     struct Result
     {

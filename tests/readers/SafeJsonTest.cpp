@@ -33,7 +33,8 @@ TEST (SafeJson, GivesWhatTheFrameworksParserGaveForValidJson)
         // fraction or an exponent.
         "[0, -0, 7, -7, 2147483647, -2147483647, 2147483648, -2147483648, 4294967295, 4294967296,"
         " -4294967296, 9223372036854775807, -9223372036854775807]",
-        "[1.5, -1.5, 0.1, 1e2, 1E+2, 1e-7, -2.5E-3, 0.0, -0.0, 1.7976931348623157e308, 3.141592653589793]",
+        "[1.5, -1.5, 0.1, 1e2, 1E+2, 1e-7, -2.5E-3, 0.0, -0.0, 1.7976931348623157e308, 5e-324, 3.141592653589793,"
+        " 0.30000000000000004441, 0.123456789012345678901234567890, 1e-400, -1e-0000000000000000000005]",
         "[true, false, null, [null], {}]",
         // Escapes and characters beyond ASCII, written and escaped.
         R"(["a\"b\\c\/d\b\f\n\r\t", "\u0041\u00e9\u4e2d\uFFFD", "", " "])",
@@ -75,8 +76,8 @@ TEST (SafeJson, GivesTheMeaningWhereTheFrameworksParserGaveNone)
         // A whole number beyond int64 (the framework's overflowed).
         { "[18446744073709551615]", juce::Array<juce::var> { 18446744073709551615.0 } },
         { "[-9223372036854775809]", juce::Array<juce::var> { -9223372036854775809.0 } },
-        // The smallest double (the framework's gave 0).
-        { "[5e-324]", juce::Array<juce::var> { 5e-324 } },
+        // A negative exponent too long for the framework's int (it made any number 0).
+        { "[1e-99999999999, -2.5E-00012345678901]", juce::Array<juce::var> { 0.0, -0.0 } },
         { "\"text\"", "text" },
         { "12", 12 },
         { "null", {} },
@@ -166,8 +167,12 @@ TEST (SafeJson, RefusesWhatJsonDoesNotAllow)
     EXPECT_EQ (SafeJson::parse ("['a']").error, "Not JSON (at byte 1): Invalid value.");
 }
 
-TEST (SafeJson, TheBoundIsTheCallers)
+TEST (SafeJson, TheBoundsHold)
 {
+    const auto largest = juce::String::repeatedString (" ", (int) SafeJson::maxBytes - 2) + "[]";
+    EXPECT_TRUE (SafeJson::parse (largest));
+    EXPECT_EQ (SafeJson::parse (largest + " ").error, "The text is larger than 16777216 bytes.");
+
     EXPECT_TRUE (SafeJson::parse ("1", 0));
     EXPECT_TRUE (SafeJson::parse ("[]", 1));
     EXPECT_TRUE (SafeJson::parse ("[1, [], {}]", 2));

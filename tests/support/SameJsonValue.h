@@ -1,9 +1,8 @@
 #pragma once
 
 // Whether two values read from JSON are the same, kind included: an int is not an int64 of
-// the same number, and an object's properties must come in the same order. Doubles may
-// differ by `relativeTolerance` (the framework's parser rounds numbers of more than 17
-// significant digits twice). Recurses once per level: for values of bounded depth only.
+// the same number, and an object's properties must come in the same order. Recurses once
+// per level: for values of bounded depth only.
 
 #include <juce_core/juce_core.h>
 
@@ -24,7 +23,7 @@ inline int jsonKindOf(const juce::var& v)
     return 8;
 }
 
-inline bool sameJsonValue(const juce::var& a, const juce::var& b, double relativeTolerance = 0.0)
+inline bool sameJsonValue(const juce::var& a, const juce::var& b)
 {
     const int kind = jsonKindOf(a);
     if (kind != jsonKindOf(b))
@@ -38,7 +37,7 @@ inline bool sameJsonValue(const juce::var& a, const juce::var& b, double relativ
         case 4:
         {
             const double x = a, y = b;
-            return x == y || std::abs(x - y) <= relativeTolerance * juce::jmax(std::abs(x), std::abs(y));
+            return x == y || (std::isnan(x) && std::isnan(y));
         }
         case 5: return a.toString() == b.toString();
         case 6:
@@ -48,7 +47,7 @@ inline bool sameJsonValue(const juce::var& a, const juce::var& b, double relativ
             if (x.size() != y.size())
                 return false;
             for (int i = 0; i < x.size(); ++i)
-                if (!sameJsonValue(x.getReference(i), y.getReference(i), relativeTolerance))
+                if (!sameJsonValue(x.getReference(i), y.getReference(i)))
                     return false;
             return true;
         }
@@ -59,7 +58,7 @@ inline bool sameJsonValue(const juce::var& a, const juce::var& b, double relativ
             if (x.size() != y.size())
                 return false;
             for (int i = 0; i < x.size(); ++i)
-                if (x.getName(i) != y.getName(i) || !sameJsonValue(x.getValueAt(i), y.getValueAt(i), relativeTolerance))
+                if (x.getName(i) != y.getName(i) || !sameJsonValue(x.getValueAt(i), y.getValueAt(i)))
                     return false;
             return true;
         }
