@@ -1,25 +1,21 @@
 #pragma once
 
+#include "readers/SafeJson.h"
+
 #include <juce_core/juce_core.h>
 
 namespace zor::online
 {
 
-// The one way a reply of the online services becomes a value. The framework's JSON parser
-// recurses once per nested array or object, so a reply of some ten thousand "[" would
-// overflow the stack of the thread that reads it; a reply nesting deeper than
-// maxJsonReplyDepth is refused before it is parsed. The services' replies nest three deep.
-constexpr int maxJsonReplyDepth = 64;
+// The one way a reply of the online services becomes a value: through the safe JSON reader,
+// which no reply can take deeper than maxJsonReplyDepth levels. The services' replies nest
+// three deep.
+constexpr int maxJsonReplyDepth = SafeJson::maxDepth;
 
-// True when no bracket outside a string opens deeper than `maxDepth` levels (the text need
-// not be JSON: only its brackets are counted).
-bool isWithinJsonDepth(const juce::String& text, int maxDepth = maxJsonReplyDepth);
-
-// Parses a reply into `value`. Fails, with `value` void, on an empty text, a text nesting
-// too deeply or one the parser does not accept.
-juce::Result parseJsonReply(const juce::String& text, juce::var& value);
-
-// The failure text of a reply that nests too deeply.
-juce::String tooDeepReplyMessage();
+// Parses a reply. Fails, with the value void, on an empty text, a text that is not JSON, a
+// value that is neither an object nor an array (the framework's parser, which read the
+// replies before, refused those too) and one nesting too deeply; that one is `tooDeep`, its
+// error "The reply nests deeper than 64 levels.".
+SafeJson::Result parseJsonReply(const juce::String& text);
 
 } // namespace zor::online

@@ -38,8 +38,7 @@ PatchListReply parsePatchList(const juce::String& text)
     if (text.isEmpty())
         return reply;
 
-    juce::var parsed;
-    parseJsonReply(text, parsed);
+    const auto parsed = parseJsonReply(text).value;
     if (!parsed.isArray())
     {
         reply.kind = PatchListReply::Kind::notAnArray;

@@ -105,10 +105,10 @@ RequestOutcome interpretUploadReply(const HttpResponse& response, size_t maxByte
         return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + unreadReason(response.outcome, maxBytes));
 
     const auto text = response.getBodyText();
-    if (!isWithinJsonDepth(text))
-        return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + tooDeepReplyMessage());
-    juce::var parsed;
-    parseJsonReply(text, parsed);
+    const auto reply = parseJsonReply(text);
+    if (reply.tooDeep)
+        return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + reply.error);
+    const auto& parsed = reply.value;
     if (const auto& error = parsed["error"]; error.isString())
     {
         auto message = error.toString();
@@ -209,10 +209,10 @@ RequestOutcome interpretDeleteReply(const HttpResponse& response, size_t maxByte
         return failure({}, "Error reading response: " + unreadReason(response.outcome, maxBytes));
 
     const auto text = response.getBodyText();
-    if (!isWithinJsonDepth(text))
-        return failure({}, "Error reading response: " + tooDeepReplyMessage());
-    juce::var parsed;
-    parseJsonReply(text, parsed);
+    const auto reply = parseJsonReply(text);
+    if (reply.tooDeep)
+        return failure({}, "Error reading response: " + reply.error);
+    const auto& parsed = reply.value;
     if (auto* object = parsed.getDynamicObject(); object != nullptr && object->hasProperty("error")
                                                   && !object->getProperty("error").isMethod())
     {

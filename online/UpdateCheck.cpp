@@ -233,8 +233,8 @@ bool isNewerVersion(const juce::String& installed, const juce::String& latest)
 
 std::optional<ReleaseInfo> parseReleaseInfo(const juce::String& json)
 {
-    juce::var parsed;
-    if (zor::online::parseJsonReply(json, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    const auto parsed = zor::online::parseJsonReply(json).value;
+    if (parsed.getDynamicObject() == nullptr)
         return std::nullopt;
 
     ReleaseInfo info;

@@ -5,7 +5,8 @@
 #   tools/dev.sh sanitize       the same tests in a second build (build-sanitize/) with
 #                               AddressSanitizer and UndefinedBehaviorSanitizer
 #   tools/dev.sh fuzz [SECONDS] build the fuzz targets of the loaders (needs clang) and run
-#                               each for SECONDS (default 20), corpus kept in build/fuzz-corpus/
+#                               each for SECONDS (default 20), corpus kept in build/fuzz-corpus/,
+#                               with its dictionary (tools/fuzz/NAME.dict) where it has one
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ mode=${1:-test}
 build_dir=${ZOR_BUILD_DIR:-$root/build}
 
 packages=(juce-modules-source libxcursor-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyxml2-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
+          libtinyxml2-dev rapidjson-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
           ccache xvfb xauth dbus gnome-keyring imagemagick fonts-noto-cjk python3 clang libclang-rt-dev)
 
 missing=()
@@ -83,10 +84,16 @@ case "$mode" in
             corpus="$build_dir/fuzz-corpus/$name"
             mkdir -p "$corpus"
             program=$(find "$build_dir/tools" -type f -name "$name" | head -n 1)
+            # A target whose seeds are in tools/fuzz/seeds/NAME has its dictionary, where it
+            # has one, in tools/fuzz/NAME.dict.
+            seeds="$root/${t#*:}"
+            dict="$(dirname "$(dirname "$seeds")")/$(basename "$seeds").dict"
+            options=()
+            if [ -f "$dict" ]; then options+=(-dict="$dict"); fi
             echo "== $name for ${seconds}s"
             status=0
             "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-                -artifact_prefix="$findings/$name-" "$corpus" "$root/${t#*:}" > "$findings/$name.log" 2>&1 || status=$?
+                "${options[@]}" -artifact_prefix="$findings/$name-" "$corpus" "$seeds" > "$findings/$name.log" 2>&1 || status=$?
             grep -E "^(Done|stat::number_of_executed_units)" "$findings/$name.log" || true
             if [ "$status" -ne 0 ]; then
                 tail -n 40 "$findings/$name.log" >&2

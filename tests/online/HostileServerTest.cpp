@@ -4,7 +4,6 @@
 
 #include "OnlineTestSupport.h"
 
-#include "online/JsonReply.h"
 #include "online/PatchList.h"
 #include "online/PatchRequests.h"
 #include "online/UpdateCheck.h"
@@ -32,55 +31,43 @@ class HostileServer : public ServerTest
 };
 
 //==============================================================================
-TEST(JsonReplyDepth, CountsBracketsOutsideStringsOnly)
-{
-    struct Case
-    {
-        juce::String text;
-        bool within;
-    };
-    const Case cases[] = {
-        { repeated("[", 64) + repeated("]", 64), true },
-        { repeated("[", 65) + repeated("]", 65), false },
-        { repeated("{\"a\":", 65) + "1" + repeated("}", 65), false },
-        { "[" + repeated("[]", 10000) + "]", true },                       // wide, not deep
-        { "[\"" + repeated("[{", 5000) + "\"]", true },                     // brackets inside a string
-        { "[\"\\\"" + repeated("[", 100) + "\"]", true },                   // after an escaped quote
-        { "[\"\\\\\"" + repeated("[", 100), false },                        // an escaped backslash ends no string
-        { repeated("]", 1000) + repeated("[", 64), true },                  // stray closers do not go below zero
-        { juce::String::fromUTF8("[\"\xe3\x83\x99\"") + repeated("[", 70), false },
-    };
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.text.substring(0, 40));
-        EXPECT_EQ(zor::online::isWithinJsonDepth(c.text), c.within);
-        juce::var value;
-        if (!c.within)
-        {
-            EXPECT_EQ(zor::online::parseJsonReply(c.text, value).getErrorMessage(), "The reply nests deeper than 64 levels.");
-            EXPECT_TRUE(value.isVoid());
-        }
-    }
-}
-
-// 65,536 "[" overflow the framework's parser; every reader of a reply refuses them first.
-TEST_F(HostileServer, EveryJsonReplyNestingTooDeeplyIsRefusedAsMalformed)
+// Replies that would overflow a recursive parser's stack: plainly deep, and deep behind a
+// single-quoted string, which the framework's parser reads as a string too. Every reader of
+// a reply refuses them with its usual error, and the next good reply is read as ever.
+TEST_F(HostileServer, NoReplyNestsPastTheBoundAndTheClientGoesOn)
 {
     const auto config = server.makeConfig();
     const zor::online::CancelToken cancel;
-    // Upload and delete replies are capped at 64 KB: theirs are a little shorter.
-    const auto deep = repeated("[", 65536);
-    const auto deepObjects = repeated("{\"a\":", 12000);
+    const juce::String tooDeepUpload = "Failed to parse server response.\nDetails: The reply nests deeper than 64 levels.";
+    const juce::String tooDeepDelete = "Error reading response: The reply nests deeper than 64 levels.";
+    const juce::String badGateway = "The server reported an error (HTTP 502).";
 
-    for (const auto& body : { deep, deepObjects })
+    struct Case
     {
+        const char* name;
+        juce::String body;
+        juce::String uploadMessage, deleteMessage;  // the replies' status is 502
+    };
+    const Case cases[] = {
+        { "arrays", repeated("[", 65536), tooDeepUpload, tooDeepDelete },
+        { "objects", repeated("{\"a\":", 12000), tooDeepUpload, tooDeepDelete },
+        { "behind a single-quoted string", "['\"'," + repeated("[", 100000), badGateway, badGateway },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
         server.reset();
         for (auto* path : { "/patches", "/products/" })
-            server.addRule(json({ { "body", body } }), path);
+            server.addRule(json({ { "body", c.body } }), path);
+        // Upload and delete replies are capped at 64 KB: theirs are a little shorter.
         for (auto* path : { "/upload", "/delete/" })
-            server.addRule(json({ { "body", body.substring(0, 60000) } }), path);
+            server.addRule(json({ { "status", 502 }, { "body", c.body.substring(0, 60000) } }), path);
 
-        EXPECT_EQ(zor::online::fetchPatchList(config, cancel).kind, zor::online::PatchListReply::Kind::notAnArray);
+        const auto list = zor::online::fetchPatchList(config, cancel);
+        EXPECT_EQ(list.kind, zor::online::PatchListReply::Kind::notAnArray);
+        EXPECT_TRUE(list.patches.isEmpty());
+
+        EXPECT_FALSE(zor::updatecheck::detail::findNewerRelease(config, "zor3", "1.0", cancel).has_value());
 
         zor::online::PatchUpload upload;
         upload.programXmlText = "<ZORState/>";
@@ -88,15 +75,23 @@ TEST_F(HostileServer, EveryJsonReplyNestingTooDeeplyIsRefusedAsMalformed)
         upload.tripKey = "trip-123";
         const auto uploaded = zor::online::uploadPatch(upload, config, cancel);
         EXPECT_FALSE(uploaded.succeeded);
-        EXPECT_EQ(uploaded.message, "Failed to parse server response.\nDetails: The reply nests deeper than 64 levels.");
+        EXPECT_EQ(uploaded.message, c.uploadMessage);
 
         const auto deleted = zor::online::deletePatch(config, "u1", "trip-123", cancel);
         EXPECT_FALSE(deleted.succeeded);
-        EXPECT_EQ(deleted.message, "Error reading response: The reply nests deeper than 64 levels.");
-
-        EXPECT_FALSE(zor::updatecheck::detail::findNewerRelease(config, "zor3", "1.0", cancel).has_value());
+        EXPECT_EQ(deleted.message, c.deleteMessage);
         EXPECT_EQ(server.getRequests().size(), 4);
     }
+
+    server.reset();
+    server.addPatch(json({ { "programName", "Found" }, { "uuid", "u1" } }));
+    server.setRelease(json({ { "latest", json({ { "mac", json({ { "version", "9.0" } }) } }) } }));
+    const auto list = zor::online::fetchPatchList(config, cancel);
+    ASSERT_EQ(list.patches.size(), 1);
+    EXPECT_EQ(list.patches[0].programName, "Found");
+    const auto release = zor::updatecheck::detail::findNewerRelease(config, "zor3", "1.0", cancel);
+    ASSERT_TRUE(release.has_value());
+    EXPECT_EQ(release->latestVersion, "9.0");
 }
 
 //==============================================================================
