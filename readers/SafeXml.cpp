@@ -237,9 +237,13 @@ Result parse (juce::InputStream& stream, size_t maxBytes)
     return parse (block.getData(), block.getSize(), maxBytes);
 }
 
-bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error, size_t maxBytes)
+bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error, size_t maxBytes, size_t* numReadOut)
 {
     out.reset();
+    size_t numRead = 0;
+
+    if (numReadOut != nullptr)
+        *numReadOut = 0;
 
     if (! file.existsAsFile())
     {
@@ -291,7 +295,6 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
 
     // Read one byte beyond the cap to tell "exactly the cap" from "too large".
     const size_t limit = maxBytes + 1;
-    size_t numRead = 0;
     out.setSize (std::min (limit, (size_t) info.st_size + 1), false);
 
     for (;;)
@@ -319,6 +322,9 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
             break;
 
         numRead += (size_t) n;
+
+        if (numReadOut != nullptr)
+            *numReadOut = numRead;
     }
 
     if (numRead > maxBytes)

@@ -66,9 +66,10 @@ namespace SafeXml
     Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes);
 
     // Reads at most maxBytes of a file into `out`; false (with `error`) when the file
-    // is missing, not a regular file, unreadable or too large.
+    // is missing, not a regular file, unreadable or too large. `numRead`, when given, is
+    // set to the bytes taken from the file, a failed read's included (at most maxBytes + 1).
     bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error,
-                   size_t maxBytes = defaultMaxBytes);
+                   size_t maxBytes = defaultMaxBytes, size_t* numRead = nullptr);
 
     // Checks a text for declarations and nesting depth without parsing it;
     // returns an empty text when it may be parsed, else the reason.
