@@ -20,10 +20,12 @@ namespace UserPresets
     // plug-in (a host's) for long. A preset is one program: the largest factory program is
     // 10.5 KB as a file, with about 500 tags. Parsing costs time and memory per tag and
     // attribute more than per byte (a file of nothing but "<a/>" holds a tag every four
-    // bytes), so the scan counts those marks ('<' and '=') as well as bytes.
+    // bytes), so the scan counts those marks ('<' and '=') as well as bytes. Within these
+    // limits no content found costs more than a folder of 1,000 programs does, a fraction
+    // of a second.
     struct Limits
     {
-        juce::int64 fileBytes = 256 * 1024;       // one preset file: room for 25 programs
+        juce::int64 fileBytes = 256 * 1024;       // one preset file: 25 times the largest program
         int files = 1000;                         // files read by one scan
         juce::int64 bytes = 16 * 1024 * 1024;     // bytes read by one scan
         juce::int64 marks = 600000;               // '<' and '=' read by one scan: 1,000 programs
