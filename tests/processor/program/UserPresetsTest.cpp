@@ -250,10 +250,11 @@ TEST (UserPresets, ConstructionReadsTheFolderWithinTheLimits)
     EXPECT_EQ (testing::internal::GetCapturedStderr().find ("User presets"), std::string::npos);
     ASSERT_GE (baseline, 0);
 
+    const auto many = [] (int i) { return preset ("Many " + juce::String (i).paddedLeft ('0', 4)); };
+    ASSERT_TRUE (sounds.getChildFile ("Many").createDirectory());
     for (int i = 0; i < limits.files + 50; ++i)
-        ASSERT_TRUE (sounds.getChildFile ("Many/" + juce::String (i) + ".xml").getParentDirectory().createDirectory()
-                     && sounds.getChildFile ("Many/" + juce::String (i) + ".xml").replaceWithText (preset ("Many " + juce::String (i))));
-    const auto presetBytes = (juce::int64) preset ("Many 0").getNumBytesAsUTF8();
+        ASSERT_TRUE (sounds.getChildFile ("Many/" + juce::String (i) + ".xml").replaceWithText (many (i)));
+    const auto presetBytes = (juce::int64) many (0).getNumBytesAsUTF8();
     for (int i = 0; i < 6; ++i)
     {
         std::ofstream huge (sounds.getChildFile ("Huge " + juce::String (i) + ".xml").getFullPathName().toStdString(), std::ios::binary);
@@ -274,12 +275,14 @@ TEST (UserPresets, ConstructionReadsTheFolderWithinTheLimits)
     EXPECT_EQ (loaded.size(), limits.files);
     for (const auto& name : loaded)
         ASSERT_TRUE (name.startsWith ("Many ")) << name;
+    ASSERT_NE (printed.find ("User presets"), std::string::npos) << printed;
     EXPECT_EQ (countLines (printed.substr (printed.find ("User presets"))), 1) << printed;
     EXPECT_NE (printed.find ("7 files refused"), std::string::npos) << printed;
     EXPECT_NE (printed.find ("50 files left unread"), std::string::npos) << printed;
-    // The presets a scan reads, and nothing of the six large files.
+    // The presets a scan reads, and nothing of the six large files (a few bytes of slack
+    // for what else a plug-in may read).
     EXPECT_GE (withFolder - baseline, limits.files * presetBytes);
-    EXPECT_LE (withFolder - baseline, limits.files * presetBytes + 64 * 1024);
+    EXPECT_LE (withFolder - baseline, limits.files * presetBytes + 4096);
 
     sounds.deleteRecursively();
 }
