@@ -41,24 +41,89 @@ namespace
         return true;
     }
 
-    void walk (const juce::File& folder, int depth, std::set<FolderIdentity>& visited, juce::Array<juce::File>& found)
+    struct Walk
     {
+        int entriesLeft = 0;
+        bool cut = false;
+        std::set<FolderIdentity> visited;
+        juce::Array<juce::File> found;
+    };
+
+    void walk (const juce::File& folder, int depth, Walk& w)
+    {
+        if (depth > maxFolderDepth)
+        {
+            w.cut = true;
+            return;
+        }
+
         FolderIdentity identity;
 
-        if (depth > maxFolderDepth || ! identify (folder, identity) || ! visited.insert (identity).second)
+        if (! identify (folder, identity) || ! w.visited.insert (identity).second)
             return;
 
         const auto flags = juce::File::findFilesAndDirectories; // hidden entries included
 
         for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", flags))
         {
+            if (w.cut || w.entriesLeft <= 0)
+            {
+                w.cut = true;
+                return;
+            }
+
+            --w.entriesLeft;
             const auto file = entry.getFile();
 
             if (entry.isDirectory())
-                walk (file, depth + 1, visited, found);
+                walk (file, depth + 1, w);
             else if (hasXmlExtension (file))
-                found.add (file);
+                w.found.add (file);
         }
+    }
+
+    // Tags and attributes, the units in which parsing costs time and memory.
+    juce::int64 countMarks (const juce::MemoryBlock& bytes)
+    {
+        juce::int64 marks = 0;
+        const auto* p = static_cast<const char*> (bytes.getData());
+
+        for (size_t i = 0; i < bytes.getSize(); ++i)
+            marks += (p[i] == '<') + (p[i] == '=');
+
+        return marks;
+    }
+
+    // One line for the whole scan, however many files it skipped.
+    void report (const juce::File& folder, const Summary& summary, const juce::String& firstRefusal, const Limits& limits)
+    {
+        if (summary.refused == 0 && summary.leftUnread == 0 && ! summary.walkCut)
+            return;
+
+        const auto files = [] (int n) { return juce::String (n) + (n == 1 ? " file" : " files"); };
+        juce::StringArray parts;
+
+        if (summary.refused > 0)
+            parts.add (files (summary.refused) + " refused (the first, " + firstRefusal + ")");
+
+        if (summary.leftUnread > 0 || summary.walkCut)
+        {
+            juce::String unread;
+
+            if (summary.leftUnread > 0)
+                unread << files (summary.leftUnread) << " left unread" << (summary.walkCut ? " and" : "");
+
+            if (summary.walkCut)
+                unread << " the folder not searched to its end";
+
+            parts.add (unread.trim() + ", past the scan's limits (" + juce::String (limits.files) + " files, "
+                       + juce::String (limits.bytes) + " bytes, " + juce::String (limits.marks) + " tags and attributes, "
+                       + juce::String (limits.entries) + " folder entries, " + juce::String (maxFolderDepth) + " levels)");
+        }
+
+        SafeXml::Result line;
+        line.error = parts.joinIntoString ("; ");
+        SafeXml::report (("User presets in " + folder.getFullPathName()).toRawUTF8(), line);
     }
 }
 
@@ -95,15 +160,16 @@ juce::File getFolder()
     return sounds;
 }
 
-juce::Array<juce::File> findFiles (const juce::File& folder)
+juce::Array<juce::File> findFiles (const juce::File& folder, int maxEntries, bool& cut)
 {
-    juce::Array<juce::File> found;
-    std::set<FolderIdentity> visited;
+    Walk w;
+    w.entriesLeft = maxEntries;
 
     if (folder.isDirectory())
-        walk (folder, 0, visited, found);
+        walk (folder, 0, w);
 
-    return found;
+    cut = w.cut;
+    return w.found;
 }
 
 bool isPresetRoot (const juce::XmlElement& root)
@@ -112,7 +178,7 @@ bool isPresetRoot (const juce::XmlElement& root)
         && ProgramXml::findPath (root, { "CurrentProgram", "ZORProgram" }) != nullptr;
 }
 
-void scan (const juce::File& folder, juce::XmlElement& into)
+Summary scan (const juce::File& folder, juce::XmlElement& into, const Limits& limits)
 {
     into.deleteAllChildElements();
 
@@ -124,15 +190,65 @@ void scan (const juce::File& folder, juce::XmlElement& into)
         std::unique_ptr<juce::XmlElement> root;
     };
     std::vector<Found> presets;
+    Summary summary;
+    juce::String firstRefusal;
+    int filesRead = 0;
+    juce::int64 marksRead = 0;
 
-    for (const auto& file : findFiles (folder))
+    const auto refuse = [&] (const juce::File& file, const juce::String& why) {
+        if (summary.refused++ == 0)
+            firstRefusal = file.getFullPathName() + ": " + why;
+    };
+
+    for (const auto& file : findFiles (folder, limits.entries, summary.walkCut))
     {
-        auto result = SafeXml::parseFile (file);
+        const auto size = file.getSize();
+        const auto bytesLeft = limits.bytes - summary.bytesRead;
+
+        if (size > limits.fileBytes)
+        {
+            refuse (file, "the file is larger than " + juce::String (limits.fileBytes) + " bytes");
+            continue;
+        }
+
+        if (filesRead >= limits.files || size > bytesLeft || marksRead >= limits.marks)
+        {
+            ++summary.leftUnread;
+            continue;
+        }
+
+        ++filesRead;
+        juce::MemoryBlock bytes;
+        juce::String error;
+        size_t numRead = 0;
+        const bool read = SafeXml::readFile (file, bytes, error, (size_t) std::min (limits.fileBytes, bytesLeft), &numRead);
+        summary.bytesRead += (juce::int64) numRead;
+
+        if (! read)
+        {
+            // A file gone meanwhile is no longer there to skip.
+            if (file.exists())
+                refuse (file, error);
+
+            continue;
+        }
+
+        const auto marks = countMarks (bytes);
+
+        if (marksRead + marks > limits.marks)
+        {
+            ++summary.leftUnread;
+            continue;
+        }
+
+        marksRead += marks;
+
+        auto result = SafeXml::parse (bytes.getData(), bytes.getSize(), (size_t) limits.fileBytes);
 
         if (result.root == nullptr)
         {
             if (result.refused)
-                SafeXml::report (file.getFullPathName().toRawUTF8(), result);
+                refuse (file, result.error);
 
             continue;
         }
@@ -152,5 +268,9 @@ void scan (const juce::File& folder, juce::XmlElement& into)
 
     for (auto& preset : presets)
         into.addChildElement (preset.root.release());
+
+    summary.loaded = (int) presets.size();
+    report (folder, summary, firstRefusal, limits);
+    return summary;
 }
 }

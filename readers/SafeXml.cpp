@@ -2,11 +2,16 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace SafeXml
 {
@@ -122,6 +127,7 @@ juce::String checkStructure (const juce::String& text)
             // An opening tag: find its end outside quoted attribute values.
             seenElement = true;
             char quote = 0;
+            int attributes = 0;
             const char* q = p + 1;
 
             for (; q < end; ++q)
@@ -134,6 +140,11 @@ juce::String checkStructure (const juce::String& text)
                 else if (*q == '"' || *q == '\'')
                 {
                     quote = *q;
+                }
+                else if (*q == '=')
+                {
+                    if (++attributes > maxAttributes)
+                        return "an element has more than " + juce::String (maxAttributes) + " attributes";
                 }
                 else if (*q == '>')
                 {
@@ -226,9 +237,13 @@ Result parse (juce::InputStream& stream, size_t maxBytes)
     return parse (block.getData(), block.getSize(), maxBytes);
 }
 
-bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error, size_t maxBytes)
+bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error, size_t maxBytes, size_t* numReadOut)
 {
     out.reset();
+    size_t numRead = 0;
+
+    if (numReadOut != nullptr)
+        *numReadOut = 0;
 
     if (! file.existsAsFile())
     {
@@ -236,42 +251,90 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
         return false;
     }
 
-    // Opening a pipe or a device could wait forever or never end.
+    // Opening a pipe or a device could wait forever or never end, so only a regular file
+    // is opened; the name could be given to a pipe in between, so the file is opened
+    // without waiting and checked again on the open descriptor.
+    const auto path = file.getFullPathName();
     struct stat info {};
 
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+    if (::stat (path.toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
     {
-        error = "not a regular file: " + file.getFullPathName();
+        error = "not a regular file: " + path;
         return false;
     }
 
-    // A size known to be too large is refused before a byte is read; devices and
-    // pipes report no size, so the read below is capped as well.
-    if (file.getSize() > (juce::int64) maxBytes)
+    const auto tooLarge = [&] { return "the file is larger than " + juce::String ((juce::int64) maxBytes) + " bytes"; };
+
+    // A size known to be too large is refused before a byte is read; files that report
+    // no size (some system files) are capped by the read below as well.
+    if ((uint64_t) info.st_size > (uint64_t) maxBytes)
     {
-        error = "the file is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        error = tooLarge();
         return false;
     }
 
-    juce::FileInputStream in (file);
+    const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (in.failedToOpen())
+    if (descriptor < 0)
     {
-        error = "cannot read " + file.getFullPathName() + ": " + in.getStatus().getErrorMessage();
+        error = "cannot read " + path + ": " + juce::String (std::strerror (errno));
         return false;
     }
 
-    juce::MemoryOutputStream mo (out, false);
-    const auto numRead = mo.writeFromInputStream (in, (juce::int64) maxBytes + 1);
-    mo.flush();
+    struct Closer
+    {
+        int descriptor;
+        ~Closer() { ::close (descriptor); }
+    } closer { descriptor };
 
-    if (numRead > (juce::int64) maxBytes)
+    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        error = "not a regular file: " + path;
+        return false;
+    }
+
+    // Read one byte beyond the cap to tell "exactly the cap" from "too large".
+    const size_t limit = maxBytes + 1;
+    out.setSize (std::min (limit, (size_t) info.st_size + 1), false);
+
+    for (;;)
+    {
+        if (numRead == out.getSize())
+        {
+            if (numRead == limit)
+                break;
+            out.setSize (std::min (limit, std::max<size_t> (numRead * 2, 4096)), false);
+        }
+
+        const auto n = ::read (descriptor, static_cast<char*> (out.getData()) + numRead, out.getSize() - numRead);
+
+        if (n < 0 && errno == EINTR)
+            continue;
+
+        if (n < 0)
+        {
+            out.reset();
+            error = "cannot read " + path + ": " + juce::String (std::strerror (errno));
+            return false;
+        }
+
+        if (n == 0)
+            break;
+
+        numRead += (size_t) n;
+
+        if (numReadOut != nullptr)
+            *numReadOut = numRead;
+    }
+
+    if (numRead > maxBytes)
     {
         out.reset();
-        error = "the file is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        error = tooLarge();
         return false;
     }
 
+    out.setSize (numRead, false);
     return true;
 }
 

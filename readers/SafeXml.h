@@ -17,8 +17,10 @@
 //   - cut at its first zero byte (bank files and state chunks carry one),
 //   - checked to be UTF-8 (a UTF-8 byte-order mark is skipped; UTF-16 with a
 //     byte-order mark is converted),
-//   - refused when it holds any "<!" declaration (DOCTYPE, ENTITY, ELEMENT ...) or
-//     nests elements deeper than maxDepth,
+//   - refused when it holds any "<!" declaration (DOCTYPE, ENTITY, ELEMENT ...),
+//     nests elements deeper than maxDepth or gives an element more than maxAttributes
+//     attributes (both parsers compare each attribute with the ones before it, so one
+//     element with a million attributes keeps them busy for hours),
 //   - checked to be well-formed by tinyxml2 (the framework's parser can loop forever
 //     on some malformed texts),
 //   - and only then parsed from memory, with no file context for entities.
@@ -37,6 +39,10 @@ namespace SafeXml
 
     // Deepest element nesting accepted. Program trees are 5 levels deep, banks 6.
     constexpr int maxDepth = 64;
+
+    // Most attributes accepted on one element. Programs and banks use none, settings
+    // files two, the framework's device and plug-in descriptions fewer than twenty.
+    constexpr int maxAttributes = 128;
 
     struct Result
     {
@@ -60,9 +66,10 @@ namespace SafeXml
     Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes);
 
     // Reads at most maxBytes of a file into `out`; false (with `error`) when the file
-    // is missing, not a regular file, unreadable or too large.
+    // is missing, not a regular file, unreadable or too large. `numRead`, when given, is
+    // set to the bytes taken from the file, a failed read's included (at most maxBytes + 1).
     bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error,
-                   size_t maxBytes = defaultMaxBytes);
+                   size_t maxBytes = defaultMaxBytes, size_t* numRead = nullptr);
 
     // Checks a text for declarations and nesting depth without parsing it;
     // returns an empty text when it may be parsed, else the reason.

@@ -1,5 +1,6 @@
 #include "engine/wavetable/WaveCache.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,39 @@ namespace
     }
 }
 
+bool valuesFit (const float* values, size_t count) noexcept
+{
+    // Compared as bit patterns without the sign: for numbers their order is the order of
+    // the magnitudes, and NaN and the infinities lie above every finite limit. Both are
+    // below 2^31, so limit - magnitude turns negative (sets the top bit) exactly when a
+    // value is too large. Eight independent lanes let the compiler do this in vector
+    // registers, so the check costs little next to reading the file.
+    uint32_t limit;
+    std::memcpy (&limit, &maxMagnitude, 4);
+    constexpr size_t lanes = 8;
+    uint32_t over[lanes] = {};
+    size_t i = 0;
+    for (; i + lanes <= count; i += lanes)
+    {
+        for (size_t j = 0; j < lanes; ++j)
+        {
+            uint32_t bits;
+            std::memcpy (&bits, values + i + j, 4);
+            over[j] |= limit - (bits & 0x7fffffffu);
+        }
+    }
+    for (; i < count; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, values + i, 4);
+        over[0] |= limit - (bits & 0x7fffffffu);
+    }
+    uint32_t any = 0;
+    for (uint32_t lane : over)
+        any |= lane;
+    return (any >> 31) == 0;
+}
+
 bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
            std::string& error, const std::function<bool()>& shouldExit)
 {
@@ -118,6 +152,10 @@ bool read (const std::string& filePath, int tableCount, float* buffer, const flo
         if ((uint64_t) offset + tableSize > bufferFloats)
             return fail (error, "Failed to read offset.");
 
+    // A header can be intact over damaged data (or data that was never a table): such
+    // values would play as silence or noise at every start, so they make the cache
+    // unusable like a short file does. Each slice is checked while it is still in the
+    // processor's cache.
     for (size_t done = 0; done < bufferFloats;)
     {
         if (shouldExit && shouldExit())
@@ -126,6 +164,8 @@ bool read (const std::string& filePath, int tableCount, float* buffer, const flo
         if (std::fread (buffer + done, sizeof (float), slice, f) != slice)
             return fail (error, "Failed to read wave data.");
         swapWords (buffer + done, slice);
+        if (! valuesFit (buffer + done, slice))
+            return fail (error, "Wave data out of range.");
         done += slice;
     }
 

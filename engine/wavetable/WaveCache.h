@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,9 +30,23 @@ namespace WaveCache
     inline uint64_t sizeField (int tableCount) noexcept { return bufferBytes (tableCount) + 46096; }
     inline uint64_t fileBytes (int tableCount) noexcept { return sizeField (tableCount) + 8; }
 
+    // No table value the generator can write is larger in magnitude: the saw, triangle
+    // and sine tables are scaled to a peak of exactly 1, and an additive table is a
+    // partial sum of its wave's harmonics, so it never exceeds the sum of their
+    // amplitudes, |sine| + |cosine| over all harmonics, which is at most 3.49 for the 57
+    // waves (the largest value actually written is 1.07 at every rate from 8 to 192 kHz).
+    // Twice that and more leaves room for rounding and for new waves. Random bytes read
+    // as floats exceed it about half the time, so a table of them never passes.
+    constexpr float maxMagnitude = 8.0f;
+
+    // True when each of the `count` values is a number (not NaN, not infinite) no larger
+    // in magnitude than maxMagnitude.
+    bool valuesFit (const float* values, size_t count) noexcept;
+
     // Reads `filePath` into buffer (tableCount * tableSize floats) and sets the table
     // pointers from its offsets. The pointers are only touched when the whole file was
-    // read. On failure returns false with a one-line text in `error`.
+    // read and every value fits (valuesFit). On failure returns false with a one-line
+    // text in `error`.
     bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
                std::string& error, const std::function<bool()>& shouldExit = {});
 

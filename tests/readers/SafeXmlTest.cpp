@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -132,6 +133,31 @@ TEST (SafeXml, NestingUpToTheLimitIsAccepted)
                     + juce::String::repeatedString ("</a>", SafeXml::maxDepth);
     EXPECT_TRUE (SafeXml::parse (text).root != nullptr);
     EXPECT_TRUE (SafeXml::parse ("<b>" + text + "</b>").refused);
+}
+
+TEST (SafeXml, AttributesUpToTheLimitAreAcceptedAndMoreRefused)
+{
+    const auto element = [] (int count, const std::string& value) {
+        std::string text = "<ZORState";
+        for (int i = 0; i < count; ++i)
+            text += " a" + std::to_string (i) + "=\"" + value + "\"";
+        return juce::String (text + "/>");
+    };
+
+    auto atLimit = SafeXml::parse (element (SafeXml::maxAttributes, "x=1 'y=2'"));
+    ASSERT_TRUE (atLimit.root != nullptr) << atLimit.error;
+    EXPECT_EQ (atLimit.root->getNumAttributes(), SafeXml::maxAttributes);
+    EXPECT_EQ (atLimit.root->getStringAttribute ("a0"), "x=1 'y=2'");
+
+    // Both parsers take time growing with the square of one element's attributes: these
+    // 200,000 would keep them busy for minutes.
+    for (int count : { SafeXml::maxAttributes + 1, 200000 })
+    {
+        auto r = SafeXml::parse (element (count, ""));
+        EXPECT_TRUE (r.root == nullptr) << count;
+        EXPECT_TRUE (r.refused) << count;
+        EXPECT_TRUE (r.error.contains ("attributes")) << r.error;
+    }
 }
 
 TEST (SafeXml, InvalidUtf8IsRefused)

@@ -1,6 +1,8 @@
 // libFuzzer entry for the wave cache reader: a damaged or foreign "wavecache.dat" must be
 // refused with a text, and an accepted one must leave every table pointer on a whole table
-// inside the buffer. A bank of one table keeps the files small.
+// inside the buffer and hold only values a table can hold (numbers within
+// WaveCache::maxMagnitude), checked here apart from the reader's own check. A bank of one
+// table keeps the files small.
 //
 //   ninja -C <build> wave_cache_fuzzer
 //   <build>/tools/fuzz/wave_cache_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/wavecache
@@ -9,6 +11,7 @@
 
 #include "engine/wavetable/WaveCache.h"
 
+#include <cmath>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -28,6 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const float* t : tables)
         if (t < buffer.data() || t + WaveCache::tableSize > buffer.data() + buffer.size())
+            __builtin_trap();
+    for (float value : buffer)
+        if (!std::isfinite(value) || std::fabs(value) > WaveCache::maxMagnitude)
             __builtin_trap();
     return 0;
 }

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <sys/resource.h>
 
 #include "SharedBank.h"
 #include "TestFolders.h"
+#include "engine/wavetable/HarmonicData.h"
 #include "engine/wavetable/WaveCache.h"
 
 namespace
@@ -68,7 +73,7 @@ namespace
                                (uint32_t) WaveCache::bufferBytes (tableCount) })
             out.writeInt ((int) word);
         for (int i = 0; i < WaveCache::numOffsets; ++i)
-            out.writeInt ((i % 192) * N);
+            out.writeInt ((i % std::min (tableCount, 192)) * N);
         return out.getMemoryBlock();
     }
 
@@ -246,4 +251,97 @@ TEST (WaveCache, StopRequestEndsReadAndWrite)
     EXPECT_EQ (tables[0], buffer.data());
     EXPECT_EQ (buffer.back(), 0.25f);
     folder.deleteRecursively();
+}
+
+TEST (WaveCache, ValuesNoTableCanHoldAreRefusedAndTheEdgesAccepted)
+{
+    const auto folder = freshTestFolder ("values");
+    const auto file = folder.getChildFile ("wavecache.dat");
+    const std::string path = file.getFullPathName().toStdString();
+    const int tableCount = 2;
+    const size_t floats = (size_t) tableCount * N;
+    const float limit = WaveCache::maxMagnitude;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+
+    struct Case
+    {
+        const char* what;
+        size_t at;    // position of the one odd value
+        float value;
+        bool accepted;
+    };
+    const Case cases[] {
+        { "NaN first", 0, nan, false },
+        { "NaN last", floats - 1, nan, false },
+        { "negative NaN", 100, -nan, false },
+        { "signalling NaN", 8191, std::numeric_limits<float>::signaling_NaN(), false },
+        { "infinity", N + 3, inf, false },
+        { "minus infinity", N + 4, -inf, false },
+        { "huge", 77, 1.0e30f, false },
+        { "just above the limit", 9000, std::nextafter (limit, inf), false },
+        { "just below minus the limit", 9001, -std::nextafter (limit, inf), false },
+        { "the limit", 9002, limit, true },
+        { "minus the limit", 9003, -limit, true },
+        { "minus zero", 5, -0.0f, true },
+        { "smallest subnormal", 6, std::numeric_limits<float>::denorm_min(), true },
+    };
+
+    for (const auto& c : cases)
+    {
+        TinyBank tiny (tableCount);
+        tiny.buffer[c.at] = c.value;
+        std::string error;
+        ASSERT_TRUE (WaveCache::write (folder.getFullPathName().toStdString(), "wavecache.dat", tableCount,
+                                       tiny.buffer.data(), tiny.tables.data(), error)) << error;
+        const auto r = readCache (path, tableCount);
+        EXPECT_EQ (r.ok, c.accepted) << c.what;
+        if (c.accepted)
+        {
+            EXPECT_EQ (std::memcmp (r.buffer, tiny.buffer.data(), floats * sizeof (float)), 0) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ (r.error, "Wave data out of range.") << c.what;
+            EXPECT_EQ (r.tables[0], nullptr) << c.what;
+        }
+    }
+
+    // Random bytes behind a valid header and offsets: about every other one reads as a
+    // float too large for a table, so a cache of them is never taken.
+    std::mt19937 random (42);
+    for (int round = 0; round < 4; ++round)
+    {
+        auto block = validHead (tableCount);
+        for (size_t i = 0; i < floats; ++i)
+        {
+            const uint32_t word = random();
+            block.append (&word, 4);
+        }
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        const auto r = readCache (path, tableCount);
+        EXPECT_FALSE (r.ok) << round;
+        EXPECT_EQ (r.error, "Wave data out of range.") << round;
+    }
+
+    folder.deleteRecursively();
+}
+
+TEST (WaveCache, EveryValueTheGeneratorCanWritePassesTheCheck)
+{
+    // An additive table is a partial sum of its wave's harmonics, so no value can exceed
+    // the sum of their amplitudes; the limit must stay above it, or a cache the program
+    // wrote itself would be refused and rebuilt at every start.
+    for (int wave = 0; wave < HarmonicData::numWaves; ++wave)
+    {
+        std::vector<float> sine ((size_t) HarmonicData::numEntries), cosine ((size_t) HarmonicData::numEntries);
+        HarmonicData::fill (wave, sine.data(), cosine.data());
+        double sum = 0.0;
+        for (int k = 0; k < HarmonicData::numEntries; ++k)
+            sum += std::abs (sine[(size_t) k]) + std::abs (cosine[(size_t) k]);
+        EXPECT_LT (2.0 * sum, WaveCache::maxMagnitude) << HarmonicData::getName (wave);
+    }
+
+    const auto& bank = sharedBank();
+    EXPECT_TRUE (WaveCache::valuesFit (bank.buffer.data(), bank.buffer.size()));
 }

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include "SharedBank.h"
 #include "TestFolders.h"
@@ -207,6 +210,22 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
         case 1: // one byte short
             ASSERT_EQ (::truncate (path.c_str(), 201143320 - 1), 0);
             break;
+        case 3: // a valid header and offsets over NaN
+        case 4: // ... over random bytes
+        {
+            juce::FileOutputStream out (cacheFile());
+            ASSERT_TRUE (out.setPosition (24 + 46080));
+            std::mt19937 random (7);
+            std::vector<uint32_t> words ((size_t) 1 << 20);
+            for (size_t written = 0; written < sharedBank().buffer.size(); written += words.size())
+            {
+                for (auto& word : words)
+                    word = GetParam() == 3 ? 0x7fc00000u : (uint32_t) random();
+                const size_t n = std::min (words.size(), sharedBank().buffer.size() - written);
+                ASSERT_TRUE (out.write (words.data(), n * 4));
+            }
+            break;
+        }
         default: // written at another distinct count
             sampleRate = 48000.0;
             break;
@@ -229,10 +248,13 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
     const auto bytes = readWholeFile (cacheFile());
     EXPECT_EQ ((uint64_t) bytes.getSize(), WaveCache::fileBytes (bank().getTableCount()));
     EXPECT_EQ (wordAt (bytes, 0), WaveCache::magic);
+    if (sampleRate == 44100.0) // the replacement holds the generated tables
+        EXPECT_EQ (std::memcmp (static_cast<const char*> (bytes.getData()) + 24 + 46080, sharedBank().buffer.data(),
+                                sharedBank().buffer.size() * sizeof (float)), 0);
     user.release();
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2));
+INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4));
 
 TEST_F (WaveTableBankTest, StoppingTheOnlyEngineWhileBuildingEndsCleanly)
 {
