@@ -50,7 +50,7 @@ IphoneProgramList::IphoneProgramList (ZorAudioProcessor* p)
     keyboardButton->addListener (this);
     addAndMakeVisible (*keyboardButton);
 
-    keyboard = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboard = std::make_unique<ZorKeyboard> (keyboardState);
     addAndMakeVisible (*keyboard);
 
     octaveUpButton = zor::views::makeTextButton (TRANS (">"), zor::views::buttonColour);

@@ -239,7 +239,7 @@ void MacCardComponent::buildBottomStrip()
     };
     octaveButton (octaveDown, "<", 16);
 
-    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent = std::make_unique<ZorKeyboard> (keyboardState);
     addAndMakeVisible (*keyboardComponent);
     keyboardComponent->setBounds (48, 896, 744, 64);
     octaveButton (octaveUp, ">", 792);

@@ -96,7 +96,7 @@ void place (juce::Component& parent, juce::Component& child, juce::Rectangle<int
 void KeyboardStrip::addTo (juce::Component& parent, juce::MidiKeyboardState& state, int stripTop)
 {
     top = stripTop;
-    keyboard = std::make_unique<juce::MidiKeyboardComponent> (state, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboard = std::make_unique<ZorKeyboard> (state);
     place (parent, *keyboard);
     octaveUp = makeOctaveButton (">");
     place (parent, *octaveUp);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ZorImages.h"
+#include "ui/ZorKeyboard.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -64,7 +65,7 @@ void place (juce::Component& parent, juce::Component& child, juce::Rectangle<int
 // buttons are in the button grey with all edges connected.
 struct KeyboardStrip
 {
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::unique_ptr<ZorKeyboard> keyboard;
     std::unique_ptr<juce::TextButton> octaveUp, octaveDown;
     int top = 0;
 
