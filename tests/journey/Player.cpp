@@ -24,7 +24,13 @@ void Player::mouse (juce::ComponentPeer& peer, juce::Point<float> position, juce
 {
     eventTime = juce::jmax (eventTime + 1, juce::Time::currentTimeMillis());
     // The events alone: the system's pointer stays where it is (moving it would send a
-    // motion of its own, without the button, in the middle of a press).
+    // motion of its own, without the button, in the middle of a press). The framework learns
+    // which buttons are held from the system's button events, and by that drops the enter and
+    // leave events the window system sends in the middle of a press (a window mapped or resized
+    // under the system's pointer, late on a loaded machine); it is told here as the system
+    // would tell it, so such an event cannot end the press at the system's pointer.
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::currentModifiers.withoutMouseButtons().withFlags (
+        mods.getRawFlags() & juce::ModifierKeys::allMouseButtonModifiers);
     peer.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, position, mods,
                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                            eventTime);

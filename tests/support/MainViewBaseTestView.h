@@ -19,7 +19,7 @@ class MainViewBaseTestView : public MainComponentBase,
 public:
     explicit MainViewBaseTestView (ZorAudioProcessor* p)
         : MainComponentBase (p),
-          keyboardComponent (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard),
+          keyboardComponent (keyboardState),
           visualiserComponent (2)
     {
         setName ("MainViewBaseTestView");
@@ -111,7 +111,7 @@ public:
         rawVibrato { zor::images::unipolarIndicatorStrip(), zor::images::indicatorFrames },
         glide { zor::images::unipolarIndicatorStrip(), zor::images::indicatorFrames },
         pitchBend { zor::images::bipolarIndicatorStrip(), zor::images::indicatorFrames };
-    juce::MidiKeyboardComponent keyboardComponent;
+    ZorKeyboard keyboardComponent;
     juce::AudioVisualiserComponent visualiserComponent;
 
 protected:

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Maps the includes of the interface and checks that every one points down:
 #   ui/app (application, editor, plug-in entry)
-#     -> ui/views, ui/browsers, ui/settings, ui/pages (what the editor shows; they may use
-#        one another)
-#     -> ui/shell (the bases and services the views stand on)
+#     -> ui/views (the main views, which hold the panels below)
+#     -> ui/browsers, ui/settings, ui/pages (the program lists, the settings panels, the
+#        section pages; none of them includes another of the three)
+#     -> ui/shell (the bases, services and control makers they all stand on)
 #     -> ui/*.h (look-and-feel, shared small widgets)
 # and that no library below the interface (engine, processor, online, platform, widgets,
 # wrapper) includes anything from ui/. Below the interface the folders stand in this order,
@@ -30,11 +31,12 @@ find engine processor online platform readers widgets wrapper ui -name '*.h' -o 
     xargs grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' |
     sed -E 's|^([^:]*):[[:space:]]*#[[:space:]]*include[[:space:]]*"([^"]*)".*|\1 \2|' |
     awk -v map="$map" '
-        # The layer of a path below the root: 0 outside ui/, then 1 (ui/ itself) to 4 (app).
+        # The layer of a path below the root: 0 outside ui/, then 1 (ui/ itself) to 5 (app).
         function layer(path) {
             if (path !~ /^ui\//) return 0
-            if (path ~ /^ui\/app\//) return 4
-            if (path ~ /^ui\/(views|browsers|settings|pages)\//) return 3
+            if (path ~ /^ui\/app\//) return 5
+            if (path ~ /^ui\/views\//) return 4
+            if (path ~ /^ui\/(browsers|settings|pages)\//) return 3
             if (path ~ /^ui\/shell\//) return 2
             return 1
         }
@@ -68,7 +70,10 @@ find engine processor online platform readers widgets wrapper ui -name '*.h' -o 
             from = layer(file); to = layer(target)
             if (to == 0) next
             count[name(file) " -> " name(target)]++
-            if (to > from) { print "points up: " file " includes " target; bad++ }
+            # Folders of one layer include none of each other, so no two can lean on each other.
+            if (to > from || (to == from && name(file) != name(target))) {
+                print "points up: " file " includes " target; bad++
+            }
         }
         END {
             if (map) for (edge in count) printf "%6d  %s\n", count[edge], edge | "sort -k2"

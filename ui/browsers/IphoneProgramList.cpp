@@ -4,8 +4,8 @@
 #include "ui/browsers/IphoneCommunityListComponent.h"
 #include "ui/browsers/IphonePresetListComponent.h"
 #include "ui/browsers/ProgramBrowsing.h"
+#include "ui/shell/Controls.h"
 #include "ui/shell/MainComponentBase.h"
-#include "ui/views/ViewControls.h"
 
 namespace
 {
@@ -46,19 +46,17 @@ IphoneProgramList::IphoneProgramList (ZorAudioProcessor* p)
     tabs->setCurrentTabIndex (0);
     tabs->setBounds (0, 0, width, height);
 
-    keyboardButton = zor::views::makeIconButton (zor::images::HeaderIcon::keyboard);
+    keyboardButton = zor::controls::makeIconButton (zor::images::HeaderIcon::keyboard);
     keyboardButton->addListener (this);
     addAndMakeVisible (*keyboardButton);
 
-    keyboard = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboard = std::make_unique<ZorKeyboard> (keyboardState);
     addAndMakeVisible (*keyboard);
 
-    octaveUpButton = zor::views::makeTextButton (TRANS (">"), zor::views::buttonColour);
-    octaveDownButton = zor::views::makeTextButton (TRANS ("<"), zor::views::buttonColour);
+    octaveUpButton = zor::controls::makeOctaveButton (TRANS (">"));
+    octaveDownButton = zor::controls::makeOctaveButton (TRANS ("<"));
     for (auto* button : { octaveUpButton.get(), octaveDownButton.get() })
     {
-        button->setConnectedEdges (juce::Button::ConnectedOnLeft | juce::Button::ConnectedOnRight
-                                   | juce::Button::ConnectedOnTop | juce::Button::ConnectedOnBottom);
         button->addListener (this);
         addAndMakeVisible (*button);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/ZorKeyboard.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,7 +58,7 @@ public:
     IphonePresetListComponent* getPresetList() const;
     IphoneCommunityListComponent* getCommunityList() const;
     juce::MidiKeyboardState& getKeyboardState() { return keyboardState; }
-    juce::MidiKeyboardComponent& getKeyboard() { return *keyboard; }
+    ZorKeyboard& getKeyboard() { return *keyboard; }
     juce::Button& getKeyboardButton() { return *keyboardButton; }
     juce::TextButton& getOctaveUpButton() { return *octaveUpButton; }
     juce::TextButton& getOctaveDownButton() { return *octaveDownButton; }
@@ -69,7 +71,7 @@ private:
     juce::MidiKeyboardState keyboardState;
     std::unique_ptr<MyTab> tabs;
     std::unique_ptr<juce::ImageButton> keyboardButton;
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboard;
+    std::unique_ptr<ZorKeyboard> keyboard;
     std::unique_ptr<juce::TextButton> octaveUpButton;
     std::unique_ptr<juce::TextButton> octaveDownButton;
     bool keyboardShown = false;

@@ -3,16 +3,16 @@
 #include "processor/ZorAudioProcessor.h"
 #include "ui/browsers/IphoneMiniProgramList.h"
 #include "ui/browsers/ProgramBrowsing.h"
+#include "ui/shell/Controls.h"
 #include "ui/shell/MainComponentBase.h"
-#include "ui/views/ViewControls.h"
 
 IphoneProgramListForWrite::IphoneProgramListForWrite (ZorAudioProcessor* p)
     : processor (p)
 {
     listBox = std::make_unique<juce::ListBox> (juce::String(), this);
-    overwriteButton = zor::views::makeTextButton (TRANS ("Overwrite"), juce::Colour (buttonColour));
-    cancelButton = zor::views::makeTextButton (TRANS ("Cancel"), juce::Colour (buttonColour));
-    instructionLabel = zor::views::makeLabel (TRANS ("Select a program to overwirte and press OK."), 15.0f,
+    overwriteButton = zor::controls::makeTextButton (TRANS ("Overwrite"), juce::Colour (buttonColour));
+    cancelButton = zor::controls::makeTextButton (TRANS ("Cancel"), juce::Colour (buttonColour));
+    instructionLabel = zor::controls::makeLabel (TRANS ("Select a program to overwirte and press OK."), 15.0f,
                                               juce::Justification::centredLeft);
     instructionLabel->setBounds (8, 8, 552, 16);
     for (auto* button : { overwriteButton.get(), cancelButton.get() })

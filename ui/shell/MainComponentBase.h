@@ -3,6 +3,7 @@
 #include "online/HttpExchange.h"
 #include "online/PatchRequests.h"
 #include "processor/ZorAudioProcessor.h"
+#include "ui/ZorKeyboard.h"
 #include "ui/shell/SettingsPageHost.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -141,7 +142,7 @@ public:
     q7juce::Q7Led* rawVibratoLed = nullptr;
     q7juce::Q7Led* glideLed = nullptr;
     q7juce::Q7Led* pitchBendLed = nullptr;
-    juce::MidiKeyboardComponent* keyboard = nullptr;
+    ZorKeyboard* keyboard = nullptr;
     juce::Button* octaveUpButton = nullptr;
     juce::Button* octaveDownButton = nullptr;
     juce::AudioVisualiserComponent* visualiser = nullptr;

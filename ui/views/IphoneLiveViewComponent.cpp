@@ -1,14 +1,15 @@
 #include "ui/views/IphoneLiveViewComponent.h"
 
+#include "ui/shell/Controls.h"
 #include "ui/views/ViewControls.h"
 #include "widgets/Q7Led.h"
 
 IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     : MainComponentBase (p)
 {
-    using zor::views::makeLabel;
-    using zor::views::makeTextButton;
-    using zor::views::place;
+    using zor::controls::makeLabel;
+    using zor::controls::makeTextButton;
+    using zor::controls::place;
     const auto left = juce::Justification::centredLeft;
 
     visualiserView = std::make_unique<juce::AudioVisualiserComponent> (1);
@@ -22,7 +23,7 @@ IphoneLiveViewComponent::IphoneLiveViewComponent (ZorAudioProcessor* p)
     indicators.addTo (*this, 15.0f,
                       { { 296, 168, 72, 16 }, { 296, 144, 72, 16 }, { 296, 120, 72, 16 }, { 296, 96, 72, 16 }, { 296, 72, 72, 16 } },
                       { { 376, 168, 176, 16 }, { 376, 144, 176, 16 }, { 376, 120, 176, 16 }, { 376, 96, 176, 16 }, { 376, 72, 176, 16 } });
-    nameLabel = zor::views::makeProgramNameLabel ("Program Name", 50.0f, left);
+    nameLabel = zor::controls::makeProgramNameLabel ("Program Name", 50.0f, left);
     place (*this, *nameLabel, { 120, 8, 432, 56 });
     numberLabel = makeLabel ("000", 50.0f, juce::Justification::centredRight);
     place (*this, *numberLabel, { 16, 8, 104, 56 });

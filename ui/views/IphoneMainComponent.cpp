@@ -20,6 +20,7 @@
 #include "ui/pages/IphoneReverbEditor.h"
 #include "ui/pages/IphoneRoutingEditor.h"
 #include "ui/settings/IphoneSettingsComponent.h"
+#include "ui/shell/Controls.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/shell/ViewHost.h"
 #include "ui/views/IphoneLiveViewComponent.h"
@@ -27,7 +28,7 @@
 #include "widgets/Q7Led.h"
 
 using zor::images::HeaderIcon;
-using zor::views::buttonColour;
+using zor::controls::buttonColour;
 
 namespace
 {
@@ -102,10 +103,10 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
     : MainComponentBase (p),
       animator (std::make_unique<juce::ComponentAnimator>())
 {
-    using zor::views::makeLabel;
-    using zor::views::makeTextButton;
-    using zor::views::place;
-    using zor::views::makeIconButton;
+    using zor::controls::makeLabel;
+    using zor::controls::makeTextButton;
+    using zor::controls::place;
+    using zor::controls::makeIconButton;
     const auto left = juce::Justification::centredLeft;
 
     // The bottom strip and the header's name.
@@ -116,7 +117,7 @@ IphoneMainComponent::IphoneMainComponent (ZorAudioProcessor* p)
                       { { 400, 304, 152, 8 }, { 400, 288, 152, 8 }, { 400, 272, 152, 8 }, { 400, 256, 152, 8 }, { 400, 240, 152, 8 } });
     monitorLabel = makeLabel ("MIDI MONITOR", 12.0f, juce::Justification::centred);
     place (*this, *monitorLabel, { 400, 216, 152, 24 });
-    nameLabel = zor::views::makeProgramNameLabel ("PROGRAM NAME", 17.0f, left);
+    nameLabel = zor::controls::makeProgramNameLabel ("PROGRAM NAME", 17.0f, left);
     nameLabel->setEditable (true, true, false);
     nameLabel->addListener (this);
     place (*this, *nameLabel, { 144, 184, 184, 24 });

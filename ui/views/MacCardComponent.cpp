@@ -7,9 +7,9 @@
 #include "ui/pages/IphoneFilterEditor.h"
 #include "ui/pages/IphoneOscEditor.h"
 #include "ui/pages/SectionPage.h"
+#include "ui/shell/Controls.h"
 #include "ui/shell/ViewHost.h"
 #include "ui/views/MacCardTabs.h"
-#include "ui/views/ViewControls.h"
 #include "widgets/Q7Led.h"
 
 namespace
@@ -186,7 +186,7 @@ juce::Label& MacCardComponent::addLabel (std::unique_ptr<juce::Label>& holder, c
 
 std::unique_ptr<juce::ImageButton> MacCardComponent::makeImageButton (int icon)
 {
-    auto button = zor::views::makeIconButton (static_cast<HeaderIcon> (icon));
+    auto button = zor::controls::makeIconButton (static_cast<HeaderIcon> (icon));
     button->addListener (this);
     button->setSize (40, 40);
     addAndMakeVisible (*button);
@@ -232,14 +232,14 @@ void MacCardComponent::buildHeader()
 void MacCardComponent::buildBottomStrip()
 {
     auto octaveButton = [this] (std::unique_ptr<juce::TextButton>& holder, const char* text, int x) {
-        holder = zor::views::makeOctaveButton (text);
+        holder = zor::controls::makeOctaveButton (text);
         holder->addListener (this);
         addAndMakeVisible (*holder);
         holder->setBounds (x, 896, 32, 64);
     };
     octaveButton (octaveDown, "<", 16);
 
-    keyboardComponent = std::make_unique<juce::MidiKeyboardComponent> (keyboardState, juce::MidiKeyboardComponent::horizontalKeyboard);
+    keyboardComponent = std::make_unique<ZorKeyboard> (keyboardState);
     addAndMakeVisible (*keyboardComponent);
     keyboardComponent->setBounds (48, 896, 744, 64);
     octaveButton (octaveUp, ">", 792);
@@ -255,7 +255,7 @@ void MacCardComponent::buildBottomStrip()
         const auto& row = indicatorRows[i];
         addLabel (indicatorLabels[(size_t) i], row.label, 10.0f, juce::Font::plain, juce::Justification::centredLeft, false)
             .setBounds (row.labelBounds);
-        indicators[(size_t) i] = zor::views::makeIndicator (row.bipolar);
+        indicators[(size_t) i] = zor::controls::makeIndicator (row.bipolar);
         addAndMakeVisible (*indicators[(size_t) i]);
         indicators[(size_t) i]->setBounds (row.ledBounds);
     }

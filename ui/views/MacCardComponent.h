@@ -2,6 +2,7 @@
 
 #include "ui/LoadingComponent.h"
 #include "ui/ZorFxTabbedComponent.h"
+#include "ui/ZorKeyboard.h"
 #include "ui/pages/IphoneEditorBase.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -80,7 +81,7 @@ public:
     juce::Label& getProgramNumberLabel() const { return *programNumber; }
     juce::Label& getProgramNameLabel() const { return *programName; }
     juce::Label& getVersionLabel() const { return *version; }
-    juce::MidiKeyboardComponent& getKeyboard() const { return *keyboardComponent; }
+    ZorKeyboard& getKeyboard() const { return *keyboardComponent; }
     juce::AudioVisualiserComponent& getVisualiser() const { return *visualiserComponent; }
     juce::TextButton& getOctaveDownButton() const { return *octaveDown; }
     juce::TextButton& getOctaveUpButton() const { return *octaveUp; }
@@ -120,7 +121,7 @@ private:
     std::unique_ptr<juce::Label> subtitleLabel;
     std::array<std::unique_ptr<juce::Slider>, numKnobs> knobs;
     std::array<std::unique_ptr<juce::Label>, numKnobs> knobLabels;
-    std::unique_ptr<juce::MidiKeyboardComponent> keyboardComponent;
+    std::unique_ptr<ZorKeyboard> keyboardComponent;
     std::unique_ptr<juce::AudioVisualiserComponent> visualiserComponent;
     std::unique_ptr<juce::Label> programName, programNumber, version;
     std::unique_ptr<juce::ImageButton> settingsButton, saveButton, loadButton, writeButton, infoButton;

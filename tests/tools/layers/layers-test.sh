@@ -33,6 +33,13 @@ case_of ui/shell/Base.cpp ui/app/Editor.h up
 case_of ui/shell/Base.cpp ui/settings/Panel.h up
 case_of ui/views/View.cpp ui/app/Editor.h up
 case_of ui/pages/Page.cpp ui/app/Editor.h up
+case_of ui/browsers/List.cpp ui/views/View.h up
+case_of ui/pages/Page.h ui/views/View.h up
+case_of ui/settings/Panel.cpp ui/views/View.h up
+case_of ui/browsers/List.cpp ui/pages/Page.h up
+case_of ui/settings/Panel.cpp ui/browsers/List.h up
+case_of ui/pages/Page.cpp ui/settings/Panel.h up
+case_of ui/shell/Base.cpp ui/browsers/List.h up
 case_of ui/Widget.cpp ui/shell/Base.h up
 case_of processor/Processor.cpp ui/shell/Base.h up
 case_of widgets/Led.cpp ui/Widget.h up
@@ -47,7 +54,11 @@ case_of wrapper/Wrapper.cpp processor/parameters/Parameter.h ok
 case_of processor/Processor.cpp online/Patch.h ok
 case_of ui/app/Editor.cpp ui/views/View.h ok
 case_of ui/views/View.cpp ui/browsers/List.h ok
-case_of ui/browsers/List.cpp ui/views/View.h ok
+case_of ui/views/View.cpp ui/pages/Page.h ok
+case_of ui/views/View.cpp ui/settings/Panel.h ok
+case_of ui/views/View.cpp ui/views/Controls.h ok
+case_of ui/browsers/List.cpp ui/browsers/Rows.h ok
+case_of ui/browsers/List.cpp ui/shell/Controls.h ok
 case_of ui/settings/Panel.cpp ui/shell/Base.h ok
 case_of ui/shell/Base.cpp ui/Widget.h ok
 case_of ui/shell/Base.h processor/Processor.h ok

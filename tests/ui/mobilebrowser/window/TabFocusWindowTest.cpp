@@ -5,11 +5,11 @@
 #include "ui/ZorLookAndFeel.h"
 #include "ui/browsers/IphoneProgramList.h"
 #include "ui/browsers/IphonePresetListComponent.h"
-#include "support/MessageLoop.h"
+#include "support/FocusedWindow.h"
 
 namespace
 {
-using zor::test::runMessageLoopUntil;
+using zor::test::FocusedWindow;
 
 // Counted as a standalone application, the process gets the framework's X error handlers,
 // which let a window manager's missing atoms pass. No application object is ever made.
@@ -17,28 +17,6 @@ const bool standaloneProcess = [] {
     juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
     return true;
 }();
-
-// A window holding `content`, shown and focused (bounded in time).
-struct FocusedWindow
-{
-    explicit FocusedWindow (juce::Component& c) : content (c)
-    {
-        content.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        content.setVisible (true);
-        content.toFront (true);
-        focused = runMessageLoopUntil ([this] {
-            auto* peer = content.getPeer();
-            // The window's own focus-in, which puts the focus into the content, comes
-            // through the message loop after the system's answer.
-            return peer != nullptr && peer->isFocused() && content.hasKeyboardFocus (true);
-        }, 5000);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    }
-    ~FocusedWindow() { content.removeFromDesktop(); }
-
-    juce::Component& content;
-    bool focused = false;
-};
 
 // Shows tab `index` of `tabs` and tells whether any control of that page holds the focus
 // then (the tab change moves the focus at once; later focus events of the window are not
