@@ -15,6 +15,7 @@
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
+#include <thread>
 #include <utility>
 
 #ifndef ZOR_TEST_DATA_DIR
@@ -61,12 +62,21 @@ public:
         if (!process.start(command, juce::ChildProcess::wantStdOut))
             return;
 
-        // The first line is "PORT <n>"; the server needs a moment to start.
+        // The first line is "PORT <n>". Starting python takes well over ten seconds on a
+        // machine loaded twice over, so the line is awaited as long as it takes to come, up to
+        // a bound that only a server that never starts reaches. The read blocks: it runs on a
+        // thread of its own, and a server that has not printed by then is killed, which ends it.
         juce::String line;
-        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-        char c = 0;
-        while (juce::Time::getMillisecondCounter() < deadline && process.readProcessOutput(&c, 1) == 1 && c != '\n')
-            line << c;
+        juce::WaitableEvent lineRead;
+        std::thread reader([this, &line, &lineRead] {
+            char c = 0;
+            while (process.readProcessOutput(&c, 1) == 1 && c != '\n')
+                line << c;
+            lineRead.signal();
+        });
+        if (!lineRead.wait(startWaitMs))
+            process.kill();
+        reader.join();
         if (line.startsWith("PORT "))
             port = line.substring(5).getIntValue();
     }
@@ -121,9 +131,11 @@ public:
                                      + juce::String(body.getNumBytesAsUTF8()) + "\r\n\r\n" + body;
         socket.write(request.toRawUTF8(), static_cast<int>(request.getNumBytesAsUTF8()));
 
+        // The reply ends when the server closes the connection; the bound is for a server
+        // that stopped answering, not for a slow one.
         juce::MemoryOutputStream reply;
         char buffer[4096];
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        const auto deadline = juce::Time::getMillisecondCounter() + replyWaitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             if (socket.waitUntilReady(true, 200) != 1)
@@ -211,6 +223,9 @@ public:
     }
 
 private:
+    static constexpr int startWaitMs = 90000;
+    static constexpr int replyWaitMs = 60000;
+
     juce::ChildProcess process;
     int port = 0;
     bool tls = false;
