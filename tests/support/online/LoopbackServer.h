@@ -92,23 +92,18 @@ public:
     int getPort() const { return port; }
     juce::String getBaseUrl() const { return (tls ? "https" : "http") + juce::String("://127.0.0.1:") + juce::String(port); }
 
-    // Every service address on this server; short limits so misbehaviour tests end quickly.
+    // Every service address on this server. The limits are bounds that no exchange with this
+    // server reaches on a loaded machine; a test of what a limit does sets a short one itself.
     zor::online::ServiceConfig makeConfig() const
     {
-        zor::online::ServiceConfig config;
-        config.libraryBaseUrl = getBaseUrl();
-        config.fileHostBaseUrl = getBaseUrl() + "/files/";
-        config.bearerToken = token;
-        config.releaseBaseUrl = getBaseUrl() + "/";
-        config.productId = "zor3";
-        config.installedVersion = "1.50.91";
-        for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
-                              &config.deleteLimits, &config.releaseLimits })
-        {
-            limits->connectTimeoutMs = 2000;
-            limits->totalTimeoutMs = 3000;
-        }
-        return config;
+        return withLimits(20000, 30000);
+    }
+
+    // The same with limits of ten minutes: only a cancel (or the server) ends a request, for
+    // tests of what ends one.
+    zor::online::ServiceConfig makePatientConfig() const
+    {
+        return withLimits(600000, 600000);
     }
 
     // Sends one control command; the parsed reply (void when the server did not answer).
@@ -170,6 +165,8 @@ public:
     }
 
     void clearRules() { control({ { "command", "clear_rules" } }); }
+    // Lets the replies of the rules holding at `gate` go, now and later.
+    void release(const juce::String& gate) { control({ { "command", "release" }, { "gate", gate } }); }
     void reset() { control({ { "command", "reset" } }); }
 
     // Stores a patch (and its file when `fileText` is given).
@@ -223,6 +220,24 @@ public:
     }
 
 private:
+    zor::online::ServiceConfig withLimits(int connectMs, int totalMs) const
+    {
+        zor::online::ServiceConfig config;
+        config.libraryBaseUrl = getBaseUrl();
+        config.fileHostBaseUrl = getBaseUrl() + "/files/";
+        config.bearerToken = token;
+        config.releaseBaseUrl = getBaseUrl() + "/";
+        config.productId = "zor3";
+        config.installedVersion = "1.50.91";
+        for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
+                              &config.deleteLimits, &config.releaseLimits })
+        {
+            limits->connectTimeoutMs = connectMs;
+            limits->totalTimeoutMs = totalMs;
+        }
+        return config;
+    }
+
     static constexpr int startWaitMs = 90000;
     static constexpr int replyWaitMs = 60000;
 
