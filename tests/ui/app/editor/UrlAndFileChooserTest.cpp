@@ -33,7 +33,7 @@ public:
     {
         signalThreadShouldExit();
         listener.close();
-        stopThread (2000);
+        stopThread (20000); // a thread outliving the wait would be killed, ending the program
     }
 
     juce::URL url() const { return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/program.zorprog"); }
