@@ -39,6 +39,7 @@ import base64
 import hashlib
 import http.server
 import json
+import os
 import socketserver
 import sys
 import threading
@@ -289,6 +290,17 @@ def main():
     server.state = State(args.token)
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
+
+    # A test program that ends without saying "quit" (killed at its time limit, or aborted)
+    # leaves no server behind: the server goes once its parent has.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(1)
+        server.shutdown()
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     server.serve_forever(poll_interval=0.1)
 
 
