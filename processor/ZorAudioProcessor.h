@@ -3,6 +3,7 @@
 #include "engine/HeldMidi.h"
 #include "engine/fx/Q7fxCore.h"
 #include "online/HttpExchange.h"
+#include "online/JobThreads.h"
 #include "online/PatchRequests.h"
 #include "online/ServerPatchInfo.h"
 
@@ -312,7 +313,7 @@ public:
     std::atomic<juce::int64> lastPatchFetchMs { 0 };
     juce::String patchSearchText;
     zor::online::CancelToken onlineCancel;
-    std::unique_ptr<juce::ThreadPool> onlineJobs;
+    std::unique_ptr<zor::online::JobThreads> onlineJobs;
     juce::WeakReference<ZorAudioProcessor> onlineSelf;  // made by the constructor
     //==== Online patch library: end
 

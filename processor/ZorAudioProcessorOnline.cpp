@@ -123,7 +123,7 @@ void ZorAudioProcessor::stopOnlineActivity()
     onlineCancel.cancel();
     fetchThread.stop();
     if (onlineJobs != nullptr)
-        onlineJobs->removeAllJobs(true, 5000);
+        onlineJobs->removeAllJobs(5000);
     // Later requests (a new fetch, a job) get a fresh token.
     onlineCancel = zor::online::CancelToken();
 }
@@ -215,7 +215,7 @@ void ZorAudioProcessor::downloadServerPatchData(int filteredIndex)
     }
 
     if (onlineJobs == nullptr)
-        onlineJobs = std::make_unique<juce::ThreadPool>(2);
+        onlineJobs = std::make_unique<zor::online::JobThreads>(2);
 
     onlineJobs->addJob([weak = onlineSelf, filteredIndex, uuid = record.uuid, path = record.s3Path,
                         config = zor::online::getServiceConfig(), cancel = onlineCancel] {
@@ -260,7 +260,7 @@ void ZorAudioProcessor::deleteServerPatch(int filteredIndex)
         return;
 
     if (onlineJobs == nullptr)
-        onlineJobs = std::make_unique<juce::ThreadPool>(2);
+        onlineJobs = std::make_unique<zor::online::JobThreads>(2);
 
     onlineJobs->addJob([weak = onlineSelf, uuid = filteredPatches.getReference(filteredIndex).uuid, key = tripKey,
                         config = zor::online::getServiceConfig(), cancel = onlineCancel] {

@@ -25,6 +25,24 @@ inline double elapsedMs(double sinceHiRes)
     return juce::Time::getMillisecondCounterHiRes() - sinceHiRes;
 }
 
+// How soon a stop or a cancel must end a request that a server holds for two minutes (or
+// whose limits are ten minutes): within moments on any machine, however loaded, so the bound
+// is generous and still far from what the server or the limits would take.
+constexpr double promptMs = 20000.0;
+
+// Polls `condition` off the message thread until it holds, at most 20 s; true when it holds.
+inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > deadline)
+            return false;
+        juce::Thread::sleep(20);
+    }
+    return true;
+}
+
 // A name service that never answers: every lookup stays pending until it is abandoned.
 struct StalledNameService
 {
@@ -58,14 +76,11 @@ struct StalledNameService
 // limits of ten minutes: only a cancel ends a request whose lookup stalls.
 inline zor::online::ServiceConfig configByName(const test::LoopbackServer& server)
 {
-    auto config = server.makeConfig();
+    auto config = server.makePatientConfig();
     const auto base = "http://localhost:" + juce::String(server.getPort());
     config.libraryBaseUrl = base;
     config.fileHostBaseUrl = base + "/files/";
     config.releaseBaseUrl = base;
-    for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
-                          &config.deleteLimits, &config.releaseLimits })
-        limits->connectTimeoutMs = limits->totalTimeoutMs = 600000;
     return config;
 }
 
@@ -84,7 +99,7 @@ protected:
     {
         scopedConfig.reset();
         // Abandoned exchanges end once their stream notices the cancellation.
-        EXPECT_TRUE(zor::online::waitForRunningExchanges(5000));
+        EXPECT_TRUE(zor::online::waitForRunningExchanges(20000));
     }
 
     // One server for the whole test program, started by the first test that needs it.

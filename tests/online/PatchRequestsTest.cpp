@@ -379,19 +379,26 @@ TEST_F(PatchRequests, HeaderValuesWithLineBreaksAreNeverSent)
 
 TEST_F(PatchRequests, CancelAbandonsAStalledRequestAtOnce)
 {
-    server.addRule({ { "path", "/patches" }, { "behaviour", "stall" }, { "seconds", 20 } });
+    // The server holds the request for two minutes and the request's own limits are longer
+    // still: only the cancel can end it before then.
+    server.addRule({ { "path", "/patches" }, { "behaviour", "stall" }, { "seconds", 120 } });
     zor::online::CancelToken cancel;
-    std::thread canceller([cancel] {
-        juce::Thread::sleep(300);
+    std::atomic<bool> held { false };
+    std::atomic<double> cancelledAt { 0.0 };
+    std::thread canceller([&] {
+        // Once the server holds the request, so the cancel reaches a transfer under way.
+        held = online_test::waitFor([&] { return server.getRequests().size() == 1; });
+        cancelledAt = juce::Time::getMillisecondCounterHiRes();
         cancel.cancel();
     });
-    const auto started = juce::Time::getMillisecondCounterHiRes();
-    const auto response = zor::online::performRequest(zor::online::makeListRequest(server.makeConfig()), cancel);
-    const auto elapsed = online_test::elapsedMs(started);
+    const auto response = zor::online::performRequest(zor::online::makeListRequest(server.makePatientConfig()), cancel);
+    const auto returnedAt = juce::Time::getMillisecondCounterHiRes();
     canceller.join();
+    ASSERT_TRUE(held.load());
     EXPECT_EQ(response.outcome, HttpResponse::Outcome::cancelled);
-    EXPECT_GE(elapsed, 250.0);
-    EXPECT_LT(elapsed, 1000.0);
+    // Moments after the cancel, long before the server would have let go; the bound is for a
+    // loaded machine.
+    EXPECT_LT(returnedAt - cancelledAt.load(), online_test::promptMs);
 }
 
 TEST(HttpTls, AnUntrustedCertificateIsRefused)

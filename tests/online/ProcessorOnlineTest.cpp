@@ -392,19 +392,22 @@ TEST_F(ProcessorOnline, ClosingWhileTheNameLookupStallsEndsTheFetch)
     EXPECT_EQ(listener.count("fetched"), 0);
 }
 
-TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsWithinASecond)
+TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsAtOnce)
 {
     ASSERT_TRUE(processor_test::waitForWaveTables(*processor));
-    server.addRule({ { "path", "/" }, { "behaviour", "stall" }, { "seconds", 30 } });
+    // The server holds every request for two minutes and the limits are longer still: only
+    // the stop can end the requests before then.
+    server.addRule({ { "path", "/" }, { "behaviour", "stall" }, { "seconds", 120 } });
     server.addPatch(patchJson("One", "u1"));
+    const zor::online::ScopedServiceConfig patient(server.makePatientConfig());
 
     ASSERT_TRUE(processor->fetchPatchListIfDue());
-    juce::Thread::sleep(300);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return server.getRequests().size() == 1; }));
     ASSERT_TRUE(processor->fetchThread.isThreadRunning());
 
     auto started = juce::Time::getMillisecondCounterHiRes();
     processor->stopOnlineActivity();
-    EXPECT_LT(online_test::elapsedMs(started), 1000.0);
+    EXPECT_LT(online_test::elapsedMs(started), online_test::promptMs);
     EXPECT_FALSE(processor->fetchThread.isThreadRunning());
 
     // Deleting the processor with a fetch and a delete in flight.
@@ -413,11 +416,11 @@ TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsWithinASecond)
     fakeNow += 1;
     ASSERT_TRUE(processor->fetchPatchListIfDue());
     processor->deleteServerPatch(0);
-    juce::Thread::sleep(300);
+    ASSERT_TRUE(runMessageLoopUntil([&] { return server.getRequests().size() == 3; }));
     started = juce::Time::getMillisecondCounterHiRes();
     processor->removeListener(&listener);
     processor.reset();
-    EXPECT_LT(online_test::elapsedMs(started), 1000.0);
-    runMessageLoop(100);  // anything posted by then finds no processor
+    EXPECT_LT(online_test::elapsedMs(started), online_test::promptMs);
+    ASSERT_TRUE(zor::test::deliverPostedMessages());  // anything posted by then finds no processor
     EXPECT_EQ(listener.count("fetched"), 0);
 }

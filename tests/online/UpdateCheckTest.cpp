@@ -117,7 +117,7 @@ protected:
         // Close any alert left open.
         while (auto* a = alert())
             a->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
-        EXPECT_TRUE(runMessageLoopUntil([] { return uc::detail::getRunningWorkerCount() == 0; }, 10000));
+        EXPECT_TRUE(runMessageLoopUntil([] { return uc::detail::getRunningWorkerCount() == 0; }));
         ServerTest::TearDown();
     }
 

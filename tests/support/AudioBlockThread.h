@@ -50,7 +50,7 @@ public:
 
     // Runs the message loop until `count` more blocks have gone through, at most `timeoutMs`;
     // true when they did.
-    bool waitForBlocks (int count, int timeoutMs = 10000) const
+    bool waitForBlocks (int count, int timeoutMs = 20000) const
     {
         const int start = blocks.load();
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;

@@ -22,7 +22,7 @@ struct FocusedWindow
             // The window's own focus-in, which puts the focus into the content, comes
             // through the message loop after the system's answer.
             return peer != nullptr && peer->isFocused() && content.hasKeyboardFocus (true);
-        }, 5000);
+        });
         juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     }
     ~FocusedWindow() { content.removeFromDesktop(); }

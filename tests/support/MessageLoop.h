@@ -18,8 +18,10 @@ inline void runMessageLoop (int ms = 20)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-// Runs the message loop until `done` holds or the time is up; true when it holds.
-inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 5000)
+// Runs the message loop until `done` holds or the time is up; true when it holds. The default
+// bound is one that no machine, however loaded, reaches while things work: it is only ever
+// waited out when the condition never comes.
+inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
     while (! done())
@@ -29,6 +31,16 @@ inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutM
         runMessageLoop (5);
     }
     return true;
+}
+
+// Runs the message loop until every timer that falls due within `ms` from now has run, however
+// late a loaded machine makes it: a timer set now for a little longer has fired by then (timers
+// fire in the order they fall due). False when that did not happen within the bound.
+inline bool runTimersDueWithin (int ms, int timeoutMs = 20000)
+{
+    auto fired = std::make_shared<std::atomic<bool>> (false);
+    juce::Timer::callAfterDelay (ms + 50, [fired] { fired->store (true); });
+    return runMessageLoopUntil ([fired] { return fired->load(); }, ms + 50 + timeoutMs);
 }
 
 // Delivers every message posted before the call, however busy the machine: a marker posted

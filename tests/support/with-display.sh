@@ -2,8 +2,10 @@
 # Runs a window test program on its own virtual display with a temporary home, bounded in
 # time. The display number is taken from a high range (programs without DISPLAY fall back
 # to :0, which must never be ours); a number another run holds makes Xvfb stop at once, and
-# the next one is tried. ALSA gets an empty configuration, so no real sound device is ever
-# seen or opened. ZOR_DISPLAY_SECONDS sets the time limit (150 seconds by default).
+# the next one is tried. A server that is still starting is waited for (on a loaded machine
+# that takes seconds), up to a minute. ALSA gets an empty configuration, so no real sound
+# device is ever seen or opened. ZOR_DISPLAY_SECONDS sets the time limit (150 seconds by
+# default).
 set -eu
 home=$(mktemp -d)
 xvfb=
@@ -19,10 +21,10 @@ while :; do
     fi
     Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
     xvfb=$!
-    waited=0
-    while kill -0 $xvfb 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$number" ] && [ $waited -lt 100 ]; do
+    started=$(date +%s)
+    while kill -0 $xvfb 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$number" ] \
+          && [ $(($(date +%s) - started)) -lt 60 ]; do
         sleep 0.05
-        waited=$((waited + 1))
     done
     if kill -0 $xvfb 2>/dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
         break

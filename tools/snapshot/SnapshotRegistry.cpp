@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace zor::snapshot
 {
 namespace
@@ -49,8 +51,9 @@ ZorAudioProcessor& Context::processor()
 {
     if (instrument == nullptr)
     {
+        // Named after this process: runs (and tests) at the same time never share one.
         dataHome = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("zor-snapshot-home", {}, false);
+                       .getNonexistentChildFile ("zor-snapshot-home-" + juce::String ((int) ::getpid()), {}, false);
         dataHome.createDirectory();
         if (const char* previous = std::getenv ("ZOR_DATA_HOME"))
             previousDataHome = previous;

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+#include <unistd.h>
+
 namespace
 {
 using zor::snapshot::Context;
@@ -29,8 +31,9 @@ public:
     // joinScript: what the simulated "nmcli device wifi connect" does.
     explicit SimulatedSelector(const juce::String& joinScript)
     {
+        // Named after this process: runs at the same time never share one.
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("zor-wifi-simulation", "", false);
+                     .getNonexistentChildFile("zor-wifi-simulation-" + juce::String((int) ::getpid()), "", false);
         folder.createDirectory();
         writeScript("sudo", "#!/bin/sh\n[ \"$1\" = -n ] && shift\nexec \"$@\"\n");
         writeScript("nmcli", "#!/bin/sh\n"

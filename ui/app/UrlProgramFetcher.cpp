@@ -2,36 +2,26 @@
 
 #include "readers/SafeXml.h"
 
+#include <atomic>
 #include <mutex>
 
-class UrlProgramFetcher::Job : public juce::ThreadPoolJob,
-                               private juce::Thread::Listener
+// What the fetches share with the fetcher: once it is stopped no read starts, and the read
+// under way is cancelled, which makes a blocked read return at once.
+class UrlProgramFetcher::Reading
 {
 public:
-    Job (juce::URL u, Limits l, juce::WeakReference<UrlProgramFetcher> o)
-        : juce::ThreadPoolJob ("UrlProgramFetch"), url (std::move (u)), limits (l), owner (std::move (o))
+    bool isStopped() const { return stopped.load(); }
+
+    // Any thread.
+    void stop()
     {
-        addListener (this);
+        const std::lock_guard<std::mutex> guard (lock);
+        stopped = true;
+        if (current != nullptr)
+            current->cancel();
     }
 
-    ~Job() override { removeListener (this); }
-
-    JobStatus runJob() override
-    {
-        auto result = read();
-        if (result.root == nullptr || shouldExit())
-            return jobHasFinished;
-
-        std::shared_ptr<juce::XmlElement> tree (result.root.release());
-        juce::MessageManager::callAsync ([tree, owner = owner] {
-            if (auto* fetcher = owner.get(); fetcher != nullptr && fetcher->receiver)
-                fetcher->receiver (std::make_unique<juce::XmlElement> (*tree));
-        });
-        return jobHasFinished;
-    }
-
-private:
-    SafeXml::Result read()
+    SafeXml::Result read (const juce::URL& url, const Limits& limits)
     {
         if (url.isLocalFile())
             return SafeXml::parseFile (url.getLocalFile(), limits.maxBytes);
@@ -39,17 +29,17 @@ private:
         auto stream = std::make_unique<juce::WebInputStream> (url, false);
         stream->withConnectionTimeout (limits.connectionTimeoutMs);
         {
-            const std::lock_guard<std::mutex> lock (streamLock);
-            if (cancelled)
+            const std::lock_guard<std::mutex> guard (lock);
+            if (stopped)
                 return {};
             current = stream.get();
         }
 
         juce::MemoryBlock data;
-        readInto (*stream, data);
+        readInto (*stream, data, limits);
 
         {
-            const std::lock_guard<std::mutex> lock (streamLock);
+            const std::lock_guard<std::mutex> guard (lock);
             current = nullptr;
         }
         if (data.getSize() == 0 || data.getSize() > limits.maxBytes)
@@ -57,16 +47,17 @@ private:
         return SafeXml::parse (data.getData(), data.getSize(), limits.maxBytes);
     }
 
+private:
     // Reads until the end, the size cap (one byte over it marks the text as too large), the
-    // time limit or a request to stop, whichever comes first.
-    void readInto (juce::WebInputStream& stream, juce::MemoryBlock& data)
+    // time limit or a stop, whichever comes first.
+    void readInto (juce::WebInputStream& stream, juce::MemoryBlock& data, const Limits& limits) const
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) limits.totalTimeMs;
         if (! stream.connect (nullptr) || stream.isError())
             return;
 
         char buffer[8192];
-        while (! shouldExit() && juce::Time::getMillisecondCounter() < deadline)
+        while (! isStopped() && juce::Time::getMillisecondCounter() < deadline)
         {
             const int n = stream.read (buffer, sizeof (buffer));
             if (n <= 0)
@@ -79,25 +70,13 @@ private:
             data.reset();
     }
 
-    // Called on the thread that asks the job to stop: a blocked read returns at once.
-    void exitSignalSent() override
-    {
-        const std::lock_guard<std::mutex> lock (streamLock);
-        cancelled = true;
-        if (current != nullptr)
-            current->cancel();
-    }
-
-    const juce::URL url;
-    const Limits limits;
-    const juce::WeakReference<UrlProgramFetcher> owner;
-    std::mutex streamLock;
+    std::mutex lock;
+    std::atomic<bool> stopped { false };
     juce::WebInputStream* current = nullptr;
-    bool cancelled = false;
 };
 
 UrlProgramFetcher::UrlProgramFetcher (Limits l, Receiver r)
-    : limits (l), receiver (std::move (r))
+    : limits (l), receiver (std::move (r)), reading (std::make_shared<Reading>())
 {
 }
 
@@ -110,17 +89,28 @@ void UrlProgramFetcher::cancelAll()
 {
     accepting = false;
     receiver = nullptr;
-    pool.removeAllJobs (true, 3000);
+    reading->stop();
+    jobs.removeAllJobs (3000);
 }
 
 void UrlProgramFetcher::fetch (const juce::URL& url)
 {
     if (! accepting)
         return;
-    pool.addJob (new Job (url, limits, juce::WeakReference<UrlProgramFetcher> (this)), true);
+    jobs.addJob ([url, limits = limits, reading = reading, owner = juce::WeakReference<UrlProgramFetcher> (this)] {
+        auto result = reading->read (url, limits);
+        if (result.root == nullptr || reading->isStopped())
+            return;
+
+        std::shared_ptr<juce::XmlElement> tree (result.root.release());
+        juce::MessageManager::callAsync ([tree, owner] {
+            if (auto* fetcher = owner.get(); fetcher != nullptr && fetcher->receiver)
+                fetcher->receiver (std::make_unique<juce::XmlElement> (*tree));
+        });
+    });
 }
 
 int UrlProgramFetcher::getNumPending() const
 {
-    return pool.getNumJobs();
+    return jobs.getNumJobs();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/JobThreads.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -38,12 +40,13 @@ public:
     int getNumPending() const;
 
 private:
-    class Job;
+    class Reading;
 
     const Limits limits;
     Receiver receiver;
     bool accepting = true;
-    juce::ThreadPool pool { 1 };
+    std::shared_ptr<Reading> reading;  // shared with the fetches: how a blocked read is stopped
+    zor::online::JobThreads jobs { 1 };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (UrlProgramFetcher)
     JUCE_DECLARE_NON_COPYABLE (UrlProgramFetcher)

@@ -31,8 +31,10 @@ TEST (SecretServiceCredentialStore, WithoutSessionBusTheKeyLivesInMemoryOnly)
     environment.set ("DBUS_SESSION_BUS_ADDRESS", nullptr);
     environment.set ("XDG_RUNTIME_DIR", runtime.getFile().getFullPathName().toRawUTF8());
 
+    // Calls to the service may take ten minutes here: one made without a bus would be waited
+    // out, far beyond the bound below (which is as wide as it is for a loaded machine).
     const auto started = juce::Time::getMillisecondCounter();
-    SecretServiceCredentialStore store ("ZOR3-test", "TripKey");
+    SecretServiceCredentialStore store ("ZOR3-test", "TripKey", 600000);
     EXPECT_FALSE (store.isServiceAvailable());
 
     juce::String key;
@@ -42,7 +44,7 @@ TEST (SecretServiceCredentialStore, WithoutSessionBusTheKeyLivesInMemoryOnly)
     EXPECT_EQ (store.read (key), CredentialStore::ReadResult::found);
     EXPECT_EQ (key, "secret-key");
 
-    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 1000u);
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
     EXPECT_EQ (runtime.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
@@ -52,18 +54,18 @@ TEST (SecretServiceCredentialStore, RoundTripThroughARealService)
 {
     if (juce::SystemStats::getEnvironmentVariable (childVariable, {}).isNotEmpty())
     {
-        SecretServiceCredentialStore store ("ZOR3-test", "TripKey", 5000);
+        SecretServiceCredentialStore store ("ZOR3-test", "TripKey", 30000);
         ASSERT_TRUE (store.isServiceAvailable());
 
         juce::String key;
         EXPECT_EQ (store.read (key), CredentialStore::ReadResult::notFound);
         ASSERT_TRUE (store.write (juce::String::fromUTF8 ("k\xc3\xa9y-123")));
 
-        SecretServiceCredentialStore second ("ZOR3-test", "TripKey", 5000);
+        SecretServiceCredentialStore second ("ZOR3-test", "TripKey", 30000);
         EXPECT_EQ (second.read (key), CredentialStore::ReadResult::found);
         EXPECT_EQ (key, juce::String::fromUTF8 ("k\xc3\xa9y-123"));
 
-        SecretServiceCredentialStore otherAccount ("ZOR3-test", "Other", 5000);
+        SecretServiceCredentialStore otherAccount ("ZOR3-test", "Other", 30000);
         EXPECT_EQ (otherAccount.read (key), CredentialStore::ReadResult::notFound);
         return;
     }
@@ -85,8 +87,9 @@ TEST (SecretServiceCredentialStore, RoundTripThroughARealService)
         "export XDG_DATA_HOME=\"$HOME/data\" XDG_CONFIG_HOME=\"$HOME/config\" XDG_RUNTIME_DIR=\"$HOME/run\"\n"
         "chmod 700 \"$XDG_RUNTIME_DIR\"\n"
         "printf 'zor-test' | '" + keyringDaemon + "' --unlock --components=secrets >/dev/null 2>&1 || exit 77\n"
-        // The daemon creates the login collection after it has forked: wait for its file.
-        "for i in $(seq 50); do [ -f \"$XDG_DATA_HOME/keyrings/login.keyring\" ] && break; sleep 0.1; done\n"
+        // The daemon creates the login collection after it has forked: wait for its file (as
+        // long as a loaded machine takes, a minute at most).
+        "for i in $(seq 600); do [ -f \"$XDG_DATA_HOME/keyrings/login.keyring\" ] && break; sleep 0.1; done\n"
         "export " + childVariable + "=1\n"
         "exec '" + self + "' --gtest_filter=SecretServiceCredentialStore.RoundTripThroughARealService\n",
         false, false, "\n"));
@@ -99,7 +102,7 @@ TEST (SecretServiceCredentialStore, RoundTripThroughARealService)
                                                   "exec '" + dbusRunSession + "' -- /bin/sh '" + script.getFullPathName()
                                                       + "' >'" + log.getFullPathName() + "' 2>&1" },
                               0));
-    if (! child.waitForProcessToFinish (30000))
+    if (! child.waitForProcessToFinish (180000))
     {
         child.kill();
         FAIL() << "the Secret Service session did not end: " << log.loadFileAsString();

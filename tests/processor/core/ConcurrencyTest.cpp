@@ -88,9 +88,16 @@ TEST(ConcurrencyTest, AllThreadsTogetherStayConsistent)
     });
 
     RecordingListener listeners[4];
+    // At least 400 ms and 100 blocks together: a loaded machine gives the audio thread fewer
+    // blocks in that time, so the threads then run on (a minute at most) until it has had them.
     const auto start = std::chrono::steady_clock::now();
+    const auto enough = [&] {
+        const auto running = std::chrono::steady_clock::now() - start;
+        return running > std::chrono::seconds(60)
+               || (running >= std::chrono::milliseconds(400) && blocks.load() > 100);
+    };
     int round = 0;
-    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(400))
+    while (!enough())
     {
         p->setHostParameterValue(201 + round % 5, (float) (round % 10));
         p->setHostParameterValue(5, (float) (round % 10));

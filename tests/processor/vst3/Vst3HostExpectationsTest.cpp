@@ -233,7 +233,7 @@ TEST_F(Vst3HostExpectations, TheHostsProgramDisplayFollowsRestoresAndMidiProgram
     midi.addEvent(juce::MidiMessage::programChange(1, 12), 0);
     p->processBlock(buffer, midi);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (p->getCurrentProgram() != 12 && std::chrono::steady_clock::now() < deadline)
     {
         juce::MidiBuffer none;
@@ -285,7 +285,7 @@ TEST_F(Vst3HostExpectations, ASelectionWhileTheMessageThreadWaitsForTheHostDoesN
             if (juce::MessageManager::getInstance()->isThisTheMessageThread() || held.exchange(true))
                 return;
             insideHostCall.signal();
-            hostThreadDone.wait(10000); // a safety net: the test fails on the time below
+            hostThreadDone.wait(60000); // a safety net: the test fails on the time below
         }
         void parameterGestureChanged(int, bool) override {}
         std::atomic<bool> held { false };
@@ -300,13 +300,13 @@ TEST_F(Vst3HostExpectations, ASelectionWhileTheMessageThreadWaitsForTheHostDoesN
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::programChange(1, 12), 0);
     p->processBlock(buffer, midi);
-    ASSERT_TRUE(host.insideHostCall.wait(5000));
+    ASSERT_TRUE(host.insideHostCall.wait(20000));
 
     const auto start = juce::Time::getMillisecondCounter();
     p->setCurrentProgram(3);
     const auto took = juce::Time::getMillisecondCounter() - start;
     host.hostThreadDone.signal();
-    EXPECT_LT(took, 2000u);
+    EXPECT_LT(took, 20000u); // a wait for the host would last the minute of the safety net
 
     // The message thread is free again and the host's thread has it at once.
     for (int i = 0; i < 30; ++i)

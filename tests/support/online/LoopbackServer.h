@@ -15,6 +15,7 @@
 #include <juce_core/juce_core.h>
 
 #include <initializer_list>
+#include <thread>
 #include <utility>
 
 #ifndef ZOR_TEST_DATA_DIR
@@ -61,12 +62,21 @@ public:
         if (!process.start(command, juce::ChildProcess::wantStdOut))
             return;
 
-        // The first line is "PORT <n>"; the server needs a moment to start.
+        // The first line is "PORT <n>". Starting python takes well over ten seconds on a
+        // machine loaded twice over, so the line is awaited as long as it takes to come, up to
+        // a bound that only a server that never starts reaches. The read blocks: it runs on a
+        // thread of its own, and a server that has not printed by then is killed, which ends it.
         juce::String line;
-        const auto deadline = juce::Time::getMillisecondCounter() + 15000;
-        char c = 0;
-        while (juce::Time::getMillisecondCounter() < deadline && process.readProcessOutput(&c, 1) == 1 && c != '\n')
-            line << c;
+        juce::WaitableEvent lineRead;
+        std::thread reader([this, &line, &lineRead] {
+            char c = 0;
+            while (process.readProcessOutput(&c, 1) == 1 && c != '\n')
+                line << c;
+            lineRead.signal();
+        });
+        if (!lineRead.wait(startWaitMs))
+            process.kill();
+        reader.join();
         if (line.startsWith("PORT "))
             port = line.substring(5).getIntValue();
     }
@@ -82,23 +92,18 @@ public:
     int getPort() const { return port; }
     juce::String getBaseUrl() const { return (tls ? "https" : "http") + juce::String("://127.0.0.1:") + juce::String(port); }
 
-    // Every service address on this server; short limits so misbehaviour tests end quickly.
+    // Every service address on this server. The limits are bounds that no exchange with this
+    // server reaches on a loaded machine; a test of what a limit does sets a short one itself.
     zor::online::ServiceConfig makeConfig() const
     {
-        zor::online::ServiceConfig config;
-        config.libraryBaseUrl = getBaseUrl();
-        config.fileHostBaseUrl = getBaseUrl() + "/files/";
-        config.bearerToken = token;
-        config.releaseBaseUrl = getBaseUrl() + "/";
-        config.productId = "zor3";
-        config.installedVersion = "1.50.91";
-        for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
-                              &config.deleteLimits, &config.releaseLimits })
-        {
-            limits->connectTimeoutMs = 2000;
-            limits->totalTimeoutMs = 3000;
-        }
-        return config;
+        return withLimits(20000, 30000);
+    }
+
+    // The same with limits of ten minutes: only a cancel (or the server) ends a request, for
+    // tests of what ends one.
+    zor::online::ServiceConfig makePatientConfig() const
+    {
+        return withLimits(600000, 600000);
     }
 
     // Sends one control command; the parsed reply (void when the server did not answer).
@@ -121,9 +126,11 @@ public:
                                      + juce::String(body.getNumBytesAsUTF8()) + "\r\n\r\n" + body;
         socket.write(request.toRawUTF8(), static_cast<int>(request.getNumBytesAsUTF8()));
 
+        // The reply ends when the server closes the connection; the bound is for a server
+        // that stopped answering, not for a slow one.
         juce::MemoryOutputStream reply;
         char buffer[4096];
-        const auto deadline = juce::Time::getMillisecondCounter() + 5000;
+        const auto deadline = juce::Time::getMillisecondCounter() + replyWaitMs;
         while (juce::Time::getMillisecondCounter() < deadline)
         {
             if (socket.waitUntilReady(true, 200) != 1)
@@ -158,6 +165,8 @@ public:
     }
 
     void clearRules() { control({ { "command", "clear_rules" } }); }
+    // Lets the replies of the rules holding at `gate` go, now and later.
+    void release(const juce::String& gate) { control({ { "command", "release" }, { "gate", gate } }); }
     void reset() { control({ { "command", "reset" } }); }
 
     // Stores a patch (and its file when `fileText` is given).
@@ -211,6 +220,27 @@ public:
     }
 
 private:
+    zor::online::ServiceConfig withLimits(int connectMs, int totalMs) const
+    {
+        zor::online::ServiceConfig config;
+        config.libraryBaseUrl = getBaseUrl();
+        config.fileHostBaseUrl = getBaseUrl() + "/files/";
+        config.bearerToken = token;
+        config.releaseBaseUrl = getBaseUrl() + "/";
+        config.productId = "zor3";
+        config.installedVersion = "1.50.91";
+        for (auto* limits : { &config.listLimits, &config.uploadLimits, &config.downloadLimits,
+                              &config.deleteLimits, &config.releaseLimits })
+        {
+            limits->connectTimeoutMs = connectMs;
+            limits->totalTimeoutMs = totalMs;
+        }
+        return config;
+    }
+
+    static constexpr int startWaitMs = 90000;
+    static constexpr int replyWaitMs = 60000;
+
     juce::ChildProcess process;
     int port = 0;
     bool tls = false;

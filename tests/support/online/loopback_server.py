@@ -18,6 +18,7 @@ Protocol (what the client speaks):
 Control (POST /__control with a JSON object; the reply is JSON):
   {"command": "rule", "path": P, ...}  misbehave on requests whose path starts with P
       "status": n, "body": text, "contentType": text, "delay": s   a fixed reply
+      "hold": name              ... sent only once the gate of that name is released
       "behaviour": "stall"      read the request, then send nothing for "seconds"
                    "trickle"    headers promising "size" bytes, then one byte per "interval" s
                    "close"      read the request, close the connection without a reply
@@ -28,7 +29,8 @@ Control (POST /__control with a JSON object; the reply is JSON):
   {"command": "set_release", "release": {...}}
   {"command": "requests"}      every request received (not control ones), in order:
                                method, path, headers ([name, value] in order), body (base64)
-  {"command": "reset"}         no rules, patches, release or recorded requests
+  {"command": "release", "gate": name}   lets the replies held at that gate go (and any later)
+  {"command": "reset"}         no rules, patches, release or recorded requests; every gate released
   {"command": "quit"}
 """
 
@@ -37,6 +39,7 @@ import base64
 import hashlib
 import http.server
 import json
+import os
 import socketserver
 import sys
 import threading
@@ -47,6 +50,7 @@ class State:
     def __init__(self, token):
         self.lock = threading.Lock()
         self.token = token
+        self.gates = {}
         self.reset()
 
     def reset(self):
@@ -55,6 +59,13 @@ class State:
         self.files = {}
         self.release = None
         self.requests = []
+        for gate in self.gates.values():
+            gate.set()
+        self.gates = {}
+
+    def gate(self, name):
+        """The gate of that name (call with the lock held)."""
+        return self.gates.setdefault(name, threading.Event())
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -149,6 +160,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 pass
             self.close_connection = True
         else:
+            if "hold" in rule:
+                with self.server.state.lock:
+                    gate = self.server.state.gate(rule["hold"])
+                gate.wait(120)
             time.sleep(float(rule.get("delay", 0)))
             self.reply(int(rule.get("status", 200)), rule.get("body", ""),
                        rule.get("contentType", "application/json"))
@@ -245,6 +260,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 state.release = message.get("release")
             elif command == "requests":
                 return self.reply_json(200, state.requests)
+            elif command == "release":
+                state.gate(message.get("gate", "")).set()
             elif command == "reset":
                 state.reset()
             elif command == "quit":
@@ -273,6 +290,17 @@ def main():
     server.state = State(args.token)
     sys.stdout.write("PORT %d\n" % server.server_address[1])
     sys.stdout.flush()
+
+    # A test program that ends without saying "quit" (killed at its time limit, or aborted)
+    # leaves no server behind: the server goes once its parent has.
+    parent = os.getppid()
+
+    def watch_parent():
+        while os.getppid() == parent:
+            time.sleep(1)
+        server.shutdown()
+
+    threading.Thread(target=watch_parent, daemon=True).start()
     server.serve_forever(poll_interval=0.1)
 
 

@@ -308,15 +308,18 @@ TEST_F (CommunityList_, TheSelectedPatchOrNothingWhenRowsMoveBeforeItsDownloadAr
         addThree();
         processor->setPatchFilter ({});
         fakeNow += 300000;
-        // The file answers late, so the change comes first.
-        server.addRule ({ { "path", "/files/patches/u2" }, { "delay", 0.4 }, { "body", programText ("Dark Pad") } });
+        // The file's reply is held back until the change is complete (a new list in).
+        server.addRule ({ { "path", "/files/patches/u2" }, { "hold", "u2" }, { "body", programText ("Dark Pad") } });
         auto& list = openList<MacCommunityListComponent> (3);
         const auto before = processor->getCurrentProgramName();
 
         list.getTable().selectRow (1);   // "Dark Pad"
         c.change (*this, list);
-        runMessageLoopUntil ([&] { return requestsTo ("GET", "/files/") == 1 && processor->getCurrentProgramName() != before; }, 1500);
-        runMessageLoop (100);
+        ASSERT_TRUE (runMessageLoopUntil ([&] { return ! processor->fetchThread.isThreadRunning(); }));
+        ASSERT_TRUE (zor::test::deliverPostedMessages());
+        server.release ("u2");
+        ASSERT_TRUE (settleOnline());
+        EXPECT_EQ (requestsTo ("GET", "/files/"), 1);
 
         EXPECT_EQ (processor->getCurrentProgramName(), c.loaded.isEmpty() ? before : c.loaded);
         EXPECT_EQ (selectedName (list), c.selected);

@@ -120,6 +120,24 @@ public:
         return list.getTable().getNumSelectedRows() == 1 ? processor->filteredPatches[row].programName : juce::String ("<none>");
     }
 
+    // Waits until no fetch or download of the processor's is under way, then delivers what
+    // they posted, and so on for whatever that starts; false when they did not end in time.
+    bool settleOnline()
+    {
+        const auto idle = [this] {
+            return ! processor->fetchThread.isThreadRunning()
+                   && (processor->onlineJobs == nullptr || processor->onlineJobs->getNumJobs() == 0);
+        };
+        for (int round = 0; round < 10; ++round)
+        {
+            if (! runMessageLoopUntil (idle) || ! zor::test::deliverPostedMessages())
+                return false;
+            if (idle())
+                return true;
+        }
+        return false;
+    }
+
     // The alert shown last over the editor's view, or null.
     q7juce::Q7AlertComponent* topAlert() { return zor::test::alertOver (*editor->getCurrentView()); }
 

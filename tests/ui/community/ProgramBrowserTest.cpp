@@ -199,13 +199,13 @@ TEST_F (ProgramBrowser, AConfirmationBeforeTheDownloadArrivedEndsWithThatProgram
         {
             EXPECT_TRUE (list->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
             EXPECT_EQ (editor->getDesktopProgramList(), nullptr);
-            runMessageLoop (600); // the late reply finds no list
+            ASSERT_TRUE (settleOnline()); // the late reply finds no list
             EXPECT_FALSE (processor->browsingBackupActive.load());
             EXPECT_EQ (enginePlays(), before);
             continue;
         }
 
-        runMessageLoopUntil ([&] { return editor->getDesktopProgramList() == nullptr || topAlert() != nullptr; }, 3000);
+        runMessageLoopUntil ([&] { return editor->getDesktopProgramList() == nullptr || topAlert() != nullptr; });
         EXPECT_EQ (requestsTo ("GET", "/files/"), 1) << "the confirmation waits for the download already asked for";
         if (c.ending == arrives)
         {

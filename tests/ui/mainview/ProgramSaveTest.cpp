@@ -7,6 +7,8 @@
 #include "processor/PatchMD5.h"
 #include "processor/ProgramXml.h"
 
+#include <unistd.h>
+
 using namespace mainview_test;
 
 TEST (ProgramFileName, UnsafeCharactersBecomeUnderscores)
@@ -106,13 +108,17 @@ TEST_F (ProgramSave, AFailedMoveLeavesTheOldFileAndSaysSo)
     target.replaceWithText ("old contents");
 
     // The temporary file is gone by the time the chooser answers (a cleaned temporary folder).
+    // The program's name is this process's own: other test processes save programs into the
+    // same temporary folder meanwhile, and theirs are left alone.
+    const auto name = "Lead " + juce::String ((int) ::getpid());
+    proc().engine->setProgramName (name.toStdString());
     zor::platform::setFileChooserHandler ([&] (const zor::platform::FileChooserRequest& request,
                                                zor::platform::FileChooserCallback callback) {
         juce::ignoreUnused (request);
         auto temporaries = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                .findChildFiles (juce::File::findDirectories, false, "temp_*.ZORState");
         for (auto& f : temporaries)
-            f.getChildFile ("Lead A_B__.zorprog").deleteFile();
+            f.getChildFile (MainComponentBase::programFileName (name)).deleteFile();
         callback (target);
     });
     view->saveCurrentProgram();

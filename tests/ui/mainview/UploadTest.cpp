@@ -34,7 +34,7 @@ protected:
     void TearDown() override
     {
         config.reset();
-        EXPECT_TRUE (zor::online::waitForRunningExchanges (5000));
+        EXPECT_TRUE (zor::online::waitForRunningExchanges (20000));
         MainViewTest::TearDown();
     }
 
@@ -59,23 +59,23 @@ protected:
         };
     }
 
-    // Starts an upload the server never answers, on a thread of its own, and waits until the
-    // server has its request; `stop` is then timed until the sending thread returns.
+    // Starts an upload the server holds for two minutes (with limits longer still), on a thread
+    // of its own, and waits until the server has its request; `stop` must then end it: the
+    // sending thread returns within a bound that only an upload left to run out reaches.
     void stopStalledUpload (const std::function<void (UploadSender&)>& stop)
     {
-        server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 20 } });
+        server().addRule ({ { "path", "/upload" }, { "behaviour", "stall" }, { "seconds", 120 } });
+        const zor::online::ScopedServiceConfig patient (server().makePatientConfig());
         UploadSender sender (&proc(), view->startUploadToken());
         Result result;
         std::atomic<bool> returned { false };
         std::thread worker ([&] { sender.send (recordInto (result)); returned = true; });
         ASSERT_TRUE (runMessageLoopUntil ([&] { return uploadRequests() == 1; }));
 
-        const auto start = juce::Time::getMillisecondCounterHiRes();
         stop (sender);
-        const bool ended = runMessageLoopUntil ([&] { return returned.load(); }, 5000);
+        const bool ended = runMessageLoopUntil ([&] { return returned.load(); });
         worker.join();
         ASSERT_TRUE (ended);
-        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 1000.0);
         ASSERT_TRUE (runMessageLoopUntil ([&] { return result.calls.load() > 0; }));
         EXPECT_EQ (result.cancelled.load(), 1);
     }

@@ -206,8 +206,7 @@ TEST_F (MainViewTest, TheDelayedOverlayRemovalOutlivesNoView)
     view->showLoadingOverlay();
     view->timerCallback();
     view.reset();
-    runMessageLoop (700); // the delayed step finds no view
-    SUCCEED();
+    EXPECT_TRUE (zor::test::runTimersDueWithin (IphoneMainComponent::overlayFadeMs)); // the delayed step finds no view
 }
 } // namespace
 } // namespace mobile_test

@@ -26,7 +26,7 @@ struct MobileBrowser : MobileFixture
     static void finishSlides()
     {
         zor::test::runMessageLoop (200);
-        EXPECT_TRUE (zor::test::runMessageLoopUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }, 2000));
+        EXPECT_TRUE (zor::test::runMessageLoopUntil ([] { return ! juce::Desktop::getInstance().getAnimator().isAnimating(); }));
     }
 
 };

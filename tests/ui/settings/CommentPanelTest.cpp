@@ -150,8 +150,7 @@ TEST_F (CommentPanel, CommentPanelFollowsProgramChangesAndWritesOnlyWhatIsTyped)
     juce::MidiBuffer midi;
     processor_test::addMidi (midi, 0, 0xc0, 0);
     p.processBlock (buffer, midi);
-    for (int i = 0; i < 50 && p.getCurrentProgram() != 0; ++i)
-        zor::test::runMessageLoop();
+    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return p.getCurrentProgram() == 0; }));
     zor::test::runMessageLoop();
     EXPECT_EQ (p.getCurrentProgram(), 0);
     EXPECT_EQ (editor.getText(), "First's comment");

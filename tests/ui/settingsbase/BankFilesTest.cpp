@@ -57,10 +57,13 @@ TEST_F (SettingsBaseFixture, ExportProposesATimedNameInTheWorkingFolder)
     EXPECT_EQ (request.patterns, "*.zorpresets");
     EXPECT_EQ (request.initialLocation.getParentDirectory(), juce::File::getCurrentWorkingDirectory());
 
+    // The time of any second from the click's start to its end: on a loaded machine the click
+    // may take longer than one.
     const auto name = request.initialLocation.getFileName();
-    EXPECT_TRUE (name == "ZORPresets " + SettingsComponentBase::exportTimeText (before) + ".zorpresets"
-                 || name == "ZORPresets " + SettingsComponentBase::exportTimeText (after) + ".zorpresets")
-        << name;
+    juce::StringArray possible;
+    for (auto ms = before.toMilliseconds() / 1000 * 1000; ms <= after.toMilliseconds(); ms += 1000)
+        possible.add ("ZORPresets " + SettingsComponentBase::exportTimeText (juce::Time (ms)) + ".zorpresets");
+    EXPECT_TRUE (possible.contains (name)) << name;
 }
 
 TEST_F (SettingsBaseFixture, ExportReplacesTheChosenFileWithTheBankText)

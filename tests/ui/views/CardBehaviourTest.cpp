@@ -319,15 +319,16 @@ TEST_F (Card, TheOverlayCoversTheBoardUntilLoadingEndsThenFadesAndGoes)
     EXPECT_TRUE (overlay->isVisible()); // still loading
 
     loading.finish();
+    const auto fadeStarted = juce::Time::getMillisecondCounterHiRes();
     card.timerCallback();
     ASSERT_EQ (card.getLoadingOverlay(), overlay); // fading, not yet gone
     EXPECT_FALSE (overlay->isVisible());
     EXPECT_NE (card.getComponentAt (card.getLocalArea (&card.getListButton(), card.getListButton().getLocalBounds()).getCentre()),
                overlay);
 
-    zor::test::runMessageLoop (300);
-    EXPECT_NE (card.getLoadingOverlay(), nullptr);
-    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return card.getLoadingOverlay() == nullptr; }, 1000));
+    // It goes once the fade is over, never sooner (a loaded machine can only make it later).
+    EXPECT_TRUE (zor::test::runMessageLoopUntil ([&] { return card.getLoadingOverlay() == nullptr; }));
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - fadeStarted, 300.0);
 }
 
 TEST_F (Card, ABoardClosedWhileTheOverlayFadesIsNeverTouchedAgain)
@@ -342,8 +343,7 @@ TEST_F (Card, ABoardClosedWhileTheOverlayFadesIsNeverTouchedAgain)
         card.reset(); // within the fade
     }
     // The delayed removal comes and must find nothing to touch (checked under ASan).
-    zor::test::runMessageLoop (700);
-    SUCCEED();
+    EXPECT_TRUE (zor::test::runTimersDueWithin (MacCardComponent::overlayFadeMs));
 }
 
 //==============================================================================

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include <unistd.h>
+
 // A fake "sudo" and a fake "nmcli" in a temporary folder put first on PATH. Both log
 // their argument lists (one line per call, arguments separated by 0x1f); nmcli logs
 // what it reads on standard input and plays, per step (rescan, list, release, join,
@@ -15,8 +17,11 @@ class FakeNetworkTool
 public:
     FakeNetworkTool()
     {
+        // A name of this process's own: ctest runs other test processes (and other builds on
+        // the machine run theirs) at the same time, and two of them that both found a shared
+        // name free would share one folder, its scripts and its call log.
         folder = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("zor-wifi-fake", "", false);
+                     .getNonexistentChildFile("zor-wifi-fake-" + juce::String((int) ::getpid()), "", false);
         folder.createDirectory();
         const auto dir = folder.getFullPathName();
 

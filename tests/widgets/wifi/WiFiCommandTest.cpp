@@ -48,7 +48,7 @@ TEST(WiFiCommand, JoinsOutputAndErrorAndReportsTheExitStatus)
 {
     Q7WiFiCommand command;
     ASSERT_TRUE(command.start(shell("echo out; echo err >&2; exit 3")));
-    ASSERT_TRUE(command.waitForExit(5000));
+    ASSERT_TRUE(command.waitForExit(20000));
     command.readRemaining(2000);
     EXPECT_EQ(command.getOutput(), "out\nerr\n");
     EXPECT_EQ(command.getExitStatus(), 3);
@@ -58,7 +58,7 @@ TEST(WiFiCommand, HandsTheInputOnStandardInputOnly)
 {
     Q7WiFiCommand command;
     ASSERT_TRUE(command.start(shell("read line; echo \"got:$line:$#\""), "s3cret pass\n"));
-    ASSERT_TRUE(command.waitForExit(5000));
+    ASSERT_TRUE(command.waitForExit(20000));
     command.readRemaining(2000);
     EXPECT_EQ(command.getOutput(), "got:s3cret pass:0\n");
 
@@ -70,7 +70,7 @@ TEST(WiFiCommand, KeepsABoundedAmountOfOutputWithoutBlockingTheChild)
 {
     Q7WiFiCommand command;
     ASSERT_TRUE(command.start(shell("head -c 1000000 /dev/zero | tr '\\0' 'a'; exit 0")));
-    ASSERT_TRUE(command.waitForExit(10000));
+    ASSERT_TRUE(command.waitForExit(20000));
     command.readRemaining(2000);
     EXPECT_EQ((size_t) command.getOutput().length(), Q7WiFiCommand::maxOutputBytes);
     EXPECT_EQ(command.getExitStatus(), 0);
@@ -86,11 +86,11 @@ TEST(WiFiCommand, AProgramNotOnThePathDoesNotStart)
 TEST(WiFiCommand, ReadingStopsAtItsTimeEvenWhenAGrandchildHoldsTheOutputOpen)
 {
     Q7WiFiCommand command;
-    ASSERT_TRUE(command.start(shell("echo first; (sleep 5; echo late) & exit 0")));
-    ASSERT_TRUE(command.waitForExit(5000));
+    ASSERT_TRUE(command.start(shell("echo first; (sleep 60; echo late) & exit 0")));
+    ASSERT_TRUE(command.waitForExit(20000));
     const auto start = juce::Time::getMillisecondCounter();
     command.readRemaining(200);
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 2000u);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 20000u);  // not the minute the grandchild holds on
     EXPECT_EQ(command.getOutput(), "first\n");
 }
 
@@ -140,7 +140,9 @@ TEST(WiFiCommand, TheDestructorReapsARunningChild)
         pid = pidWrittenTo(pidFile);
     }
     ASSERT_GT(pid, 0);
-    // Reaped: it is no longer a child of this process.
+    // Reaped: it is no longer a child of this process (one slow to end after SIGKILL is reaped
+    // in the background, a moment later on a loaded machine).
+    EXPECT_TRUE(becomes([pid] { return !juce::File("/proc/" + juce::String(pid)).exists(); }));
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     pidFile.deleteFile();

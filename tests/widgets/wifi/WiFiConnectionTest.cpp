@@ -175,9 +175,9 @@ TEST_F(WiFiFixture, EveryOutcomeOfTheJoin)
 TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
 {
     tool.play("list", listing);
-    tool.hook("join", "sleep 30 & echo $! > \"$D/grandchild.pid\"; sleep 30");
+    tool.hook("join", "sleep 300 & echo $! > \"$D/grandchild.pid\"; sleep 300");
     auto timings = fastTimings();
-    timings.joinWaitMs = 5000;  // long enough for the fake to start its grandchild on a busy machine
+    timings.joinWaitMs = 10000;  // long enough for the fake to start its grandchild on a loaded machine
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
     finishAttempt();
@@ -192,16 +192,20 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
     EXPECT_TRUE(pumpUntil([&] { return ::kill(grandchild, 0) != 0
                                        || juce::File("/proc/" + juce::String(grandchild) + "/stat")
                                               .loadFileAsString().contains(") Z"); }));
-    // Every child this process started was reaped.
+    // Every child this process started was reaped (a leader slow to end after SIGKILL is
+    // reaped in the background, so it may take a moment on a loaded machine).
     for (const auto& pid : juce::StringArray::fromLines(tool.sudoPids().trim()))
+    {
+        EXPECT_TRUE(pumpUntil([&] { return !juce::File("/proc/" + pid).exists(); })) << pid;
         EXPECT_EQ(::waitpid(pid.getIntValue(), nullptr, WNOHANG), -1) << pid;
+    }
 }
 
 TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
 {
     tool.play("list", listing);
     tool.play("join", "Device 'wlan0' successfully activated.");
-    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 30");
+    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 300");
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
     ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
@@ -212,14 +216,13 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
     EXPECT_FALSE(selector->isConnectionUnderWay());
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
 
-    const auto start = juce::Time::getMillisecondCounter();
-    finishAttempt();
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 10000u);  // not the 30 s the join would take
+    finishAttempt();  // its bound (20 s) lies far below the five minutes the join would take
     zor::test::runMessageLoop(100);
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
     EXPECT_EQ(tool.count("status"), 0);
     const int pid = tool.file("join.pid").loadFileAsString().trim().getIntValue();
-    EXPECT_NE(::kill(pid, 0), 0);
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; }));  // stopped and reaped
 }
 
 TEST_F(WiFiFixture, ACancelBeforeTheJoinStopsTheWorkerBeforeItsNextCommand)
@@ -318,7 +321,7 @@ TEST_F(WiFiFixture, OverlaysPaintOverTheSelector)
 TEST_F(WiFiFixture, EveryWorkerIsStoppedAndJoinedWhenTheModuleGoes)
 {
     tool.play("list", listing);
-    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 30");
+    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 300");
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
     ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
@@ -327,5 +330,6 @@ TEST_F(WiFiFixture, EveryWorkerIsStoppedAndJoinedWhenTheModuleGoes)
     EXPECT_TRUE(q7juce::Q7WiFiConnection::stopAllWorkers(20000));
     EXPECT_EQ(q7juce::Q7WiFiConnection::getWorkerCount(), 0);
     const int pid = tool.file("join.pid").loadFileAsString().trim().getIntValue();
-    EXPECT_NE(::kill(pid, 0), 0) << "the join command was stopped";
+    ASSERT_GT(pid, 0);
+    EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; })) << "the join command was stopped";
 }

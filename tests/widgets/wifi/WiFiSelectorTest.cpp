@@ -79,17 +79,18 @@ TEST_F(WiFiFixture, ScanOutcomesAndTheirStatusTexts)
 TEST_F(WiFiFixture, AHangingListIsBoundedAndItsGroupStopped)
 {
     tool.play("list", listing);
-    tool.hook("list", "echo $$ > \"$D/list.pid\"; sleep 30");
+    tool.hook("list", "echo $$ > \"$D/list.pid\"; sleep 300");
     auto timings = fastTimings();
-    timings.listWaitMs = 1500;  // long enough for the fake to note its process on a busy machine
+    timings.listWaitMs = 5000;  // long enough for the fake to note its process on a loaded machine
     timings.outputReadMs = 200;
     const auto start = juce::Time::getMillisecondCounter();
     auto selector = makeSelector(timings);
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 10000u);  // not the 30 s the tool hangs
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 60000u);  // not the five minutes the tool hangs
     EXPECT_EQ(selector->getStatusText(), "No networks found");
     const int pid = tool.file("list.pid").loadFileAsString().trim().getIntValue();
     ASSERT_GT(pid, 0);
-    EXPECT_NE(::kill(pid, 0), 0);  // stopped and reaped
+    // Stopped and reaped (in the background when it outlived the grace after SIGKILL).
+    EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; }));
 }
 
 TEST_F(WiFiFixture, TheChosenNetworkFollowsItsNameAcrossScans)

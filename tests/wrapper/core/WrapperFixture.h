@@ -52,8 +52,9 @@ protected:
         wrapper->addListener(&host);
     }
 
-    // Runs the message loop until the condition holds or the time is up.
-    static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 3000)
+    // Runs the message loop until the condition holds or the time is up (a bound no loaded
+    // machine reaches while things work).
+    static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         while (! condition())

@@ -19,9 +19,10 @@ TEST (StandaloneProgram, WithoutADisplayItSaysSoAndExitsWithAnError)
                                                     "HOME=" + home.getFile().getFullPathName(),
                                                     "ZOR_CREDENTIAL_STORE=memory", ZOR_STANDALONE_PROGRAM },
                                 juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    // Read with a time limit: a program that hangs is killed, never waited for.
+    // Read with a time limit (two minutes: starting a program this size takes a loaded machine
+    // many seconds): a program that hangs is killed, never waited for.
     juce::MemoryOutputStream output;
-    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    const auto deadline = juce::Time::getMillisecondCounter() + 120000;
     char buffer[512];
     bool finished = false; // asked once: the framework forgets the exit code when asked again
     while (! finished && juce::Time::getMillisecondCounter() < deadline)

@@ -33,10 +33,13 @@ public:
     {
         signalThreadShouldExit();
         listener.close();
-        stopThread (2000);
+        stopThread (20000); // a thread outliving the wait would be killed, ending the program
     }
 
     juce::URL url() const { return juce::URL ("http://127.0.0.1:" + juce::String (port) + "/program.zorprog"); }
+
+    // Connections accepted so far.
+    std::atomic<int> connections { 0 };
 
 private:
     void run() override
@@ -46,12 +49,20 @@ private:
             std::unique_ptr<juce::StreamingSocket> client (listener.waitForNextConnection());
             if (client == nullptr)
                 return;
+            ++connections;
             char request[4096];
             client->read (request, sizeof (request), false);
             if (silent)
             {
-                while (! threadShouldExit() && client->isConnected())
-                    wait (20);
+                // Holds the connection without a word until the client lets go of it (or the
+                // server stops), then takes the next one.
+                char byte;
+                for (;;)
+                {
+                    const int ready = threadShouldExit() ? -1 : client->waitUntilReady (true, 20);
+                    if (ready < 0 || (ready > 0 && client->read (&byte, 1, false) <= 0))
+                        break;
+                }
                 continue;
             }
             const auto header = "HTTP/1.0 200 OK\r\nContent-Type: application/xml\r\nContent-Length: "
@@ -96,7 +107,7 @@ TEST (UrlProgramFetcher, AProgramServedOverHttpArrivesOnTheMessageThread)
     UrlProgramFetcher fetcher ({}, received.receiver());
     fetcher.fetch (server.url());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }));
     ASSERT_NE (received.last, nullptr);
     EXPECT_TRUE (received.last->hasTagName ("ZORState"));
     auto expected = juce::parseXML (fixtureProgram);
@@ -108,7 +119,7 @@ TEST (UrlProgramFetcher, ALocalFileUrlArrives)
     Received received;
     UrlProgramFetcher fetcher ({}, received.receiver());
     fetcher.fetch (juce::URL (fixtureProgram));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return received.count > 0; }));
     EXPECT_TRUE (received.last->hasTagName ("ZORState"));
 }
 
@@ -121,23 +132,26 @@ TEST (UrlProgramFetcher, AnAddressThatNeverAnswersCostsNoWait)
     limits.totalTimeMs = 2000;
 
     {
+        // The read gives up by itself within its limits (two seconds; without them the
+        // framework's own time-out would end it after thirty).
         UrlProgramFetcher fetcher (limits, received.receiver());
-        const auto start = juce::Time::getMillisecondCounter();
         fetcher.fetch (server.url());
-        EXPECT_LT (juce::Time::getMillisecondCounter() - start, 200u); // the caller never waits
-
-        // The read gives up by itself within its limits.
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }, 6000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }, 15000));
         EXPECT_EQ (received.count, 0);
     }
 
-    // Closing while a read hangs: the read is cancelled, not waited out.
-    UrlProgramFetcher fetcher ({}, received.receiver()); // default limits: 8 s to connect, 20 s in all
+    // With the default limits (8 s to connect, 20 s in all) the read is still under way when
+    // fetch returns: the caller never waits for it.
+    UrlProgramFetcher fetcher ({}, received.receiver());
+    const int connectionsBefore = server.connections.load();
     fetcher.fetch (server.url());
-    juce::Thread::sleep (200);
-    const auto start = juce::Time::getMillisecondCounter();
+    EXPECT_EQ (fetcher.getNumPending(), 1);
+
+    // Closing while the read hangs on the connection: the read is cancelled, not waited out
+    // (the closing wait gives up after 3 s and would leave the read pending).
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return server.connections.load() > connectionsBefore; }));
     fetcher.cancelAll();
-    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3500u);
+    EXPECT_EQ (fetcher.getNumPending(), 0);
     runMessageLoopUntil ([] { return false; }, 50);
     EXPECT_EQ (received.count, 0);
 }
@@ -161,7 +175,7 @@ TEST_P (UrlProgramFetcherRefuses, ContentThatIsNoProgram)
     UrlProgramFetcher fetcher (limits, received.receiver());
     fetcher.fetch (server.url());
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return fetcher.getNumPending() == 0; }));
     runMessageLoopUntil ([] { return false; }, 50); // a result would have been posted by now
     EXPECT_EQ (received.count, 0);
 }

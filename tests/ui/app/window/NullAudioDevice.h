@@ -41,7 +41,9 @@ public:
     }
     void stop() override
     {
-        stopThread (2000);
+        // The framework kills a thread that outlives the wait, which ends the program: the
+        // bound is one that only a thread that never ends reaches.
+        stopThread (20000);
         if (auto* cb = std::exchange (callback, nullptr))
             cb->audioDeviceStopped();
     }

@@ -57,7 +57,7 @@ struct AppWindow : ::testing::Test
         auto app = std::make_unique<TestApp>();
         app->initialise (commandLine);
         EXPECT_NE (app->getMainWindow(), nullptr);
-        EXPECT_TRUE (runMessageLoopUntil ([&] { return app->getMainWindow()->isShowing(); }, 5000));
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return app->getMainWindow()->isShowing(); }));
         return app;
     }
 
@@ -145,7 +145,7 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
     ZorStandAloneApp app; // the system's device types only: none of them finds a device here
     app.initialise ({});
     ASSERT_NE (app.getMainWindow(), nullptr);
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return app.getMainWindow()->isShowing(); }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return app.getMainWindow()->isShowing(); }));
     auto& devices = app.getMainWindow()->getDeviceManager();
     if (auto* type = devices.getCurrentDeviceTypeObject(); type != nullptr && ! type->getDeviceNames().isEmpty())
     {
@@ -163,7 +163,7 @@ TEST_F (AppWindow, WithoutASoundCardItStartsAndSaysNoDeviceIsOpen)
             if (auto* dialog = dynamic_cast<juce::DialogWindow*> (juce::Desktop::getInstance().getComponent (i)))
                 outputBox = findComboBoxShowing (*dialog, "<< none >>");
         return outputBox != nullptr;
-    }, 3000);
+    });
     EXPECT_NE (outputBox, nullptr);
 
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -198,7 +198,7 @@ TEST_F (AppWindow, TheStateSurvivesARestart)
 
     auto* editor = dynamic_cast<ZorAudioProcessorEditor*> (processor->getActiveEditor());
     ASSERT_NE (editor, nullptr);
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return editor->getCurrentView() == static_cast<juce::Component*> (editor->getMobileView()); }));
     const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
     EXPECT_EQ (app->getProperties().getUserSettings()->getIntValue ("windowX"), 10);
     EXPECT_NEAR (app->getMainWindow()->getBounds().getCentreX(), area.getCentreX(), 2);
@@ -220,7 +220,7 @@ TEST_F (AppWindow, AQuitRequestClosesAModalAlertAndQuits)
 
     app->systemRequestedQuit();
     EXPECT_FALSE (juce::MessageManager::getInstance()->hasStopMessageBeenSent()); // retried 100 ms later
-    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }, 2000));
+    EXPECT_TRUE (runMessageLoopUntil ([] { return juce::MessageManager::getInstance()->hasStopMessageBeenSent(); }));
     EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
     EXPECT_EQ (alertResult, 0);
     stop (app);
@@ -248,7 +248,7 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
     processor->setCurrentProgram (2);
     ASSERT_NE (processor->getCurrentProgramName(), fixtureName);
     EXPECT_FALSE (app->openUrl (juce::URL (fixtureProgram)));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }, 5000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return processor->getCurrentProgramName() == fixtureName; }));
     stop (app);
 
     // On the first launch the document comes on the command line.

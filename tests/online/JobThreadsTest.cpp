@@ -1,0 +1,115 @@
+// The threads of the online jobs: how many run at once, what is dropped, and that they are
+// always joined, never killed.
+
+#include "online/JobThreads.h"
+
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using zor::online::JobThreads;
+
+// Polls until the condition holds, at most 20 s (a bound no loaded machine reaches).
+bool becomes(const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+    while (!condition() && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep(2);
+    return condition();
+}
+
+// Jobs that hold until the gate opens, counting their starts and ends.
+struct Gate
+{
+    juce::WaitableEvent open { true };
+    std::atomic<int> started { 0 }, ended { 0 };
+
+    JobThreads::Job job()
+    {
+        return [this] {
+            ++started;
+            open.wait(-1);
+            ++ended;
+        };
+    }
+};
+
+// Opens the gate when it goes, so that a test that stops early never leaves jobs waiting.
+struct OpensOnExit
+{
+    Gate& gate;
+    ~OpensOnExit() { gate.open.signal(); }
+};
+} // namespace
+
+TEST(JobThreads, RunEveryJobWithAtMostOneJobPerThreadAtATime)
+{
+    Gate gate;
+    JobThreads threads(2);
+    const OpensOnExit guard { gate };
+    for (int i = 0; i < 3; ++i)
+        threads.addJob(gate.job());
+
+    ASSERT_TRUE(becomes([&] { return gate.started.load() == 2; }));
+    EXPECT_EQ(threads.getNumJobs(), 3);  // two running, one waiting for a thread
+    EXPECT_EQ(gate.started.load(), 2);
+
+    gate.open.signal();
+    ASSERT_TRUE(becomes([&] { return threads.getNumJobs() == 0; }));
+    EXPECT_EQ(gate.ended.load(), 3);
+}
+
+TEST(JobThreads, RemovingDropsTheJobsNotStartedAndWaitsForTheRunningOnes)
+{
+    Gate gate;
+    JobThreads threads(1);
+    const OpensOnExit guard { gate };
+    threads.addJob(gate.job());
+    ASSERT_TRUE(becomes([&] { return gate.started.load() == 1; }));
+    threads.addJob(gate.job());
+
+    EXPECT_FALSE(threads.removeAllJobs(0));  // the first still runs
+    EXPECT_EQ(threads.getNumJobs(), 1);      // the second is gone
+
+    std::thread opener([&] {
+        juce::Thread::sleep(100);
+        gate.open.signal();
+    });
+    EXPECT_TRUE(threads.removeAllJobs(-1));
+    opener.join();
+    EXPECT_EQ(threads.getNumJobs(), 0);
+    EXPECT_EQ(gate.ended.load(), 1);
+
+    // The threads take new jobs afterwards.
+    threads.addJob(gate.job());
+    ASSERT_TRUE(becomes([&] { return gate.ended.load() == 2; }));
+}
+
+// The framework's pool gives a thread half a second to end and then kills it, which ends the
+// program; a job that returns later than that is waited for here.
+TEST(JobThreads, TheEndWaitsForARunningJobHoweverLateItReturns)
+{
+    Gate gate;
+    std::thread opener;
+    {
+        JobThreads threads(1);
+        threads.addJob(gate.job());
+        if (!becomes([&] { return gate.started.load() == 1; }))
+        {
+            gate.open.signal();
+            FAIL() << "the job never started";
+        }
+        opener = std::thread([&] {
+            juce::Thread::sleep(700);
+            gate.open.signal();
+        });
+    }
+    EXPECT_EQ(gate.ended.load(), 1);
+    opener.join();
+}
