@@ -22,18 +22,19 @@ constexpr int numChainEffects = 5;
 
 #if ZOR_FX_SSE2
 // Two neighbouring floats (a left and right pair, or two samples of one channel) in
-// the low lanes with zeros above, and the low or high two lanes back out.
+// the low lanes with zeros above, and the low or high two lanes back out. A pair may
+// start at any float, so these are the 64-bit moves that need no alignment.
 inline __m128 loadTwo(const float* from)
 {
-    return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+    return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)));
 }
 inline void storeLowTwo(float* to, __m128 v)
 {
-    _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(to), _mm_castps_si128(v));
 }
 inline void storeHighTwo(float* to, __m128 v)
 {
-    _mm_storeh_pd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+    storeLowTwo(to, _mm_movehl_ps(v, v));
 }
 // Two samples of both channels as left, right, next left, next right, and back.
 inline __m128 loadTwoFrames(const float* left, const float* right)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using fxtest::Stereo;
 
 namespace
@@ -126,4 +128,26 @@ TEST(Chorus, BypassedLineKeepsRunning)
     Stereo t(1024);
     fxtest::run(chorus, t);
     EXPECT_GT(fxtest::peak(t.right), 0.2f) << "the right tap (about 330 samples) reaches into the next block";
+}
+
+TEST(Chorus, ChannelsStartingAtAnyFloatGiveTheSameSound)
+{
+    // A host's channel may begin at any float, not only at an even one: the paired
+    // loads and stores must neither care (the sanitizer pass checks) nor change a bit.
+    ZorChorus aligned, shifted;
+    for (auto* fx : { &aligned, &shifted })
+        fx->setSampleRate(44100.0);
+    Stereo expected = fxtest::noise(4096, 0.5f, 7);
+    Stereo padded(expected.size() + 1);
+    std::copy(expected.left.begin(), expected.left.end(), padded.left.begin() + 1);
+    std::copy(expected.right.begin(), expected.right.end(), padded.right.begin() + 1);
+
+    for (size_t start = 0; start < expected.size(); start += 256)
+    {
+        aligned.processInPlace(expected.left.data() + start, expected.right.data() + start, 256);
+        shifted.processInPlace(padded.left.data() + 1 + start, padded.right.data() + 1 + start, 256);
+    }
+    EXPECT_TRUE(std::equal(expected.left.begin(), expected.left.end(), padded.left.begin() + 1));
+    EXPECT_TRUE(std::equal(expected.right.begin(), expected.right.end(), padded.right.begin() + 1));
+    EXPECT_GT(fxtest::peak(padded.left), 0.1f);
 }
