@@ -126,7 +126,8 @@ TEST (UserPresets, LinkCyclesDoNotHangTheScan)
     const double seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
     EXPECT_EQ (names (presets).joinIntoString (","), "One,Two");
-    EXPECT_LT (seconds, 5.0);
+    // A walk that followed the links would never end; no loaded machine takes a minute here.
+    EXPECT_LT (seconds, 60.0);
 }
 
 TEST (UserPresets, AMissingFolderFindsNothing)

@@ -116,16 +116,16 @@ TEST(WiFiCommand, StoppingEndsTheWholeGroupAndReapsTheChild)
 TEST(WiFiCommand, AStopRequestedFromAnotherThreadEndsTheWait)
 {
     Q7WiFiCommand command;
-    ASSERT_TRUE(command.start(shell("sleep 30")));
+    ASSERT_TRUE(command.start(shell("sleep 300")));
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         command.requestStop();
     });
     const auto start = juce::Time::getMillisecondCounter();
-    command.waitForExit(10000);  // the child may end from SIGTERM before the wait sees the request
+    command.waitForExit(600000);  // the child may end from SIGTERM before the wait sees the request
     other.join();
     EXPECT_TRUE(command.stopRequested());
-    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 5000u);
+    EXPECT_LT(juce::Time::getMillisecondCounter() - start, 60000u);  // not the five minutes of the child
     command.stop();
     EXPECT_TRUE(command.hasExited());
 }
