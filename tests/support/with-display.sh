@@ -2,14 +2,22 @@
 # Runs a window test program on its own virtual display with a temporary home, bounded in
 # time. The display number is taken from a high range (programs without DISPLAY fall back
 # to :0, which must never be ours); a number another run holds makes Xvfb stop at once, and
-# the next one is tried. A server that is still starting is waited for (on a loaded machine
-# that takes seconds), up to a minute. ALSA gets an empty configuration, so no real sound
-# device is ever seen or opened. ZOR_DISPLAY_SECONDS sets the time limit (150 seconds by
-# default).
+# the next one is tried. The display is ours once our own server says it is ready (it writes
+# its number to -displayfd when it accepts connections): a socket of that number may be
+# another run's, whose server ends with it. A server that is still starting is waited for
+# (on a loaded machine that takes seconds), up to a minute. ALSA gets an empty configuration,
+# so no real sound device is ever seen or opened. ZOR_DISPLAY_SECONDS sets the time limit
+# (150 seconds by default).
 set -eu
 home=$(mktemp -d)
 xvfb=
 trap '[ -n "$xvfb" ] && kill $xvfb 2>/dev/null; rm -rf "$home"' EXIT
+
+# A server that has ended stays a zombie until waited for, which kill -0 still finds.
+running() {
+    state=$(awk '{ print $3 }' "/proc/$1/stat" 2>/dev/null) || return 1
+    [ -n "$state" ] && [ "$state" != Z ]
+}
 
 number=$((200 + $$ % 500))
 attempt=0
@@ -19,17 +27,18 @@ while :; do
         echo "with-display.sh: no virtual display could be started" >&2
         exit 1
     fi
-    Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp >/dev/null 2>&1 &
+    ready="$home/display-$number"
+    Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp -displayfd 3 3>"$ready" >/dev/null 2>&1 &
     xvfb=$!
     started=$(date +%s)
-    while kill -0 $xvfb 2>/dev/null && [ ! -S "/tmp/.X11-unix/X$number" ] \
-          && [ $(($(date +%s) - started)) -lt 60 ]; do
+    while running $xvfb && [ ! -s "$ready" ] && [ $(($(date +%s) - started)) -lt 60 ]; do
         sleep 0.05
     done
-    if kill -0 $xvfb 2>/dev/null && [ -S "/tmp/.X11-unix/X$number" ]; then
+    if running $xvfb && [ -s "$ready" ]; then
         break
     fi
     kill $xvfb 2>/dev/null || true
+    wait $xvfb 2>/dev/null || true
     xvfb=
     number=$((number + 1))
 done
