@@ -8,6 +8,28 @@
 
 namespace
 {
+// The wave cache goes below the build folder, never into a real home.
+void useTestDataHome()
+{
+    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
+    dataHome.createDirectory();
+    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+}
+
+// Processors made from now on keep their settings and bank in the given scratch folders,
+// with an in-memory key store.
+void useScratchContainers (const juce::File& group, const juce::File& library)
+{
+    zor::platform::setPlatformServicesFactory ([group, library] {
+        zor::platform::PlatformServices services;
+        services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (group, library);
+        services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
+        services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
+        services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
+        return services;
+    });
+}
+
 struct OrderListener : ZorAudioProcessor::Listener
 {
     void programOrderChanged() override { ++calls; }
@@ -20,21 +42,9 @@ class ProcessorBankFixture : public ::testing::Test
 protected:
     ProcessorBankFixture()
     {
-        // The wave cache goes below the build folder, never into a real home.
-        const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
-        dataHome.createDirectory();
-        ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
-
+        useTestDataHome();
         root.getFile().createDirectory();
-        const auto base = root.getFile();
-        zor::platform::setPlatformServicesFactory ([base] {
-            zor::platform::PlatformServices services;
-            services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (base.getChildFile ("group"), base.getChildFile ("library"));
-            services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
-            services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
-            services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
-            return services;
-        });
+        useScratchContainers (root.getFile().getChildFile ("group"), root.getFile().getChildFile ("library"));
 
         processor = std::make_unique<ZorAudioProcessor>();
         if (processor->settings == nullptr)
@@ -65,9 +75,7 @@ juce::String slotText (ZorAudioProcessor& p, int slot, const char* element)
 TEST (ProcessorConstruction, OpensTheSettingsAndReadsTheBankFile)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
-    dataHome.createDirectory();
-    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    useTestDataHome();
 
     juce::TemporaryFile root;
     root.getFile().createDirectory();
@@ -86,14 +94,7 @@ TEST (ProcessorConstruction, OpensTheSettingsAndReadsTheBankFile)
     group.getChildFile ("Library/Application Support").createDirectory();
     properties.writeTo (group.getChildFile ("Library/Application Support/ZOR_Settings.xml"));
 
-    zor::platform::setPlatformServicesFactory ([group] {
-        zor::platform::PlatformServices services;
-        services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (group, juce::File());
-        services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
-        services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
-        services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
-        return services;
-    });
+    useScratchContainers (group, juce::File());
 
     {
         ZorAudioProcessor processor;
@@ -127,9 +128,7 @@ juce::MemoryBlock bankBytes (const juce::String& rootTag, std::initializer_list<
 TEST (ProcessorConstruction, ABankFileThatIsNoBankIsSetAsideAndTheFactoryBankUsed)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
-    dataHome.createDirectory();
-    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+    useTestDataHome();
 
     const auto factory = ProgramBank::parseFactoryPrograms();
     const auto* program = factory->getChildElement (1);
@@ -176,14 +175,7 @@ TEST (ProcessorConstruction, ABankFileThatIsNoBankIsSetAsideAndTheFactoryBankUse
         ASSERT_TRUE (bankFile.getParentDirectory().createDirectory());
         ASSERT_TRUE (bankFile.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
 
-        zor::platform::setPlatformServicesFactory ([group] {
-            zor::platform::PlatformServices services;
-            services.appGroup = std::make_unique<zor::platform::FakeAppGroupContainer> (group, juce::File());
-            services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
-            services.credentials = std::make_unique<zor::platform::MemoryCredentialStore>();
-            services.systemLanguage = std::make_unique<zor::platform::FixedSystemLanguage> ("en");
-            return services;
-        });
+        useScratchContainers (group, juce::File());
 
         testing::internal::CaptureStdout();
         auto processor = std::make_unique<ZorAudioProcessor>();

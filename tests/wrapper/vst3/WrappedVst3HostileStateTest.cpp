@@ -104,6 +104,28 @@ protected:
         return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description);
     }
 
+    // The wrapper loaded, sounding and on program 5; null, with the failure said, where not.
+    static std::unique_ptr<juce::AudioPluginInstance> loadSoundingOnProgramFive()
+    {
+        auto wrapped = loadWrapper();
+        const char* failure = nullptr;
+        if (wrapped == nullptr)
+            failure = "the wrapper did not load";
+        else if (! playUntilSounding(*wrapped))
+            failure = "the wrapped instrument never sounded";
+        else
+        {
+            wrapped->setCurrentProgram(5);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+            if (wrapped->getCurrentProgram() != 5)
+                failure = "the wrapper did not take program 5";
+        }
+        if (failure == nullptr)
+            return wrapped;
+        ADD_FAILURE() << failure;
+        return nullptr;
+    }
+
     static void silence(juce::AudioPluginInstance& instance)
     {
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -122,12 +144,8 @@ juce::File HostileWrapperState::folder;
 
 TEST_F(HostileWrapperState, AHostileChunkIsRefusedAndTheWrapperKeepsPlaying)
 {
-    auto wrapped = loadWrapper();
+    auto wrapped = loadSoundingOnProgramFive();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
-    wrapped->setCurrentProgram(5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    ASSERT_EQ(wrapped->getCurrentProgram(), 5);
     const auto programName = wrapped->getProgramName(5);
 
     struct Row
@@ -181,12 +199,8 @@ TEST_F(HostileWrapperState, AStateWithABogusBlockSizeIsDamagedAndChangesNothing)
         { "inside the wrapper's own state", insideWrapperState(bogus) },
     };
 
-    auto wrapped = loadWrapper();
+    auto wrapped = loadSoundingOnProgramFive();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
-    wrapped->setCurrentProgram(5);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
-    ASSERT_EQ(wrapped->getCurrentProgram(), 5);
     const auto programName = wrapped->getProgramName(5);
 
     for (const auto& row : rows)
