@@ -55,8 +55,7 @@ juce::String problemHandingOn(const juce::MemoryBlock& state)
 WrapperStateChunk damagedChunk(const juce::String& problem)
 {
     WrapperStateChunk chunk;
-    chunk.damaged = true;
-    chunk.problem = problem;
+    chunk.problem = problem.isNotEmpty() ? problem : juce::String("it is not safely readable");
     return chunk;
 }
 
@@ -204,9 +203,8 @@ std::optional<WrapperStateChunk> WrapperStateChunk::read(const void* data, int s
             chunk.problem = ! chunk.instrumentState.has_value()
                                 ? juce::String("the instrument state is not Base64")
                                 : problemHandingOn(*chunk.instrumentState);
-            if (chunk.problem.isNotEmpty())
+            if (chunk.damaged())
                 chunk.problem = "<InternalPluginData>: " + chunk.problem;
-            chunk.damaged = chunk.problem.isNotEmpty();
             break;
         }
     return chunk;
@@ -221,8 +219,8 @@ HostState readHostState(const void* data, int sizeInBytes)
     auto chunk = WrapperStateChunk::read(data, sizeInBytes);
     if (! chunk)
         state.toHandOn = juce::MemoryBlock(data, (size_t) sizeInBytes);
-    else if (chunk->damaged)
-        state.problem = chunk->problem.isNotEmpty() ? chunk->problem : juce::String("it is not safely readable");
+    else if (chunk->damaged())
+        state.problem = chunk->problem;
     else
     {
         state.toHandOn = chunk->instrumentState;

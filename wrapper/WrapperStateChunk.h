@@ -17,12 +17,11 @@ struct WrapperStateChunk
     // Absent: the chunk carries no instrument state (or text that did not decode).
     std::optional<juce::MemoryBlock> instrumentState;
     bool hasSettings = false;
-    // The instrument state is there but is not valid Base64 or not safely readable, or the
-    // container itself is not safely readable: the chunk is damaged and its reader applies
-    // none of it.
-    bool damaged = false;
-    // Why it is damaged, for the one line that says so; empty when it is not.
+    // Why the chunk is damaged, for the one line that says so; empty when it is not. It is
+    // damaged when the instrument state is there but is not valid Base64 or not safely
+    // readable, or the container itself is not safely readable; its reader applies none of it.
     juce::String problem;
+    bool damaged() const { return problem.isNotEmpty(); }
 
     juce::MemoryBlock write() const;
 

@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const auto& chunk = *state.chunk;
     const auto bytes = chunk.write();
     const auto again = zor::wrapper::WrapperStateChunk::read(bytes.getData(), (int) bytes.getSize());
-    if (! again || again->damaged || again->editorWidth != chunk.editorWidth
+    if (! again || again->damaged() || again->editorWidth != chunk.editorWidth
         || again->editorHeight != chunk.editorHeight)
         __builtin_trap();
 
