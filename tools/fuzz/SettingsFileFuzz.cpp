@@ -9,21 +9,13 @@
 
 #include "tools/fuzz/FuzzSupport.h"
 
-#include "processor/ProcessorStateChunk.h"
-#include "readers/SettingsFileCheck.h"
+#include "ui/app/StandaloneSettingsValues.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    // What the standalone program decodes from its settings.
-    static const SettingsFileCheck::DecodedValues decoded = [] {
-        SettingsFileCheck::DecodedValues values;
-        values.xml = { "audioSetup" };
-        values.blocks = { "filterState" };
-        values.maxBlockBytes = ProcessorStateChunk::maxBytes;
-        return values;
-    }();
+    static const auto decoded = standaloneSettingsValues();
     if (SettingsFileCheck::problemWith(data, size, decoded).isNotEmpty())
         return 0;
 

@@ -3,9 +3,9 @@
 #include "online/UpdateCheck.h"
 #include "readers/SafeXml.h"
 #include "readers/SettingsFileCheck.h"
-#include "processor/ProcessorStateChunk.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ReleaseCheck.h"
+#include "ui/app/StandaloneSettingsValues.h"
 #include "ui/shell/StandaloneWindow.h"
 
 #include <iostream>
@@ -38,14 +38,9 @@ ZorStandAloneApp::ZorStandAloneApp()
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
     auto options = getPropertiesOptions();
-    // The framework's standalone holder reads the audio set-up back as XML and decodes the
-    // saved state as a block, which it hands to the processor. A file that could not be set
-    // aside is not read: the defaults then live in memory for the run.
-    SettingsFileCheck::DecodedValues decoded;
-    decoded.xml = { "audioSetup" };
-    decoded.blocks = { "filterState" };
-    decoded.maxBlockBytes = ProcessorStateChunk::maxBytes;
-    if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", decoded))
+    // A file that could not be set aside is not read: the defaults then live in memory for
+    // the run.
+    if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", standaloneSettingsValues()))
     {
         options.applicationName << ".defaults";
         options.doNotSave = true;

@@ -4,6 +4,7 @@
 #include "processor/InstrumentSettings.h"
 #include "processor/ProcessorStateChunk.h"
 #include "readers/SettingsFileCheck.h"
+#include "ui/app/StandaloneSettingsValues.h"
 
 #include <juce_events/juce_events.h>
 
@@ -39,17 +40,7 @@ juce::String withValue (const juce::String& name, const juce::String& text)
 juce::String withAudioSetup (const juce::String& text) { return withValue ("audioSetup", text); }
 juce::String withState (const juce::String& text) { return withValue ("filterState", text); }
 
-// What the standalone program decodes from its settings.
-SettingsFileCheck::DecodedValues programValues()
-{
-    SettingsFileCheck::DecodedValues decoded;
-    decoded.xml = { "audioSetup" };
-    decoded.blocks = { "filterState" };
-    decoded.maxBlockBytes = ProcessorStateChunk::maxBytes;
-    return decoded;
-}
-
-juce::String problemWith (const juce::String& text, const SettingsFileCheck::DecodedValues& decoded = programValues())
+juce::String problemWith (const juce::String& text, const SettingsFileCheck::DecodedValues& decoded = standaloneSettingsValues())
 {
     return SettingsFileCheck::problemWith (text.toRawUTF8(), text.getNumBytesAsUTF8(), decoded);
 }
@@ -116,7 +107,7 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
     EXPECT_EQ (problemWith (bogusBlockSettings, {}), juce::String()) << "nothing is decoded from it";
 
     // The limit is the one given: a state of exactly that many bytes passes, one more does not.
-    auto decoded = programValues();
+    auto decoded = standaloneSettingsValues();
     juce::MemoryBlock bytes;
     bytes.setSize (300, true);
     decoded.maxBlockBytes = 300;
