@@ -11,10 +11,16 @@ check() { if ! eval "$1"; then echo "FAILED: $2" >&2; failures=$((failures + 1))
 
 # The script refuses root, so a test started as root runs it as an unprivileged user that
 # owns the temporary home ("nobody", through setpriv: no account is created for the test).
+# The checkout and its build may lie where only root can reach them (a clone in a folder
+# made by mktemp -d is root's alone), so that user keeps the one right to read and search
+# any folder; what it writes, it writes as itself.
 if [ "$(id -u)" -eq 0 ]; then
     player_uid=$(id -u nobody)
     player_gid=$(id -g nobody)
-    as_player() { setpriv --reuid="$player_uid" --regid="$player_gid" --clear-groups -- "$@"; }
+    as_player() {
+        setpriv --reuid="$player_uid" --regid="$player_gid" --clear-groups \
+            --inh-caps=+dac_read_search --ambient-caps=+dac_read_search -- "$@"
+    }
 else
     as_player() { "$@"; }
 fi
