@@ -72,6 +72,16 @@ public:
         file(step + ".hook").replaceWithText(lines + "\n", false, false, "\n");
     }
 
+    /** A shell line for a hook that notes a process number ("$$", "$!") in the named file.
+        The shell creates a file empty before the number reaches it, so the number is written
+        beside it and renamed into place: whoever sees the file sees the whole number. */
+    static juce::String notePid(const juce::String& name, const juce::String& pid = "$$")
+    {
+        return "echo " + pid + " > \"$D/" + name + ".part\" && mv \"$D/" + name + ".part\" \"$D/" + name + "\"";
+    }
+    /** The number a hook noted with notePid(), 0 while there is none. */
+    int notedPid(const juce::String& name) const { return file(name).loadFileAsString().trim().getIntValue(); }
+
     /** Every argument list, in call order, of the given program ("sudo" or "nmcli"). */
     juce::Array<juce::StringArray> calls(const juce::String& program = "sudo") const
     {

@@ -175,11 +175,12 @@ TEST_F(WiFiFixture, EveryOutcomeOfTheJoin)
 TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
 {
     tool.play("list", listing);
-    tool.hook("join", "sleep 300 & echo $! > \"$D/grandchild.pid\"; sleep 300");
+    tool.hook("join", "sleep 300 & " + FakeNetworkTool::notePid("grandchild.pid", "$!") + "; sleep 300");
     auto timings = fastTimings();
     timings.joinWaitMs = 10000;  // long enough for the fake to start its grandchild on a loaded machine
     auto selector = makeSelector(timings);
     connect(*selector, "Home", "pw");
+    ASSERT_TRUE(pumpUntil([&] { return tool.notedPid("grandchild.pid") > 0; }));
     finishAttempt();
 
     ASSERT_NE(selector->getConnectingOverlay(), nullptr);
@@ -187,7 +188,7 @@ TEST_F(WiFiFixture, AJoinThatOutlivesItsTimeIsStoppedWithItsWholeGroup)
     selector->closeConnectingOverlay();
     EXPECT_EQ(selector->getStatusText(), "Connection timeout");
 
-    const int grandchild = tool.file("grandchild.pid").loadFileAsString().trim().getIntValue();
+    const int grandchild = tool.notedPid("grandchild.pid");
     ASSERT_GT(grandchild, 0);
     EXPECT_TRUE(pumpUntil([&] { return ::kill(grandchild, 0) != 0
                                        || juce::File("/proc/" + juce::String(grandchild) + "/stat")
@@ -205,10 +206,10 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
 {
     tool.play("list", listing);
     tool.play("join", "Device 'wlan0' successfully activated.");
-    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 300");
+    tool.hook("join", FakeNetworkTool::notePid("join.pid") + "; sleep 300");
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
-    ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
+    ASSERT_TRUE(pumpUntil([&] { return tool.notedPid("join.pid") > 0; }));
 
     selector->getConnectingOverlay()->getActionButton().triggerClick();
     pumpUntil([&] { return selector->getConnectingOverlay() == nullptr; });
@@ -220,7 +221,7 @@ TEST_F(WiFiFixture, CancelStopsTheJoinAndNoResultArrivesAfterwards)
     zor::test::runMessageLoop(100);
     EXPECT_EQ(selector->getStatusText(), "Connection cancelled");
     EXPECT_EQ(tool.count("status"), 0);
-    const int pid = tool.file("join.pid").loadFileAsString().trim().getIntValue();
+    const int pid = tool.notedPid("join.pid");
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; }));  // stopped and reaped
 }
@@ -321,15 +322,15 @@ TEST_F(WiFiFixture, OverlaysPaintOverTheSelector)
 TEST_F(WiFiFixture, EveryWorkerIsStoppedAndJoinedWhenTheModuleGoes)
 {
     tool.play("list", listing);
-    tool.hook("join", "echo $$ > \"$D/join.pid\"; sleep 300");
+    tool.hook("join", FakeNetworkTool::notePid("join.pid") + "; sleep 300");
     auto selector = makeSelector();
     connect(*selector, "Home", "pw");
-    ASSERT_TRUE(pumpUntil([&] { return tool.file("join.pid").existsAsFile(); }));
+    ASSERT_TRUE(pumpUntil([&] { return tool.notedPid("join.pid") > 0; }));
     EXPECT_GE(q7juce::Q7WiFiConnection::getWorkerCount(), 1);
 
     EXPECT_TRUE(q7juce::Q7WiFiConnection::stopAllWorkers(20000));
     EXPECT_EQ(q7juce::Q7WiFiConnection::getWorkerCount(), 0);
-    const int pid = tool.file("join.pid").loadFileAsString().trim().getIntValue();
+    const int pid = tool.notedPid("join.pid");
     ASSERT_GT(pid, 0);
     EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; })) << "the join command was stopped";
 }

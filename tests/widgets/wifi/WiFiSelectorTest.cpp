@@ -79,7 +79,7 @@ TEST_F(WiFiFixture, ScanOutcomesAndTheirStatusTexts)
 TEST_F(WiFiFixture, AHangingListIsBoundedAndItsGroupStopped)
 {
     tool.play("list", listing);
-    tool.hook("list", "echo $$ > \"$D/list.pid\"; sleep 300");
+    tool.hook("list", FakeNetworkTool::notePid("list.pid") + "; sleep 300");
     auto timings = fastTimings();
     timings.listWaitMs = 5000;  // long enough for the fake to note its process on a loaded machine
     timings.outputReadMs = 200;
@@ -87,7 +87,7 @@ TEST_F(WiFiFixture, AHangingListIsBoundedAndItsGroupStopped)
     auto selector = makeSelector(timings);
     EXPECT_LT(juce::Time::getMillisecondCounter() - start, 60000u);  // not the five minutes the tool hangs
     EXPECT_EQ(selector->getStatusText(), "No networks found");
-    const int pid = tool.file("list.pid").loadFileAsString().trim().getIntValue();
+    const int pid = tool.notedPid("list.pid");
     ASSERT_GT(pid, 0);
     // Stopped and reaped (in the background when it outlived the grace after SIGKILL).
     EXPECT_TRUE(pumpUntil([&] { return ::kill(pid, 0) != 0; }));
