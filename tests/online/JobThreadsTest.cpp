@@ -3,6 +3,8 @@
 
 #include "online/JobThreads.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <juce_core/juce_core.h>
@@ -14,15 +16,7 @@
 namespace
 {
 using zor::online::JobThreads;
-
-// Polls until the condition holds, at most 20 s (a bound no loaded machine reaches).
-bool becomes(const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-    while (!condition() && juce::Time::getMillisecondCounterHiRes() < deadline)
-        juce::Thread::sleep(2);
-    return condition();
-}
+using zor::test::waitUntil;
 
 // Jobs that hold until the gate opens, counting their starts and ends.
 struct Gate
@@ -56,12 +50,12 @@ TEST(JobThreads, RunEveryJobWithAtMostOneJobPerThreadAtATime)
     for (int i = 0; i < 3; ++i)
         threads.addJob(gate.job());
 
-    ASSERT_TRUE(becomes([&] { return gate.started.load() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return gate.started.load() == 2; }));
     EXPECT_EQ(threads.getNumJobs(), 3);  // two running, one waiting for a thread
     EXPECT_EQ(gate.started.load(), 2);
 
     gate.open.signal();
-    ASSERT_TRUE(becomes([&] { return threads.getNumJobs() == 0; }));
+    ASSERT_TRUE(waitUntil([&] { return threads.getNumJobs() == 0; }));
     EXPECT_EQ(gate.ended.load(), 3);
 }
 
@@ -71,7 +65,7 @@ TEST(JobThreads, RemovingDropsTheJobsNotStartedAndWaitsForTheRunningOnes)
     JobThreads threads(1);
     const OpensOnExit guard { gate };
     threads.addJob(gate.job());
-    ASSERT_TRUE(becomes([&] { return gate.started.load() == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return gate.started.load() == 1; }));
     threads.addJob(gate.job());
 
     EXPECT_FALSE(threads.removeAllJobs(0));  // the first still runs
@@ -88,7 +82,7 @@ TEST(JobThreads, RemovingDropsTheJobsNotStartedAndWaitsForTheRunningOnes)
 
     // The threads take new jobs afterwards.
     threads.addJob(gate.job());
-    ASSERT_TRUE(becomes([&] { return gate.ended.load() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return gate.ended.load() == 2; }));
 }
 
 // The framework's pool gives a thread half a second to end and then kills it, which ends the
@@ -100,7 +94,7 @@ TEST(JobThreads, TheEndWaitsForARunningJobHoweverLateItReturns)
     {
         JobThreads threads(1);
         threads.addJob(gate.job());
-        if (!becomes([&] { return gate.started.load() == 1; }))
+        if (!waitUntil([&] { return gate.started.load() == 1; }))
         {
             gate.open.signal();
             FAIL() << "the job never started";

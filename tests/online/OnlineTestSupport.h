@@ -2,6 +2,7 @@
 
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/WaitUntil.h"
 #include "support/online/LoopbackServer.h"
 
 #include "online/HttpExchange.h"
@@ -29,19 +30,6 @@ inline double elapsedMs(double sinceHiRes)
 // whose limits are ten minutes): within moments on any machine, however loaded, so the bound
 // is generous and still far from what the server or the limits would take.
 constexpr double promptMs = 20000.0;
-
-// Polls `condition` off the message thread until it holds, at most 20 s; true when it holds.
-inline bool waitFor(const std::function<bool()>& condition, int timeoutMs = 20000)
-{
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > deadline)
-            return false;
-        juce::Thread::sleep(20);
-    }
-    return true;
-}
 
 // A name service that never answers: every lookup stays pending until it is abandoned.
 struct StalledNameService

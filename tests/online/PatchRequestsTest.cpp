@@ -387,7 +387,7 @@ TEST_F(PatchRequests, CancelAbandonsAStalledRequestAtOnce)
     std::atomic<double> cancelledAt { 0.0 };
     std::thread canceller([&] {
         // Once the server holds the request, so the cancel reaches a transfer under way.
-        held = online_test::waitFor([&] { return server.getRequests().size() == 1; });
+        held = zor::test::waitUntil([&] { return server.getRequests().size() == 1; });
         cancelledAt = juce::Time::getMillisecondCounterHiRes();
         cancel.cancel();
     });

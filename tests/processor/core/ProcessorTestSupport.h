@@ -6,6 +6,8 @@
 #include "engine/fx/Q7fxCore.h"
 #include "engine/wavetable/WaveTableBank.h"
 
+#include "support/WaitUntil.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -60,14 +62,7 @@ inline void initialiseEnvironment() {}
 // loading thread has ended.
 inline bool waitForWaveTables(ZorAudioProcessor& p)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (p.isLoadingWaveTables())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return zor::test::waitUntil([&] { return ! p.isLoadingWaveTables(); }, 60000);
 }
 
 // Waits for the wave tables, then prepares `p` at 44.1 kHz for blocks of up to `blockSize`

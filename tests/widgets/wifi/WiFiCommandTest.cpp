@@ -1,5 +1,7 @@
 #include "widgets/Q7WiFiCommand.h"
 
+#include "support/WaitUntil.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -22,24 +24,15 @@ bool processIsGone(int pid)
     return stat.fromLastOccurrenceOf(")", false, false).trim().startsWith("Z");
 }
 
-/** Polls `condition` until it holds or 20 s have passed (a bound no busy machine reaches). */
-bool becomes(const std::function<bool()>& condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return condition();
-}
-
 bool becomesGone(int pid)
 {
-    return becomes([pid] { return processIsGone(pid); });
+    return zor::test::waitUntil([pid] { return processIsGone(pid); });
 }
 
 /** The process number a started shell wrote to the file, once it has. */
 int pidWrittenTo(const juce::File& file)
 {
-    becomes([&] { return file.loadFileAsString().trim().isNotEmpty(); });
+    zor::test::waitUntil([&] { return file.loadFileAsString().trim().isNotEmpty(); });
     return file.loadFileAsString().trim().getIntValue();
 }
 } // namespace
@@ -142,7 +135,7 @@ TEST(WiFiCommand, TheDestructorReapsARunningChild)
     ASSERT_GT(pid, 0);
     // Reaped: it is no longer a child of this process (one slow to end after SIGKILL is reaped
     // in the background, a moment later on a loaded machine).
-    EXPECT_TRUE(becomes([pid] { return !juce::File("/proc/" + juce::String(pid)).exists(); }));
+    EXPECT_TRUE(zor::test::waitUntil([pid] { return !juce::File("/proc/" + juce::String(pid)).exists(); }));
     EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
     pidFile.deleteFile();

@@ -4,6 +4,8 @@
 
 #include "wrapper/ZOR3_WrapperAudioProcessor.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -56,14 +58,7 @@ protected:
     // machine reaches while things work).
     static bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 20000)
     {
-        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(2);
-        }
-        return true;
+        return zor::test::runMessageLoopUntil(condition, timeoutMs);
     }
     static void pumpFor(int ms)
     {
