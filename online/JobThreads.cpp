@@ -45,13 +45,7 @@ bool JobThreads::removeAllJobs(int timeoutMs)
 {
     std::unique_lock<std::mutex> guard(lock);
     queued.clear();
-    const auto noneRunning = [this] { return running == 0; };
-    if (timeoutMs < 0)
-    {
-        jobReturned.wait(guard, noneRunning);
-        return true;
-    }
-    return jobReturned.wait_for(guard, std::chrono::milliseconds(timeoutMs), noneRunning);
+    return jobReturned.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return running == 0; });
 }
 
 void JobThreads::runJobs()

@@ -31,8 +31,8 @@ public:
     // Jobs queued or running.
     int getNumJobs() const;
 
-    // Drops the jobs not started and waits, at most timeoutMs (without a limit when
-    // negative), for the running ones to return; true when none runs any more.
+    // Drops the jobs not started and waits, at most timeoutMs, for the running ones to
+    // return; true when none runs any more.
     bool removeAllJobs(int timeoutMs);
 
 private:

@@ -75,7 +75,7 @@ TEST(JobThreads, RemovingDropsTheJobsNotStartedAndWaitsForTheRunningOnes)
         juce::Thread::sleep(100);
         gate.open.signal();
     });
-    EXPECT_TRUE(threads.removeAllJobs(-1));
+    EXPECT_TRUE(threads.removeAllJobs(60000));  // a bound only a job that never returns reaches
     opener.join();
     EXPECT_EQ(threads.getNumJobs(), 0);
     EXPECT_EQ(gate.ended.load(), 1);
