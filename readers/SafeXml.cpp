@@ -77,11 +77,13 @@ namespace
     }
 }
 
-juce::String checkStructure (const juce::String& text)
+juce::String checkStructure (const juce::String& text, int maxNodes)
 {
     const char* p = text.toRawUTF8();
     const char* const end = p + std::strlen (p);
     int depth = 0;
+    int nodes = 0;
+    juce::int64 referenceCopyBytes = 0;
     bool seenElement = false;
 
     while (p < end)
@@ -90,6 +92,10 @@ juce::String checkStructure (const juce::String& text)
 
         if (p == nullptr)
             break;
+
+        // Every element, comment, CDATA section and instruction is a node to both parsers.
+        if (p[1] != '/' && ++nodes > maxNodes)
+            return "the text holds more than " + juce::String (maxNodes) + " elements, comments and other nodes";
 
         if (std::strncmp (p, "<!--", 4) == 0)
         {
@@ -127,6 +133,7 @@ juce::String checkStructure (const juce::String& text)
             // An opening tag: find its end outside quoted attribute values.
             seenElement = true;
             char quote = 0;
+            const char* valueStart = nullptr;
             int attributes = 0;
             const char* q = p + 1;
 
@@ -135,11 +142,21 @@ juce::String checkStructure (const juce::String& text)
                 if (quote != 0)
                 {
                     if (*q == quote)
+                    {
                         quote = 0;
+                    }
+                    else if (*q == '&')
+                    {
+                        // What the framework's parser copies for this reference (see the header).
+                        referenceCopyBytes += q - valueStart;
+                        if (referenceCopyBytes > maxReferenceCopyBytes)
+                            return "attribute values hold too many character references (&...;) for their length";
+                    }
                 }
                 else if (*q == '"' || *q == '\'')
                 {
                     quote = *q;
+                    valueStart = q + 1;
                 }
                 else if (*q == '=')
                 {
@@ -164,12 +181,12 @@ juce::String checkStructure (const juce::String& text)
     return {};
 }
 
-Result parse (const juce::String& text, size_t maxBytes)
+Result parse (const juce::String& text, size_t maxBytes, int maxNodes)
 {
     if (text.getNumBytesAsUTF8() > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
 
-    auto problem = checkStructure (text);
+    auto problem = checkStructure (text, maxNodes);
 
     if (problem.isNotEmpty())
         return failure (problem, true);
@@ -207,7 +224,7 @@ Result parse (const juce::String& text, size_t maxBytes)
     return r;
 }
 
-Result parse (const void* data, size_t numBytes, size_t maxBytes)
+Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes)
 {
     if (numBytes > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
@@ -220,7 +237,7 @@ Result parse (const void* data, size_t numBytes, size_t maxBytes)
     if (! decode (static_cast<const char*> (data), numBytes, text, error))
         return failure (error, true);
 
-    return parse (text, maxBytes);
+    return parse (text, maxBytes, maxNodes);
 }
 
 Result parse (juce::InputStream& stream, size_t maxBytes)

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <limits>
 #include <memory>
 
 // The one door through which XML text from outside the process becomes a tree:
@@ -20,7 +21,10 @@
 //   - refused when it holds any "<!" declaration (DOCTYPE, ENTITY, ELEMENT ...),
 //     nests elements deeper than maxDepth or gives an element more than maxAttributes
 //     attributes (both parsers compare each attribute with the ones before it, so one
-//     element with a million attributes keeps them busy for hours),
+//     element with a million attributes keeps them busy for hours), when its attribute
+//     values are long and dense with character references (see maxReferenceCopyBytes), or
+//     when it holds more nodes (elements, comments, CDATA sections and processing
+//     instructions) than the caller allows,
 //   - checked to be well-formed by tinyxml2 (the framework's parser can loop forever
 //     on some malformed texts),
 //   - and only then parsed from memory, with no file context for entities.
@@ -44,6 +48,20 @@ namespace SafeXml
     // files two, the framework's device and plug-in descriptions fewer than twenty.
     constexpr int maxAttributes = 128;
 
+    // The framework's parser builds an attribute value piece by piece, copying the value read
+    // so far at each character reference ("&lt;", "&#10;") and at each run of text after one,
+    // so a long value dense with references costs it time growing with the square of its
+    // length: 4 MB of "&lt;" in one value held it for ten seconds, and a 16 MB bank for many
+    // minutes. Counted as the bytes of a value before each of its references, summed over the
+    // text, this is the most accepted. Programs and banks carry no attributes, and settings
+    // files and the framework's device and plug-in descriptions short ones, so no file the
+    // program or the framework writes comes near it; a 16 MB text at the bound is read in a
+    // fraction of a second.
+    constexpr juce::int64 maxReferenceCopyBytes = juce::int64 (1) << 24;
+
+    // No bound on the number of nodes (the byte cap bounds them).
+    constexpr int anyNumberOfNodes = std::numeric_limits<int>::max();
+
     struct Result
     {
         std::unique_ptr<juce::XmlElement> root; // null on any failure
@@ -53,11 +71,15 @@ namespace SafeXml
         explicit operator bool() const noexcept { return root != nullptr; }
     };
 
-    // Parses raw bytes (UTF-8, or UTF-16 with a byte-order mark).
-    Result parse (const void* data, size_t numBytes, size_t maxBytes = defaultMaxBytes);
+    // Parses raw bytes (UTF-8, or UTF-16 with a byte-order mark). A text with more than
+    // maxNodes elements, comments, CDATA sections and processing instructions is refused
+    // before either parser reads it.
+    Result parse (const void* data, size_t numBytes, size_t maxBytes = defaultMaxBytes,
+                  int maxNodes = anyNumberOfNodes);
 
     // Parses a text that is already in memory.
-    Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes);
+    Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes,
+                  int maxNodes = anyNumberOfNodes);
 
     // Reads at most maxBytes of the stream; a longer stream is refused.
     Result parse (juce::InputStream& stream, size_t maxBytes = defaultMaxBytes);
@@ -71,9 +93,10 @@ namespace SafeXml
     bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& error,
                    size_t maxBytes = defaultMaxBytes, size_t* numRead = nullptr);
 
-    // Checks a text for declarations and nesting depth without parsing it;
-    // returns an empty text when it may be parsed, else the reason.
-    juce::String checkStructure (const juce::String& text);
+    // Checks a text for declarations, nesting depth, attributes, character references in
+    // attribute values and the number of nodes without parsing it; returns an empty text
+    // when it may be parsed, else the reason.
+    juce::String checkStructure (const juce::String& text, int maxNodes = anyNumberOfNodes);
 
     // Writes "<what>: <error>" as one line to standard error and flushes it.
     void report (const char* what, const Result& result);

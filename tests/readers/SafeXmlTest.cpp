@@ -164,6 +164,74 @@ TEST (SafeXml, AttributesUpToTheLimitAreAcceptedAndMoreRefused)
     }
 }
 
+TEST (SafeXml, ReferencesInAttributeValuesAreReadUpToTheBoundAndDenseOnesRefused)
+{
+    // A value of `before` plain bytes, a reference, `between` bytes and a second reference:
+    // the bytes before the references add up to 2 * before + 5 + between.
+    const auto value = [] (size_t before, size_t between) {
+        return std::string (before, 'x') + "&amp;" + std::string (between, 'y') + "&#10;";
+    };
+    const auto element = [] (const std::string& text) { return juce::String ("<ZORState a=\"" + text + "\"/>"); };
+    const auto half = (size_t) SafeXml::maxReferenceCopyBytes / 2 - 100;
+    const auto atBound = value (half, (size_t) SafeXml::maxReferenceCopyBytes - 2 * half - 5);
+
+    auto r = SafeXml::parse (element (atBound));
+    ASSERT_TRUE (r.root != nullptr) << r.error;
+    const auto read = r.root->getStringAttribute ("a");
+    EXPECT_EQ (read.length(), (int) SafeXml::maxReferenceCopyBytes - half - 3);
+    EXPECT_EQ (read.substring ((int) half - 1, (int) half + 2), "x&y");
+    EXPECT_EQ (read.getLastCharacter(), '\n');
+
+    // The framework's parser takes seconds to minutes on the first three. The bound is the
+    // text's, whatever the values the references are spread over (each of these is within it).
+    struct Case { const char* what; juce::String text; };
+    const Case refused[] = {
+        { "one byte past the bound", element ("y" + atBound) },
+        { "4 MB of references in one value", element (juce::String::repeatedString ("&lt;", 1 << 20).toStdString()) },
+        { "text and references in turn", element (juce::String::repeatedString ("a&#10;", 1 << 19).toStdString()) },
+        { "references spread over attributes and elements",
+          "<r>" + juce::String::repeatedString ("<e a=\"" + juce::String::repeatedString ("&lt;", 1024) + "\"/>", 256) + "</r>" },
+    };
+    for (const auto& c : refused)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto result = SafeXml::parse (c.text);
+        EXPECT_TRUE (result.root == nullptr) << c.what;
+        EXPECT_TRUE (result.refused) << c.what;
+        EXPECT_TRUE (result.error.contains ("character references")) << c.what << ": " << result.error;
+        EXPECT_LT (secondsSince (start), hangSeconds) << c.what;
+    }
+
+    // In text the framework's parser reads references in one pass: they stay.
+    auto text = SafeXml::parse ("<r>" + juce::String::repeatedString ("&lt;", 1 << 20) + "</r>");
+    ASSERT_TRUE (text.root != nullptr) << text.error;
+    EXPECT_EQ (text.root->getAllSubText().length(), 1 << 20);
+}
+
+TEST (SafeXml, ATextOfMoreNodesThanTheCallerAllowsIsRefusedBeforeItIsParsed)
+{
+    // Every element, comment, CDATA section and instruction counts; closing tags do not.
+    struct Case { const char* what; juce::String text; int nodes; };
+    const Case cases[] = {
+        { "elements", "<r><a/><b></b></r>", 3 },
+        { "a comment", "<r><!-- x --><a/></r>", 3 },
+        { "a CDATA section", "<r><![CDATA[<x/>]]></r>", 2 },
+        { "an instruction before the root", "<?xml version=\"1.0\"?><r/>", 2 },
+        { "markup inside a value is no node", "<r a=\"<b/><c/>\"/>", 1 },
+    };
+    for (const auto& c : cases)
+    {
+        auto atBound = SafeXml::parse (c.text, SafeXml::defaultMaxBytes, c.nodes);
+        EXPECT_TRUE (atBound.root != nullptr) << c.what << ": " << atBound.error;
+        auto r = SafeXml::parse (c.text.toRawUTF8(), c.text.getNumBytesAsUTF8(), SafeXml::defaultMaxBytes, c.nodes - 1);
+        EXPECT_TRUE (r.root == nullptr) << c.what;
+        EXPECT_TRUE (r.refused) << c.what;
+        EXPECT_EQ (r.error, "the text holds more than " + juce::String (c.nodes - 1) + " elements, comments and other nodes")
+            << c.what;
+    }
+    EXPECT_TRUE (SafeXml::parse ("<r><a/><b/></r>").root != nullptr) << "no bound unless one is given";
+}
+
 TEST (SafeXml, InvalidUtf8IsRefused)
 {
     const char text[] = "<ZORState><Name>\xC3\x28</Name></ZORState>";
