@@ -23,7 +23,7 @@ void tell (const juce::String& text)
 
 juce::String problemWith (const void* data, size_t numBytes, const DecodedValues& decoded)
 {
-    auto document = SafeXml::parse (data, numBytes, maxBytes);
+    auto document = SafeXml::parse (data, numBytes, maxBytes, maxNodes);
     if (document.root == nullptr)
         return document.error;
 
@@ -36,6 +36,9 @@ juce::String problemWith (const void* data, size_t numBytes, const DecodedValues
     for (auto* value : document.root->getChildWithTagNameIterator ("VALUE"))
     {
         const auto name = value->getStringAttribute ("name");
+        if (name.length() > maxNameLength)
+            return "a value's name is longer than " + juce::String (maxNameLength) + " characters";
+
         const auto* element = value->getFirstChildElement();
 
         if (decoded.blocks.contains (name, true))
@@ -60,7 +63,7 @@ juce::String problemWith (const void* data, size_t numBytes, const DecodedValues
         if (text.isEmpty())
             continue;
 
-        if (auto inner = SafeXml::parse (text, maxBytes); inner.root == nullptr)
+        if (auto inner = SafeXml::parse (text, maxBytes, maxNodes); inner.root == nullptr)
             return "the value \"" + name + "\" is not readable XML: " + inner.error;
     }
 

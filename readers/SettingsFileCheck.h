@@ -21,6 +21,22 @@ namespace SettingsFileCheck
     // Largest settings file read; a larger one is set aside unread.
     constexpr size_t maxBytes = 4u * 1024u * 1024u;
 
+    // Most nodes a settings file may hold (elements, comments and the like: each value is one
+    // element, the XML of a value kept as elements is more); an XML value read back as a
+    // document of its own is held to it as well. The framework's properties file looks each
+    // name it reads up among the names before it, so its reading takes time growing with the
+    // square of the values: 50,000 names held the instrument's construction for half a minute
+    // and more. The files hold a dozen values at most: the standalone program's (its audio
+    // set-up, with an element for each MIDI input it keeps, its state, the window's place and
+    // a few switches), the instrument's four and the release check's three.
+    constexpr int maxNodes = 256;
+
+    // Longest value name read, in characters. The names are the program's and the
+    // framework's own, none longer than 21; each look-up compares a name with the earlier
+    // ones, so a few hundred long names that differ only at their ends would be as slow
+    // as tens of thousands of short ones.
+    constexpr int maxNameLength = 256;
+
     // The values of a settings file that are decoded once the framework has read it: those
     // read back as XML (PropertySet::getXmlValue) and those read back as a binary block
     // (MemoryBlock::fromBase64Encoding), with the largest block the code that takes them
@@ -34,7 +50,8 @@ namespace SettingsFileCheck
     };
 
     // Why the text of a settings file cannot be read safely, or an empty text when it can:
-    // a "PROPERTIES" document the safe reader accepts, in which the XML values of `decoded`
+    // a "PROPERTIES" document the safe reader accepts, of at most maxNodes nodes and value
+    // names of at most maxNameLength characters, in which the XML values of `decoded`
     // are, when given as text, XML that the safe reader accepts as well, and its block values
     // are, when not empty, blocks that the block check accepts (a count no larger than
     // decoded.maxBlockBytes that agrees with the characters).

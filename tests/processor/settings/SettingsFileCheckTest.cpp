@@ -1,8 +1,10 @@
 #include "platform/AppGroupContainer.h"
 #include "platform/CredentialStore.h"
+#include "platform/PlatformServices.h"
 #include "platform/SystemLanguage.h"
 #include "processor/InstrumentSettings.h"
 #include "processor/ProcessorStateChunk.h"
+#include "processor/ZorAudioProcessor.h"
 #include "readers/SettingsFileCheck.h"
 #include "ui/app/StandaloneSettingsValues.h"
 
@@ -34,6 +36,27 @@ juce::String withValue (const juce::String& name, const juce::String& text)
     auto* value = properties.createNewChildElement ("VALUE");
     value->setAttribute ("name", name);
     value->setAttribute ("val", text);
+    return properties.toString();
+}
+
+// A settings file of `count` values of distinct names, after the given ones.
+juce::String withManyNames (int count, const juce::StringPairArray& first = {})
+{
+    juce::XmlElement properties ("PROPERTIES");
+    for (const auto& key : first.getAllKeys())
+    {
+        auto* value = properties.createNewChildElement ("VALUE");
+        value->setAttribute ("name", key);
+        value->setAttribute ("val", first[key]);
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        // Inserted after the given ones: appending walks the whole list each time.
+        auto* value = new juce::XmlElement ("VALUE");
+        value->setAttribute ("name", "name" + juce::String (count - i));
+        value->setAttribute ("val", i);
+        properties.insertChildElement (value, first.size());
+    }
     return properties.toString();
 }
 
@@ -79,6 +102,13 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
         { "a second value of the same name", withState (savedState()).replace ("</PROPERTIES>",
                                                  "<VALUE name=\"filterState\" val=\"-1.AAAA\"/></PROPERTIES>") },
         { "the name in another case", withValue ("FilterState", "-1.AAAA") },
+        // The framework looks each name up among the earlier ones.
+        { "more values than the settings hold", withManyNames (SettingsFileCheck::maxNodes - 1) },
+        { "one name repeated as often", "<PROPERTIES>" + juce::String::repeatedString ("<VALUE name=\"UserName\" val=\"Ann\"/>", SettingsFileCheck::maxNodes) + "</PROPERTIES>" },
+        { "fewer values and comments between them", "<PROPERTIES>" + juce::String::repeatedString ("<!-- --><VALUE name=\"UserName\" val=\"Ann\"/>", SettingsFileCheck::maxNodes / 2) + "</PROPERTIES>" },
+        { "a name longer than names are", withValue (juce::String::repeatedString ("n", SettingsFileCheck::maxNameLength + 1), "1") },
+        { "audio set-up text of more elements than the settings hold",
+          withAudioSetup ("<DEVICESETUP>" + juce::String::repeatedString ("<MIDIINPUT/>", SettingsFileCheck::maxNodes) + "</DEVICESETUP>") },
     };
     EXPECT_EQ (juce::String (bogusBlockSettings).length(), 110);
     for (const auto& row : refused)
@@ -105,6 +135,13 @@ TEST (SettingsFileCheck, RefusesWhatTheFrameworkCannotReadSafelyAndAcceptsItsOwn
     EXPECT_EQ (problemWith (withState ("")), juce::String());
     EXPECT_EQ (problemWith (withValue ("lastStateFile", "-1.AAAA")), juce::String());
     EXPECT_EQ (problemWith (bogusBlockSettings, {}), juce::String()) << "nothing is decoded from it";
+
+    // Up to the bounds: as many nodes as allowed, the declaration and the root included,
+    // names of the longest length, and audio set-up text of as many elements.
+    EXPECT_EQ (problemWith (withManyNames (SettingsFileCheck::maxNodes - 2)), juce::String());
+    EXPECT_EQ (problemWith (withValue (juce::String::repeatedString ("n", SettingsFileCheck::maxNameLength), "1")), juce::String());
+    EXPECT_EQ (problemWith (withAudioSetup ("<DEVICESETUP>" + juce::String::repeatedString ("<MIDIINPUT/>", SettingsFileCheck::maxNodes - 1)
+                                            + "</DEVICESETUP>")), juce::String());
 
     // The limit is the one given: a state of exactly that many bytes passes, one more does not.
     auto decoded = standaloneSettingsValues();
@@ -159,4 +196,53 @@ TEST (SettingsFileCheck, AHostileInstrumentSettingsFileIsKeptBesideAndTheDefault
     again.open();
     EXPECT_EQ (again.getUserName(), "Ann");
     EXPECT_TRUE (SettingsFileCheck::takeNotices().isEmpty());
+}
+
+// The instrument is built over a settings file of 50,000 names, which the framework would read
+// looking each name up among the earlier ones: the file is kept beside, the player is told
+// and the instrument starts from the default settings.
+TEST (SettingsFileCheck, TheInstrumentIsBuiltOverASettingsFileOfManyNamesFromTheDefaults)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    // The wave cache goes below the build folder, never into a real home.
+    const auto dataHome = juce::File (ZOR_TEST_BINARY_DIR).getChildFile ("processor-test-home");
+    ASSERT_TRUE (dataHome.createDirectory());
+    ::setenv ("ZOR_DATA_HOME", dataHome.getFullPathName().toRawUTF8(), 1);
+
+    juce::TemporaryFile root;
+    const auto group = root.getFile().getChildFile ("group");
+    const auto file = group.getChildFile ("Library/Application Support/ZOR_Settings.xml");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    juce::StringPairArray own;
+    own.set ("UserName", "Ann");
+    own.set ("Language", "ja");
+    const auto text = withManyNames (50000, own);
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    zor::platform::setPlatformServicesFactory ([group] {
+        zor::platform::PlatformServices services;
+        services.appGroup = std::make_unique<FakeAppGroupContainer> (group, juce::File());
+        services.icloud = std::make_unique<zor::platform::FakeIcloudContainer>();
+        services.credentials = std::make_unique<MemoryCredentialStore>();
+        services.systemLanguage = std::make_unique<FixedSystemLanguage> ("en");
+        return services;
+    });
+    SettingsFileCheck::takeNotices();
+
+    {
+        ZorAudioProcessor processor;
+        EXPECT_EQ (processor.userName, "");
+        EXPECT_EQ (processor.language, "en") << "the system's language, as with no file";
+    }
+    zor::platform::setPlatformServicesFactory ({});
+
+    const auto kept = file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ZOR_Settings.xml.unreadable-*");
+    ASSERT_EQ (kept.size(), 1);
+    EXPECT_EQ (kept[0].loadFileAsString(), text);
+
+    const auto notices = SettingsFileCheck::takeNotices();
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_EQ (notices[0], "The instrument settings (" + file.getFullPathName() + ") could not be read (the text holds more than "
+                               + juce::String (SettingsFileCheck::maxNodes) + " elements, comments and other nodes); the file was kept as "
+                               + kept[0].getFullPathName() + " and the default settings are used.");
 }

@@ -256,19 +256,53 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
     EXPECT_EQ (app->getProcessor()->getCurrentProgramName(), fixtureName);
     stop (app);
 }
-TEST_F (AppWindow, ASettingsFileWithABogusStateBlockIsSetAsideAndThePlayerToldOnce)
+// Settings files the program cannot read as they are: what they hold and a word of the reason
+// the player is told.
+struct UnreadableSettings
 {
-    // The saved state is a block whose count makes the framework's decoder ask for 2^64 - 1
-    // bytes when the holder restores it, at every start.
-    const juce::String bogus ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                              "  <VALUE name=\"filterState\" val=\"-1.AAAA\"/>\n</PROPERTIES>");
-    ASSERT_EQ (bogus.length(), 110);
-    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
-    ASSERT_TRUE (settingsFile.replaceWithData (bogus.toRawUTF8(), bogus.getNumBytesAsUTF8()));
-    SettingsFileCheck::takeNotices();
+    const char* name;
+    juce::String text;
+    juce::String reason;
+};
+
+// The saved state is a block whose count makes the framework's decoder ask for 2^64 - 1 bytes
+// when the holder restores it, at every start.
+UnreadableSettings bogusStateBlock()
+{
+    static constexpr char text[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
+                                   "  <VALUE name=\"filterState\" val=\"-1.AAAA\"/>\n</PROPERTIES>";
+    static_assert (sizeof (text) == 110 + 1);
+    return { "BogusStateBlock", text, "filterState" };
+}
+
+// 50,000 names, which the framework reads looking each up among the earlier ones.
+UnreadableSettings manyNames()
+{
+    juce::MemoryOutputStream text;
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+    for (int i = 0; i < 50000; ++i)
+        text << "  <VALUE name=\"name" << i << "\" val=\"" << i << "\"/>\n";
+    text << "</PROPERTIES>\n";
+    return { "ManyNames", text.toString(), "more than " + juce::String (SettingsFileCheck::maxNodes) };
+}
+
+void PrintTo (const UnreadableSettings& settings, std::ostream* out) { *out << settings.name; }
+
+struct AppWindowOverUnreadableSettings : AppWindow, ::testing::WithParamInterface<UnreadableSettings>
+{
+};
+
+TEST_P (AppWindowOverUnreadableSettings, TheFileIsSetAsideAndThePlayerToldOnce)
+{
+    const auto& bad = GetParam();
     const auto keptFiles = [this] {
         return settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ZOR3.settings.unreadable-*");
     };
+    for (auto& earlier : keptFiles())
+        ASSERT_TRUE (earlier.deleteFile());
+    ASSERT_TRUE (settingsFile.getParentDirectory().createDirectory());
+    ASSERT_TRUE (settingsFile.replaceWithData (bad.text.toRawUTF8(), bad.text.getNumBytesAsUTF8()));
+    SettingsFileCheck::takeNotices();
 
     // It starts, from the defaults; the file is kept beside, byte for byte.
     auto app = start();
@@ -277,7 +311,7 @@ TEST_F (AppWindow, ASettingsFileWithABogusStateBlockIsSetAsideAndThePlayerToldOn
     EXPECT_EQ (processor->getCurrentProgram(), 0);
     const auto kept = keptFiles();
     ASSERT_EQ (kept.size(), 1);
-    EXPECT_EQ (kept[0].loadFileAsString(), bogus);
+    EXPECT_EQ (kept[0].loadFileAsString(), bad.text);
 
     // The player is told over the editor, with both places named.
     auto* editor = processor->getActiveEditor();
@@ -288,7 +322,7 @@ TEST_F (AppWindow, ASettingsFileWithABogusStateBlockIsSetAsideAndThePlayerToldOn
     const auto message = alert->getMessageLabel().getText();
     EXPECT_TRUE (message.startsWith ("The program's settings (" + settingsFile.getFullPathName() + ") could not be read"))
         << message;
-    EXPECT_TRUE (message.contains ("filterState")) << message;
+    EXPECT_TRUE (message.contains (bad.reason)) << message;
     EXPECT_TRUE (message.contains ("kept as " + kept[0].getFullPathName())) << message;
     alert->getButton (1).triggerClick();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return alertOver (*editor) == nullptr; }, 20000));
@@ -305,4 +339,7 @@ TEST_F (AppWindow, ASettingsFileWithABogusStateBlockIsSetAsideAndThePlayerToldOn
     EXPECT_EQ (alertOver (*app->getProcessor()->getActiveEditor()), nullptr);
     stop (app);
 }
+
+INSTANTIATE_TEST_SUITE_P (Settings, AppWindowOverUnreadableSettings, ::testing::Values (bogusStateBlock(), manyNames()),
+                          [] (const ::testing::TestParamInfo<UnreadableSettings>& info) { return std::string (info.param.name); });
 } // namespace
