@@ -68,11 +68,27 @@ case "$mode" in
             echo "fuzz: clang++ is not installed; nothing to run"
             exit 0
         fi
-        targets="state_chunk_fuzzer:tools/statefuzz/seeds bank_file_fuzzer:tools/fuzz/seeds/bank
-                 program_xml_fuzzer:tools/fuzz/seeds/program wave_cache_fuzzer:tools/fuzz/seeds/wavecache
-                 json_reply_fuzzer:tools/fuzz/seeds/json downloaded_program_fuzzer:tools/fuzz/seeds/downloaded
-                 wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper settings_file_fuzzer:tools/fuzz/seeds/settings
-                 module_info_fuzzer:tools/fuzz/seeds/moduleinfo"
+        # name:seeds:max_len:timeout. max_len is one byte past the size bound of the target's
+        # reader, so inputs at the bound and just beyond it are tried: 16 MB + 9 of a state
+        # chunk (ProcessorStateChunk::maxBytes) and of a wrapper chunk (its 8-byte head, the
+        # safe reader's 16 MB and the zero byte), 16 MB of a bank (ProgramBank::maxFileBytes),
+        # a program or a downloaded program (SafeXml::defaultMaxBytes) and a reply
+        # (SafeJson::maxBytes), 4 MB of a settings file (SettingsFileCheck::maxBytes), 1 MB of
+        # a module information file (ModuleInfoScan::maxFileBytes) and a one-table wave cache
+        # (WaveCache::fileBytes (1)). An input that runs longer than timeout seconds is a
+        # finding: the instrumented build runs about eight times slower than the release build,
+        # so that is a few release-build seconds at the target's largest inputs (a 16 MB text of
+        # four million elements takes 5 s there and about 40 s here; the reply target reads each
+        # text six ways).
+        targets="state_chunk_fuzzer:tools/statefuzz/seeds:16777226:60
+                 bank_file_fuzzer:tools/fuzz/seeds/bank:16777217:60
+                 program_xml_fuzzer:tools/fuzz/seeds/program:16777217:60
+                 wave_cache_fuzzer:tools/fuzz/seeds/wavecache:78873:5
+                 json_reply_fuzzer:tools/fuzz/seeds/json:16777217:120
+                 downloaded_program_fuzzer:tools/fuzz/seeds/downloaded:16777217:60
+                 wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper:16777226:60
+                 settings_file_fuzzer:tools/fuzz/seeds/settings:4194305:30
+                 module_info_fuzzer:tools/fuzz/seeds/moduleinfo:1048577:10"
         names=""
         for t in $targets; do names="$names ${t%%:*}"; done
         # shellcheck disable=SC2086
@@ -80,20 +96,21 @@ case "$mode" in
         findings="$build_dir/fuzz-findings"
         mkdir -p "$findings"
         for t in $targets; do
-            name=${t%%:*}
+            IFS=: read -r name seeds max_len timeout <<< "$t"
             corpus="$build_dir/fuzz-corpus/$name"
             mkdir -p "$corpus"
             program=$(find "$build_dir/tools" -type f -name "$name" | head -n 1)
             # A target whose seeds are in tools/fuzz/seeds/NAME has its dictionary, where it
             # has one, in tools/fuzz/NAME.dict.
-            seeds="$root/${t#*:}"
+            seeds="$root/$seeds"
             dict="$(dirname "$(dirname "$seeds")")/$(basename "$seeds").dict"
             options=()
             if [ -f "$dict" ]; then options+=(-dict="$dict"); fi
-            echo "== $name for ${seconds}s"
+            echo "== $name for ${seconds}s (inputs up to $max_len bytes, ${timeout}s each)"
             status=0
-            "$program" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-                "${options[@]}" -artifact_prefix="$findings/$name-" "$corpus" "$seeds" > "$findings/$name.log" 2>&1 || status=$?
+            "$program" -max_total_time="$seconds" -max_len="$max_len" -timeout="$timeout" -rss_limit_mb=2048 \
+                -print_final_stats=1 "${options[@]}" -artifact_prefix="$findings/$name-" "$corpus" "$seeds" \
+                > "$findings/$name.log" 2>&1 || status=$?
             grep -E "^(Done|stat::number_of_executed_units)" "$findings/$name.log" || true
             if [ "$status" -ne 0 ]; then
                 tail -n 40 "$findings/$name.log" >&2

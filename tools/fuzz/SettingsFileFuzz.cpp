@@ -3,6 +3,7 @@
 // refusal or a file that the framework then reads as the standalone program's holder does,
 // without a hang or a crash: its audio set-up read back as XML, and its saved state decoded
 // as a block, which must never ask for more memory than the state limit the check promised.
+// The names the framework looks up one by one stay as few and as short as the check promised.
 //
 //   ninja -C <build> settings_file_fuzzer
 //   <build>/tools/fuzz/settings_file_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/settings
@@ -25,6 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.doNotSave = true;
     juce::PropertiesFile properties(file, options);
+    const auto& values = properties.getAllProperties();
+    if (values.size() > SettingsFileCheck::maxNodes)
+        __builtin_trap();
+    for (const auto& name : values.getAllKeys())
+        if (name.length() > SettingsFileCheck::maxNameLength)
+            __builtin_trap();
     properties.getXmlValue("audioSetup");
 
     // The framework's decoder sizes its memory from the count before the first dot, read as
