@@ -136,14 +136,17 @@ TEST(VoiceFilters, CutoffKnobTopIsHeldAtTheTableEnd)
     EXPECT_FLOAT_EQ(filters.gain[0], filters.cutoffCoefficient[172]);
 }
 
-TEST(VoiceFilters, DecimatorHasUnityGainAtDc)
+TEST(VoiceFilters, DecimatorIsStableWithUnityGainAtDc)
 {
-    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0 })
+    for (double rate : ratesAcrossTheRange())
     {
         VoiceFilters filters;
         filters.setSampleRate(rate, oversamplingForRate(rate));
         const double dc = (filters.b0 + filters.b1 + filters.b2) / (1.0 + filters.a1 + filters.a2);
         EXPECT_NEAR(dc, 1.0, 1e-4) << rate;
+        // Both poles inside the unit circle (the stability triangle of a biquad).
+        EXPECT_LT(std::fabs(filters.a2), 1.0f) << rate;
+        EXPECT_LT(std::fabs(filters.a1), 1.0f + filters.a2) << rate;
     }
 }
 
