@@ -150,6 +150,22 @@ TEST(VoiceFilters, DecimatorIsStableWithUnityGainAtDc)
     }
 }
 
+TEST(VoiceFilters, FixedCornersAreHeldOnlyBelowFortyFourPointOneKilohertz)
+{
+    // The sound at 44.1 kHz and above depends on these corners to the last bit; below, a
+    // held corner stays under Nyquist with room to spare.
+    for (double rate : ratesAcrossTheRange())
+        for (double hz : { 250.0, 5000.0, 20000.0 })
+        {
+            const double corner = limitedCorner(hz, rate);
+            if (rate >= 44100.0)
+                EXPECT_EQ(corner, hz) << rate;
+            else
+                EXPECT_LE(corner, 0.4536 * rate) << rate;
+            EXPECT_LE(corner, hz) << rate;
+        }
+}
+
 TEST(Filter3, OffPassesPathOneAndMixZeroClips)
 {
     Filter3 f3;
