@@ -54,7 +54,10 @@ OutputStage::ShelfCoefficients OutputStage::lowShelf(double gainDb, double rate)
 OutputStage::ShelfCoefficients OutputStage::highShelf(double gainDb, double rate)
 {
     const double g = std::pow(10.0, std::min(std::max(gainDb, -18.0), 18.0) / 20.0);
-    const double t = std::tan(M_PI / 2.0 - M_PI * 5000.0 / rate);
+    // At 10 kHz and below a 5 kHz corner would reach Nyquist: t would turn negative and the
+    // pole leave the unit circle.
+    const double corner = limitedCorner(5000.0, rate);
+    const double t = std::tan(M_PI / 2.0 - M_PI * corner / rate);
     double b0, b1, a;
     if (g >= 1.0)
     {

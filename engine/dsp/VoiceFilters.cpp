@@ -167,7 +167,11 @@ void VoiceFilters::setSampleRate(double rate, int os)
     cutoffCoefficient[173] = cutoffCoefficient[172];
     resonanceCompensation[173] = resonanceCompensation[172];
 
-    const double w = 2.0 * M_PI * 20000.0 / osRate;
+    // The decimation low-pass keeps the base rate's band; below 44.1 kHz its corner moves
+    // down with the rate (at 10 kHz and below a fixed 20 kHz would pass the oversampled
+    // Nyquist frequency, where the design's poles leave the unit circle).
+    const double corner = limitedCorner(20000.0, rate);
+    const double w = 2.0 * M_PI * corner / osRate;
     const double beta = (0.5 - 0.25 * std::sin(w)) / (1.0 + 0.5 * std::sin(w));
     const double gamma = (0.5 + beta) * std::cos(w);
     b0 = static_cast<float>((0.5 + beta - gamma) / 2.0);

@@ -67,4 +67,16 @@ constexpr int oversamplingForRate(double rate)
 {
     return rate < 50000.0 ? 4 : (rate < 100000.0 ? 2 : 1);
 }
+
+// Highest corner a fixed-frequency filter design is given at a base rate: the share of the
+// rate that the decimation low-pass's 20 kHz corner has at 44.1 kHz (0.907 of Nyquist).
+// No design passes it at 44.1 kHz or above (where the limit is computed exactly), so
+// there every corner keeps its exact frequency and the sound its exact samples; at lower
+// rates a corner near or above Nyquist would put a design's poles on or outside the unit
+// circle (a runaway burst, then non-finite output), so it is held at this share instead.
+constexpr double limitedCorner(double hz, double rate)
+{
+    const double limit = 20000.0 * rate / 44100.0;
+    return hz < limit ? hz : limit;
+}
 } // namespace zor::dsp

@@ -135,4 +135,16 @@ inline double rms(const std::vector<float>& x)
 }
 
 inline double centsBetween(double a, double b) { return 1200.0 * std::log2(a / b); }
+
+// Sample rates across all the engine takes (1 kHz to 1 MHz): the low ones at which fixed
+// corner frequencies meet Nyquist (10 kHz for 5 kHz, 40 kHz for 20 kHz), the common ones,
+// and both sides of each oversampling step.
+inline const std::vector<double>& ratesAcrossTheRange()
+{
+    static const std::vector<double> rates { 1000.0,  8000.0,  9000.0,  10000.0,  11025.0,  16000.0,
+                                             22050.0, 32000.0, 40000.0, 44100.0,  48000.0,  49999.0,
+                                             50000.0, 88200.0, 96000.0, 99999.0,  100000.0, 192000.0,
+                                             1.0e6 };
+    return rates;
+}
 } // namespace zor::dsp::test

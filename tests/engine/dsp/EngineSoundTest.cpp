@@ -143,7 +143,7 @@ TEST(EngineSound, RandomProgramsAtRangeEndsStayFiniteAndBounded)
 {
     // Far above anything musical (gains stacked at their range ends), far below a runaway.
     constexpr float statedPeak = 400.0f;
-    for (double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0 })
+    for (double rate : { 1000.0, 8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0 })
     {
         SCOPED_TRACE(testing::Message() << "rate " << rate);
         EngineFixture f(rate, { 36, 48, 60, 72, 84 });

@@ -136,15 +136,34 @@ TEST(VoiceFilters, CutoffKnobTopIsHeldAtTheTableEnd)
     EXPECT_FLOAT_EQ(filters.gain[0], filters.cutoffCoefficient[172]);
 }
 
-TEST(VoiceFilters, DecimatorHasUnityGainAtDc)
+TEST(VoiceFilters, DecimatorIsStableWithUnityGainAtDc)
 {
-    for (double rate : { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0 })
+    for (double rate : ratesAcrossTheRange())
     {
         VoiceFilters filters;
         filters.setSampleRate(rate, oversamplingForRate(rate));
         const double dc = (filters.b0 + filters.b1 + filters.b2) / (1.0 + filters.a1 + filters.a2);
         EXPECT_NEAR(dc, 1.0, 1e-4) << rate;
+        // Both poles inside the unit circle (the stability triangle of a biquad).
+        EXPECT_LT(std::fabs(filters.a2), 1.0f) << rate;
+        EXPECT_LT(std::fabs(filters.a1), 1.0f + filters.a2) << rate;
     }
+}
+
+TEST(VoiceFilters, FixedCornersAreHeldOnlyBelowFortyFourPointOneKilohertz)
+{
+    // The sound at 44.1 kHz and above depends on these corners to the last bit; below, a
+    // held corner stays under Nyquist with room to spare.
+    for (double rate : ratesAcrossTheRange())
+        for (double hz : { 250.0, 5000.0, 20000.0 })
+        {
+            const double corner = limitedCorner(hz, rate);
+            if (rate >= 44100.0)
+                EXPECT_EQ(corner, hz) << rate;
+            else
+                EXPECT_LE(corner, 0.4536 * rate) << rate;
+            EXPECT_LE(corner, hz) << rate;
+        }
 }
 
 TEST(Filter3, OffPassesPathOneAndMixZeroClips)

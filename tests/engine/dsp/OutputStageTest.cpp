@@ -101,18 +101,23 @@ TEST(OutputStage, ExciterDelayFollowsItsFrequency)
     }
 }
 
-TEST(OutputStage, ShelvesHaveTheirGainAtTheBandEnds)
+TEST(OutputStage, ShelvesAreStableWithTheirGainAtTheBandEnds)
 {
-    for (double rate : { 22050.0, 44100.0, 96000.0 })
+    for (double rate : ratesAcrossTheRange())
         for (double db : { -18.0, -6.0, 0.0, 6.0, 18.0 })
         {
+            SCOPED_TRACE(testing::Message() << "rate " << rate << " gain " << db);
             const double g = std::pow(10.0, db / 20.0);
             const auto low = OutputStage::lowShelf(db, rate);
             EXPECT_NEAR((low.b0 + low.b1) / (1.0 - low.a), g, g * 1e-4);
             EXPECT_NEAR((low.b0 - low.b1) / (1.0 + low.a), 1.0, 1e-4);
+            EXPECT_LT(std::fabs(low.a), 1.0f);
             const auto high = OutputStage::highShelf(db, rate);
             EXPECT_NEAR((high.b0 + high.b1) / (1.0 - high.a), 1.0, 1e-4);
             EXPECT_NEAR((high.b0 - high.b1) / (1.0 + high.a), g, g * 1e-4);
+            // A pole on or outside the unit circle turns rounding noise into a runaway,
+            // even at 0 dB where the pole and zero cancel on paper.
+            EXPECT_LT(std::fabs(high.a), 1.0f);
         }
 }
 

@@ -41,8 +41,9 @@ TEST(Delay, FilterCoefficientsAt44100)
 TEST(Delay, CutoffsStayBelowNyquistAtEveryRate)
 {
     // The table allows 20 kHz; at 22.05 and 32 kHz that is at or above half the rate,
-    // where the unlimited formula puts the pole outside the unit circle.
-    for (double rate : { 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0 })
+    // where the unlimited formula puts the pole outside the unit circle; at the lowest
+    // rates the engine takes even the middle of the table is.
+    for (double rate : { 1000.0, 8000.0, 9000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 88200.0, 96000.0 })
         for (double cutoff : { 10.0, 1000.0, 11025.0, 16000.0, 20000.0 })
         {
             const auto lp = ZorDelay::lowpassCoefficients(cutoff, rate);
@@ -50,7 +51,7 @@ TEST(Delay, CutoffsStayBelowNyquistAtEveryRate)
             EXPECT_LT(std::fabs(lp.a1), 1.0f) << rate << " " << cutoff;
             EXPECT_LT(std::fabs(hp.a1), 1.0f) << rate << " " << cutoff;
             // Gains at DC (low-pass) and at Nyquist (high-pass) stay at one or below.
-            EXPECT_LE((lp.b0 + lp.b1) / (1.0f - lp.a1), 1.0f + 1e-4f);
+            EXPECT_LE((lp.b0 + lp.b1) / (1.0f - lp.a1), 1.0f + 1e-4f) << rate << " " << cutoff;
             EXPECT_LE(std::fabs(hp.b0 - hp.b1) / (1.0f + hp.a1), 1.0f + 1e-4f);
         }
 }
