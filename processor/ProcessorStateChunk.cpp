@@ -52,6 +52,14 @@ namespace
         return std::nullopt;
     }
 
+    std::optional<int> readController (const juce::XmlElement& root, const char* tag)
+    {
+        if (auto value = readInteger (root, tag))
+            return juce::jlimit (0, maxControllerNumber, *value);
+
+        return std::nullopt;
+    }
+
     std::optional<int> readEditorSize (const juce::XmlElement& root, const char* tag)
     {
         auto value = readInteger (root, tag);
@@ -192,9 +200,9 @@ bool read (const void* data, size_t numBytes, Contents& contents)
         c.knobMode = (*mode == 0 || *mode == 1) ? *mode : 0;
 
     c.backgroundAudio = readFlag (root, "BackgroundAudio");
-    c.breathCC = readInteger (root, "BreathCC");
-    c.vibratoCC = readInteger (root, "VibratoCC");
-    c.glideCC = readInteger (root, "GlideCC");
+    c.breathCC = readController (root, "BreathCC");
+    c.vibratoCC = readController (root, "VibratoCC");
+    c.glideCC = readController (root, "GlideCC");
 
     for (int e = 0; e < numEffects; ++e)
         c.fxBypass[(size_t) e] = readFlag (root, fxBypassTags[e]);

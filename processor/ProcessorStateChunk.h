@@ -40,6 +40,10 @@ namespace ProcessorStateChunk
     constexpr int minEditorSize = 100;
     constexpr int maxEditorSize = 16384;
 
+    // Breath, vibrato and glide come from controllers 0..95, or from channel pressure,
+    // which the engine takes as controller 96; numbers read are limited to that.
+    constexpr int maxControllerNumber = 96;
+
     // The settings as the processor holds them.
     struct Settings
     {
@@ -75,7 +79,7 @@ namespace ProcessorStateChunk
         std::optional<int> editorHeight;
         std::optional<int> knobMode;            // 0 or 1
         std::optional<bool> backgroundAudio;
-        std::optional<int> breathCC;
+        std::optional<int> breathCC;            // 0..maxControllerNumber
         std::optional<int> vibratoCC;
         std::optional<int> glideCC;
         std::array<std::optional<bool>, numEffects> fxBypass;

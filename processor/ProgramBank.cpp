@@ -200,13 +200,21 @@ bool ProgramBank::reload (bool force)
     return true;
 }
 
-void ProgramBank::createDefault()
+bool ProgramBank::createDefault()
 {
+    auto previous = std::move (bank);
     installFactory();
-    save();
+
+    if (write() == Written::refused)
+    {
+        bank = std::move (previous);
+        return false;
+    }
 
     if (onBankChanged)
         onBankChanged();
+
+    return true;
 }
 
 void ProgramBank::installFactory()
@@ -228,12 +236,17 @@ void ProgramBank::installFactory()
 
 bool ProgramBank::save()
 {
+    return write() == Written::toFile;
+}
+
+ProgramBank::Written ProgramBank::write()
+{
     if (bank == nullptr)
-        return false;
+        return Written::refused;
 
     const auto location = getLocation();
     if (location == juce::File())
-        return false;
+        return Written::nowhere;
 
     const auto bytes = toFileBytes (*bank);
     if (bytes.getSize() > maxFileBytes)
@@ -241,24 +254,27 @@ bool ProgramBank::save()
         // The reader would refuse it at the next start: the file on disk stays as it is.
         printLine ("The program bank was not written: it would take " + juce::String ((juce::int64) bytes.getSize())
                    + " bytes, more than the " + juce::String ((juce::int64) maxFileBytes) + " a bank file holds.");
-        return false;
+        return Written::refused;
     }
 
     if (! writeFileSafely (location, bytes, beforeRenameForTests))
-        return false;
+    {
+        printLine ("The program bank could not be written to " + location.getFullPathName() + ".");
+        return Written::refused;
+    }
 
     bankFileTime = getModificationTimeMs (location);
-    return true;
+    return Written::toFile;
 }
 
-void ProgramBank::storeProgram (int slot, const juce::XmlElement& programTree)
+bool ProgramBank::storeProgram (int slot, const juce::XmlElement& programTree)
 {
     if (bank == nullptr)
-        return;
+        return false;
 
     auto* old = bank->getChildElement (slot);
     if (old == nullptr)
-        return;
+        return false;
 
     // A program so large that the bank would no longer fit its file is not stored.
     const auto size = toFileBytes (*bank).getSize() - toExportBytes (*old).getSize() + toExportBytes (programTree).getSize();
@@ -266,22 +282,39 @@ void ProgramBank::storeProgram (int slot, const juce::XmlElement& programTree)
     {
         printLine ("The program was not stored: the bank would take more than "
                    + juce::String ((juce::int64) maxFileBytes) + " bytes.");
-        return;
+        return false;
     }
 
-    bank->replaceChildElement (old, new juce::XmlElement (programTree));
-    save();
+    // The old program is kept until the file holds the new one.
+    std::unique_ptr<juce::XmlElement> previous (old);
+    bank->removeChildElement (old, false);
+    auto* stored = new juce::XmlElement (programTree);
+    bank->insertChildElement (stored, slot);
+
+    if (write() == Written::refused)
+    {
+        bank->removeChildElement (stored, true);
+        bank->insertChildElement (previous.release(), slot);
+        return false;
+    }
 
     if (onBankChanged)
         onBankChanged();
+
+    return true;
 }
 
-juce::SparseSet<int> ProgramBank::movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
-                                                const std::function<void()>& onOrderChanged)
+std::optional<juce::SparseSet<int>> ProgramBank::movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
+                                                               const std::function<void()>& onOrderChanged)
 {
     juce::SparseSet<int> result;
     if (bank == nullptr)
         return result;
+
+    // The order before the move, put back should the file refuse the new one.
+    std::vector<juce::XmlElement*> previousOrder;
+    for (auto* program : bank->getChildIterator())
+        previousOrder.push_back (program);
 
     auto insert = juce::jmax (0, insertIndex);
 
@@ -303,10 +336,17 @@ juce::SparseSet<int> ProgramBank::movePrograms (const juce::SparseSet<int>& rows
     for (size_t i = 0; i < taken.size(); ++i)
         bank->insertChildElement (taken[i], insert + static_cast<int> (i));
 
+    if (write() == Written::refused)
+    {
+        while (auto* program = bank->getFirstChildElement())
+            bank->removeChildElement (program, false);
+        for (auto* program : previousOrder)
+            bank->addChildElement (program);
+        return std::nullopt;
+    }
+
     if (onOrderChanged)
         onOrderChanged();
-
-    save();
 
     if (onBankChanged)
         onBankChanged();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class InstrumentSettings;
@@ -73,20 +74,27 @@ public:
     // (or the factory bank installed).
     bool reload (bool force);
 
-    // Replaces the bank with the factory programs and writes it.
-    void createDefault();
+    // Replaces the bank with the factory programs and writes it. False when the bank file
+    // could not be written: the bank in memory is then as it was.
+    bool createDefault();
 
     // Writes the bank to its location. False when nothing could be written (no location,
     // or the file system refused); the bank in memory is unchanged either way.
     bool save();
 
     // Puts a copy of a program tree into a slot (a valid program number) and writes the bank.
-    void storeProgram (int slot, const juce::XmlElement& programTree);
+    // False when it was not stored: no such slot, a program the bank file has no room for,
+    // or a bank file that could not be written (a read-only folder, a full disk). The bank in
+    // memory is then as it was, so it never shows a program the next start would not find.
+    // Without any location for the file the bank lives in memory, and storing succeeds.
+    bool storeProgram (int slot, const juce::XmlElement& programTree);
 
     // Moves the selected programs as a block before `insertIndex` and writes the bank;
-    // returns the rows they occupy afterwards. `onOrderChanged` runs before the write.
-    juce::SparseSet<int> movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
-                                       const std::function<void()>& onOrderChanged = {});
+    // returns the rows they occupy afterwards, with `onOrderChanged` run once the bank is
+    // written. Nothing when the bank file could not be written: the order stays as it was
+    // and `onOrderChanged` is not run.
+    std::optional<juce::SparseSet<int>> movePrograms (const juce::SparseSet<int>& rows, int insertIndex,
+                                                      const std::function<void()>& onOrderChanged = {});
 
     // Modification time (ms) of the file as last read or written; 0 without a file.
     juce::int64 getBankFileTime() const noexcept { return bankFileTime; }
@@ -162,6 +170,11 @@ public:
     std::function<bool (const juce::File& temporary)> beforeRenameForTests;
 
 private:
+    enum class Written { toFile, nowhere, refused };
+    // save(), telling a bank without a location (kept in memory, as documented) from a
+    // file that could not be written.
+    Written write();
+
     void replaceBank (std::unique_ptr<juce::XmlElement> newBank);
     void installFactory();
     bool setUnreadableFileAside (const juce::File& file, const juce::String& error);

@@ -52,9 +52,9 @@ void ZorAudioProcessor::reloadProgramBank (bool force)
     getProgramBankHelper()->reload (force);
 }
 
-void ZorAudioProcessor::createDefaultProgramBank()
+bool ZorAudioProcessor::createDefaultProgramBank()
 {
-    getProgramBankHelper()->createDefault();
+    return getProgramBankHelper()->createDefault();
 }
 
 void ZorAudioProcessor::saveProgramBank()
@@ -67,11 +67,11 @@ juce::int64 ZorAudioProcessor::getBankFileTime() const
     return bankServices != nullptr && bankServices->bank != nullptr ? bankServices->bank->getBankFileTime() : 0;
 }
 
-void ZorAudioProcessor::storeCurrentProgram (int slot)
+bool ZorAudioProcessor::storeCurrentProgram (int slot)
 {
     auto* helper = getProgramBankHelper();
     if (programBank == nullptr || slot < 0 || slot >= programBank->getNumChildElements())
-        return;
+        return false;
 
     auto tree = createCurrentProgramXml();
     const auto loadedWith = ProgramBank::getProgramElementText (*tree, "PatchMD5");
@@ -85,7 +85,7 @@ void ZorAudioProcessor::storeCurrentProgram (int slot)
         refreshPatchMD5 (*tree);
     }
 
-    helper->storeProgram (slot, *tree);
+    return helper->storeProgram (slot, *tree);
 }
 
 int ZorAudioProcessor::indexAfterMove (const juce::SparseSet<int>& rows, int insertIndex, int index, int numPrograms)
@@ -107,14 +107,14 @@ int ZorAudioProcessor::indexAfterMove (const juce::SparseSet<int>& rows, int ins
     return at != order.end() ? static_cast<int> (at - order.begin()) : index;
 }
 
-juce::SparseSet<int> ZorAudioProcessor::movePrograms (const juce::SparseSet<int>& rows, int insertIndex)
+juce::SparseSet<int> ZorAudioProcessor::movePrograms (const juce::SparseSet<int>& rows, int insertIndex, bool* written)
 {
     // The current program keeps its number only if the move left it in its slot: the number
     // follows the program, so every view, the write slot, previous/next and the host see the
     // slot that holds it now.
     const int before = currentProgram.load();
     const int after = indexAfterMove (rows, insertIndex, before, getNumPrograms());
-    return getProgramBankHelper()->movePrograms (rows, insertIndex, [this, before, after] {
+    const auto moved = getProgramBankHelper()->movePrograms (rows, insertIndex, [this, before, after] {
         if (after != before)
         {
             currentProgram.store (after);
@@ -124,6 +124,12 @@ juce::SparseSet<int> ZorAudioProcessor::movePrograms (const juce::SparseSet<int>
         }
         callListeners ([] (Listener& l) { l.programOrderChanged(); });
     });
+
+    if (written != nullptr)
+        *written = moved.has_value();
+
+    // Unmoved, the programs stay in the rows they were selected in.
+    return moved.value_or (rows);
 }
 
 juce::String ZorAudioProcessor::getProgramElementText (const juce::XmlElement& program, juce::StringRef element)

@@ -284,6 +284,23 @@ namespace
     }
 }
 
+std::string boundedText (std::string text, size_t maxCharacters)
+{
+    size_t characters = 0;
+
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        // Each character starts with a byte that is no continuation byte (10xxxxxx).
+        if ((static_cast<unsigned char> (text[i]) & 0xc0) != 0x80 && characters++ == maxCharacters)
+        {
+            text.resize (i);
+            break;
+        }
+    }
+
+    return text;
+}
+
 bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program, bool print)
 {
     tinyxml2::XMLDocument document (true, tinyxml2::PRESERVE_WHITESPACE);
@@ -330,10 +347,10 @@ bool readEngineProgram (const juce::String& xmlText, ZorCore::Program& program, 
     if (parameters == nullptr) return false;
 
     ZorCore::Program loaded;
-    loaded.name = elementTextOrEmpty (*name);
-    loaded.author = elementTextOrEmpty (*author);
-    loaded.comment = elementTextOrEmpty (*comment);
-    loaded.patchMD5 = patchMD5;
+    loaded.name = boundedText (elementTextOrEmpty (*name), maxNameLength);
+    loaded.author = boundedText (elementTextOrEmpty (*author), maxNameLength);
+    loaded.comment = boundedText (elementTextOrEmpty (*comment), maxCommentLength);
+    loaded.patchMD5 = boundedText (patchMD5, maxNameLength);
 
     for (int i = 0; i < ZorCore::numParameters; ++i)
         loaded.values[i] = ZorCore::parameterInfo[i].defaultValue;

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The program tree, the one text form of a program (bank slot, user preset, program
@@ -55,6 +56,17 @@ namespace ProgramXml
 
     //==============================================================================
     // Reading the engine part
+
+    // The longest texts, in characters, a program takes from a tree: a name, an author and
+    // a fingerprint are a few words, a comment a few sentences. Longer ones are cut as they
+    // are read, so whatever a program was read from (a state, a bank slot, a file), the
+    // program writes back no larger than it can be read again: escaped, a character takes
+    // at most ten bytes ("&#1114111;"), and a state or a bank holds megabytes.
+    constexpr size_t maxNameLength = 256;     // Name, Author, PatchMD5
+    constexpr size_t maxCommentLength = 16384;
+
+    // The text cut after `maxCharacters` characters (UTF-8: never inside one).
+    std::string boundedText (std::string text, size_t maxCharacters);
 
     // Strict decimal: optional blanks, sign, digits with an optional point and
     // fraction, optional exponent, optional blanks, nothing else. "nan", "inf",

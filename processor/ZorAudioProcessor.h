@@ -215,15 +215,20 @@ public:
     juce::File getProgramBankLocation();
     // Re-reads the bank file when forced, when no bank is held or when the file is newer.
     void reloadProgramBank(bool force);
-    // Replaces the bank with the factory programs and writes it.
-    void createDefaultProgramBank();
+    // Replaces the bank with the factory programs and writes it. False when the bank file
+    // could not be written: the bank is then as it was, and the player must be told.
+    bool createDefaultProgramBank();
     void saveProgramBank();
     // Stores the current program into a slot (its author becomes the user name when it no
-    // longer matches its PatchMD5) and writes the bank.
-    void storeCurrentProgram(int slot);
-    // Moves the rows as a block before insertIndex, tells the listeners, writes the bank;
-    // returns the rows the programs occupy now.
-    juce::SparseSet<int> movePrograms(const juce::SparseSet<int>& rows, int insertIndex);
+    // longer matches its PatchMD5) and writes the bank. False when it was not stored (no
+    // such slot, no room in the bank file, a bank file that could not be written): the bank
+    // is then unchanged in memory and on disk, and the player must be told.
+    bool storeCurrentProgram(int slot);
+    // Moves the rows as a block before insertIndex, writes the bank, tells the listeners;
+    // returns the rows the programs occupy now. When the bank file could not be written the
+    // order stays as it was, no listener is called, the rows come back as given and
+    // `written` (when given) is false, so the caller can tell the player.
+    juce::SparseSet<int> movePrograms(const juce::SparseSet<int>& rows, int insertIndex, bool* written = nullptr);
     // Where the program at `index` stands after that move in a bank of `numPrograms`.
     static int indexAfterMove(const juce::SparseSet<int>& rows, int insertIndex, int index, int numPrograms);
     juce::String getBankProgramAuthor(const juce::XmlElement* bank, int index) const;

@@ -40,10 +40,23 @@ juce::String problemInBlocks(const juce::XmlElement& root)
     return {};
 }
 
-// Why these bytes must not be handed on, or an empty text: a state container whose text the
-// safe reader refuses, or one with a block the framework must not decode.
+// Why an instrument state of this size cannot be taken, or an empty text: held while the
+// instrument loads, it is written back inside the wrapper's own chunk.
+juce::String sizeProblem(size_t size)
+{
+    if (size <= WrapperStateChunk::maxInstrumentStateBytes)
+        return {};
+    return "the instrument state takes " + juce::String((juce::int64) size) + " bytes, more than the "
+           + juce::String((juce::int64) WrapperStateChunk::maxInstrumentStateBytes) + " a wrapper state carries";
+}
+
+// Why these bytes must not be handed on, or an empty text: a state too large for the wrapper
+// to write back, a state container whose text the safe reader refuses, or one with a block the
+// framework must not decode.
 juce::String problemHandingOn(const juce::MemoryBlock& state)
 {
+    if (auto problem = sizeProblem(state.getSize()); problem.isNotEmpty())
+        return problem;
     const auto* bytes = static_cast<const uint8_t*>(state.getData());
     if (state.getSize() < 9 || std::memcmp(bytes, stateMagic, 4) != 0 || ! holdsText(bytes))
         return {};
@@ -218,7 +231,11 @@ HostState readHostState(const void* data, int sizeInBytes)
 
     auto chunk = WrapperStateChunk::read(data, sizeInBytes);
     if (! chunk)
-        state.toHandOn = juce::MemoryBlock(data, (size_t) sizeInBytes);
+    {
+        state.problem = sizeProblem((size_t) sizeInBytes);
+        if (state.problem.isEmpty())
+            state.toHandOn = juce::MemoryBlock(data, (size_t) sizeInBytes);
+    }
     else if (chunk->damaged())
         state.problem = chunk->problem;
     else

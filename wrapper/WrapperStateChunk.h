@@ -1,5 +1,7 @@
 #pragma once
 
+#include "readers/SafeXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -12,14 +14,21 @@ namespace zor::wrapper
 // the instrument gave any, its own state as Base64 text in "InternalPluginData".
 struct WrapperStateChunk
 {
+    // The largest instrument state the wrapper takes. Its own chunk carries the state as
+    // Base64 (four characters for three bytes) in a text the safe reader must take again, so
+    // a larger one, accepted, would be written back as a chunk no reader takes. The
+    // instrument's own states are a small fraction of this.
+    static constexpr size_t maxInstrumentStateBytes = (SafeXml::defaultMaxBytes - 4096) / 4 * 3;
+
     int editorWidth = -1;
     int editorHeight = -1;
     // Absent: the chunk carries no instrument state (or text that did not decode).
     std::optional<juce::MemoryBlock> instrumentState;
     bool hasSettings = false;
     // Why the chunk is damaged, for the one line that says so; empty when it is not. It is
-    // damaged when the instrument state is there but is not valid Base64 or not safely
-    // readable, or the container itself is not safely readable; its reader applies none of it.
+    // damaged when the instrument state is there but is not valid Base64, not safely readable
+    // or larger than maxInstrumentStateBytes, or the container itself is not safely readable;
+    // its reader applies none of it.
     juce::String problem;
     bool damaged() const { return problem.isNotEmpty(); }
 
@@ -43,7 +52,8 @@ struct HostState
     std::optional<WrapperStateChunk> chunk;
     // The bytes handed on to the instrument, if any.
     std::optional<juce::MemoryBlock> toHandOn;
-    // Not empty: the state is damaged. None of it applies and nothing is handed on.
+    // Not empty: the state is damaged (so is an instrument state given bare that is larger
+    // than maxInstrumentStateBytes). None of it applies and nothing is handed on.
     juce::String problem;
 };
 HostState readHostState(const void* data, int sizeInBytes);

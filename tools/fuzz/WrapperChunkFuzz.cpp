@@ -6,7 +6,8 @@
 // sizes its memory from a block's count before it reads one character. A count that would
 // make it allocate more than the wrapper's state limit, or that disagrees with the block's
 // text, traps. A chunk read back from its own bytes gives the same settings and instrument
-// state.
+// state, and whatever state is accepted, written back as the wrapper writes it while the
+// instrument loads, is accepted again and hands on the same bytes.
 //
 //   ninja -C <build> wrapper_chunk_fuzzer
 //   <build>/tools/fuzz/wrapper_chunk_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/wrapper
@@ -80,6 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (state.toHandOn)
         decodeAsTheHostingDoes(*state.toHandOn);
+
+    zor::wrapper::WrapperStateChunk held;
+    if (state.chunk && state.chunk->hasSettings)
+    {
+        held.editorWidth = state.chunk->editorWidth;
+        held.editorHeight = state.chunk->editorHeight;
+    }
+    held.instrumentState = state.toHandOn;
+    const auto written = held.write();
+    const auto taken = zor::wrapper::readHostState(written.getData(), (int) written.getSize());
+    if (taken.problem.isNotEmpty()
+        || taken.toHandOn.value_or(juce::MemoryBlock()) != state.toHandOn.value_or(juce::MemoryBlock()))
+        __builtin_trap();
+
     if (! state.chunk)
         return 0;
 

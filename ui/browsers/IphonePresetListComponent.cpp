@@ -88,12 +88,17 @@ void IphonePresetListComponent::moveSelected (int insertIndex, int target)
 {
     juce::SparseSet<int> rows;
     rows.addRange ({ selectedIndex, selectedIndex + 1 });
-    processor->movePrograms (rows, insertIndex);
-    selectedIndex = target;
+    bool written = true;
+    processor->movePrograms (rows, insertIndex, &written);
+    if (written)
+        selectedIndex = target;
 
     table->updateContent();
     table->selectRow (selectedIndex);
     table->scrollToEnsureRowIsOnscreen (selectedIndex);
+
+    if (! written)
+        ProgramBrowsing::showBankNotWritten (*processor, ProgramBrowsing::BankChange::move);
 }
 
 void IphonePresetListComponent::resized()

@@ -126,12 +126,15 @@ void MacPresetListComponent::itemDropped (const SourceDetails& details)
     // A drop where no row lies leaves the bank as it is (no reorder, no write).
     if (fromThisTable && target >= 0 && ! dragRows.isEmpty())
     {
-        const auto moved = processor->movePrograms (dragRows, target);
+        bool written = true;
+        const auto moved = processor->movePrograms (dragRows, target, &written);
         dragRows.clear();
         insertRow = -1;
         table->updateContent();
         table->setSelectedRows (moved, juce::sendNotification);
         table->repaint();
+        if (! written)
+            ProgramBrowsing::showBankNotWritten (*processor, ProgramBrowsing::BankChange::move);
         return;
     }
 

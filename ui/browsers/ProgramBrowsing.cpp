@@ -59,6 +59,17 @@ juce::Component* alertParent (ZorAudioProcessor& processor)
     return nullptr;
 }
 
+void showBankNotWritten (ZorAudioProcessor& processor, BankChange change)
+{
+    const bool stored = change == BankChange::store;
+    const auto title = stored ? TRANS ("Failed to save program") : TRANS ("Failed to move programs");
+    const auto message = stored ? TRANS ("The program was not stored: the bank file could not be written.")
+                                : TRANS ("The programs were not moved: the bank file could not be written.");
+
+    q7juce::Q7AlertComponent::showOkAlert (alertParent (processor), title,
+                                           message + "\n" + processor.getProgramBankLocation().getFullPathName(), {});
+}
+
 juce::String writeConfirmationText (ZorAudioProcessor& processor, int slot, const juce::String& separator)
 {
     const auto slotText = juce::String::formatted ("%03d:", slot) + processor.getProgramName (slot);
@@ -81,12 +92,17 @@ void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& s
             if (result != 1 || askerAlive == nullptr || ! isBankRow (*p, slot))
                 return;
 
-            p->storeCurrentProgram (slot);
-            p->setCurrentProgram (slot);
+            const bool stored = p->storeCurrentProgram (slot);
+            if (stored)
+                p->setCurrentProgram (slot);
+
             if (closeAsker)
                 closeAsker();
             else
                 close (*p);
+
+            if (! stored)
+                showBankNotWritten (*p, BankChange::store);
         });
 }
 

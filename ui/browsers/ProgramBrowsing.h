@@ -30,11 +30,24 @@ void close (ZorAudioProcessor& processor);
 // The parent of every alert a browser shows: the active editor's current view, or null.
 juce::Component* alertParent (ZorAudioProcessor& processor);
 
+// What the player asked of the bank when its file could not be written.
+enum class BankChange
+{
+    store, // a program into a slot
+    move   // programs to other rows
+};
+
+// Tells the player, in an OK alert over alertParent, that the bank file could not be written
+// and so the change was not made (the bank is as it was, in memory and on disk).
+void showBankNotWritten (ZorAudioProcessor& processor, BankChange change);
+
 // "Are you sure to overwrite?" + separator + current name + " >> " + "%03d:" + slot name.
 juce::String writeConfirmationText (ZorAudioProcessor& processor, int slot, const juce::String& separator);
 
 // Asks whether the current program may overwrite `slot`; on "Yes" stores it there, selects
-// the slot and closes the asker: `closeAsker` when given, else the editor's browser. The
+// the slot and closes the asker: `closeAsker` when given, else the editor's browser. When the
+// bank cannot be written the slot is not selected (that would replace the unsaved program
+// with the slot's old one): the asker closes and the player is told. The
 // answer is acted on only while `asker` (the browser, list or picker that asked) still exists
 // and the slot is still in the bank; "No" changes nothing.
 void confirmWrite (ZorAudioProcessor& processor, int slot, const juce::String& separator, juce::Component& asker,

@@ -385,13 +385,21 @@ void SettingsComponentBase::showAlert (SettingsServices::AlertKind kind, const j
 void SettingsComponentBase::askToRestoreFactoryPrograms()
 {
     auto* p = processor;
+    juce::Component::SafePointer<SettingsComponentBase> page (this);
+
     showAlert (SettingsServices::AlertKind::yesNo, TRANS ("Restore factory presets"),
                TRANS ("This operation resets all programs. Are you sure to proceed?"),
-               [p] (int button) {
+               [p, page] (int button) {
                    if (button != 1)
                        return;
-                   p->createDefaultProgramBank();
-                   p->setCurrentProgram (0);
+
+                   if (p->createDefaultProgramBank())
+                       p->setCurrentProgram (0);
+                   else if (page != nullptr)
+                       page->showAlert (SettingsServices::AlertKind::ok, TRANS ("Restore factory presets"),
+                                        TRANS ("The factory presets were not restored: the bank file could not be written.")
+                                            + "\n" + p->getProgramBankLocation().getFullPathName(),
+                                        {});
                });
 }
 

@@ -1,8 +1,11 @@
 #include "BankFixture.h"
 
 #include "engine/ZorCore.h"
+#include "engine/wavetable/WaveTableBank.h"
 #include "platform/PlatformServices.h"
 #include "processor/ZorAudioProcessor.h"
+#include "support/RefusingFolder.h"
+#include "support/WaitUntil.h"
 
 #include <cstring>
 
@@ -270,6 +273,56 @@ TEST_F (ProcessorBankFixture, MovingProgramsTellsTheListenersOnce)
     EXPECT_EQ (slotText (*processor, 2, "Name"), "ZOR Power Saw");
     EXPECT_EQ (processor->getCurrentProgram(), 2) << "the current program's number follows its row";
     processor->removeListener (&listener);
+}
+
+TEST_F (ProcessorBankFixture, WhatTheBankFolderRefusesIsNeitherKeptNorLost)
+{
+    // Nothing else of this process writes while the folder refuses (the wave cache is
+    // written after the tables are ready).
+    ASSERT_TRUE (zor::test::waitUntil ([this] {
+        return ! processor->isLoadingWaveTables() && ! WaveTableBank::getInstance().isBuilding();
+    }, 60000));
+    const auto folder = bankFile().getParentDirectory();
+    juce::MemoryBlock before;
+    ASSERT_TRUE (bankFile().loadFileAsData (before));
+
+    // The player edits program 1, then keeps it in slot 20 and moves the first two programs down.
+    processor->setCurrentProgram (1);
+    const auto index = 3; // Osc1SawLevel
+    const auto edit = processor->getCurrentValue (index) > 5.0f ? 1.0f : 9.0f;
+    processor->setHostParameterValue (index, edit);
+    OrderListener listener;
+    processor->addListener (&listener);
+
+    juce::SparseSet<int> rows;
+    rows.addRange ({ 0, 2 });
+    bool stored = true, moved = true;
+    juce::SparseSet<int> result;
+    {
+        zor::test::RefusingFolder refusing (folder);
+        ASSERT_TRUE (refusing.inForce());
+        stored = processor->storeCurrentProgram (20);
+        result = processor->movePrograms (rows, 5, &moved);
+    }
+    processor->removeListener (&listener);
+
+    EXPECT_FALSE (stored);
+    EXPECT_FALSE (moved);
+    EXPECT_TRUE (result == rows) << "the programs stay where they were selected";
+    EXPECT_EQ (listener.calls, 0);
+    EXPECT_EQ (processor->getCurrentProgram(), 1);
+    EXPECT_FLOAT_EQ (processor->getCurrentValue (index), edit) << "the unsaved edit still plays";
+
+    juce::MemoryBlock after;
+    ASSERT_TRUE (bankFile().loadFileAsData (after));
+    EXPECT_TRUE (after == before) << "the bank file is as it was, byte for byte";
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file is left";
+
+    // The bank in memory is the one the next start reads.
+    juce::String error;
+    const auto onDisk = ProgramBank::readBankFile (bankFile(), error);
+    ASSERT_NE (onDisk, nullptr) << error;
+    EXPECT_TRUE (processor->programBank->isEquivalentTo (onDisk.get(), false));
 }
 
 TEST_F (ProcessorBankFixture, SettingsSettersReachTheFileAndTheMembers)

@@ -1,4 +1,5 @@
 #include "BankFixture.h"
+#include "support/RefusingFolder.h"
 
 #include "engine/ZorCore.h"
 
@@ -442,9 +443,11 @@ TEST_F (BankFixture, MovePrograms)
             rows.addRange ({ r, r + 1 });
 
         int orderChangedCalls = 0;
-        const auto result = bank->movePrograms (rows, c.insertIndex, [&] { ++orderChangedCalls; });
+        const auto moved = bank->movePrograms (rows, c.insertIndex, [&] { ++orderChangedCalls; });
 
         SCOPED_TRACE (testing::Message() << "insert " << c.insertIndex);
+        ASSERT_TRUE (moved.has_value());
+        const auto& result = *moved;
         ASSERT_EQ (bankElement->getNumChildElements(), 128);
         for (size_t i = 0; i < c.expectedOrderStart.size(); ++i)
             EXPECT_EQ (programName (*bankElement, (int) i), juce::String (c.expectedOrderStart[i])) << "row " << i;
@@ -471,7 +474,9 @@ TEST_F (BankFixture, MovingTheLastRowsToTheEnd)
 
     juce::SparseSet<int> rows;
     rows.addRange ({ 126, 128 });
-    const auto result = bank->movePrograms (rows, 128);
+    const auto moved = bank->movePrograms (rows, 128);
+    ASSERT_TRUE (moved.has_value());
+    const auto& result = *moved;
     EXPECT_EQ (programName (*bankElement, 126), "126");
     EXPECT_EQ (programName (*bankElement, 127), "127");
     EXPECT_EQ (result[0], 126);
@@ -495,6 +500,33 @@ TEST_F (BankFixture, StoreReplacesTheSlotAndWritesTheBank)
 
     bank->storeProgram (128, *program); // not a slot: nothing happens
     EXPECT_EQ (numWrites, 2);
+}
+
+TEST_F (BankFixture, AFactoryRestoreTheBankFolderRefusesLeavesTheBankAsItWas)
+{
+    auto programs = factoryCopy();
+    nameProgramsByIndex (*programs);
+    writeBankFile (localBankFile(), *programs);
+    ASSERT_TRUE (bank->reload (false));
+    const juce::XmlElement held (*bankElement);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (localBankFile().loadFileAsData (before));
+    int changes = 0;
+    bank->onBankChanged = [&] { ++changes; };
+
+    bool restored = true;
+    {
+        zor::test::RefusingFolder refusing (localBankFile().getParentDirectory());
+        ASSERT_TRUE (refusing.inForce());
+        restored = bank->createDefault();
+    }
+
+    EXPECT_FALSE (restored);
+    EXPECT_TRUE (bankElement->isEquivalentTo (&held, false)) << "the player's programs, not the factory's";
+    EXPECT_EQ (changes, 0);
+    juce::MemoryBlock after;
+    ASSERT_TRUE (localBankFile().loadFileAsData (after));
+    EXPECT_TRUE (after == before);
 }
 
 TEST_F (BankFixture, AuthorAndCommentAccessors)

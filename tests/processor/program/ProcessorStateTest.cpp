@@ -172,6 +172,94 @@ TEST (ProcessorState, BadChunksChangeNothingAndOutOfRangeIndicesAreSkipped)
     runMessageLoop();
 }
 
+TEST (ProcessorState, AStateWithHugeTextsComesBackFromTheStateItWrites)
+{
+    // Each text as the chunk carries it, and what a program keeps of it. Escaped when
+    // written, each would have made the state larger than the reader takes.
+    const auto emoji = juce::String::fromUTF8 ("\xf0\x9f\x8e\xb7"); // written as "&#127927;"
+    struct Case
+    {
+        const char* element;
+        juce::String inChunk;
+        juce::String kept;
+    };
+    const Case cases[] = {
+        { "Name", juce::String::repeatedString ("\"", 2900000), juce::String::repeatedString ("\"", 256) },
+        { "Name", juce::String::repeatedString (emoji, 3500000), juce::String::repeatedString (emoji, 256) },
+        { "Author", juce::String::repeatedString ("&#1;", 3000000), juce::String::repeatedString (juce::String::charToString (1), 256) },
+        { "Comment", juce::String::repeatedString ("\"", 2900000), juce::String::repeatedString ("\"", 16384) },
+        { "PatchMD5", juce::String::repeatedString ("\"", 2900000), juce::String::repeatedString ("\"", 256) },
+    };
+
+    auto source = makeProcessor();
+    const auto marker = juce::String ("TEXT-FROM-OUTSIDE");
+    // Compared whole, reported by length: the texts run to megabytes.
+    const auto expectKept = [] (ZorAudioProcessor& p, const Case& c, const char* when) {
+        const auto text = ZorAudioProcessor::getProgramElementText (*p.createCurrentProgramXml(), c.element);
+        EXPECT_EQ (text.length(), c.kept.length()) << when;
+        EXPECT_TRUE (text == c.kept) << when;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.element) + ", " + juce::String ((juce::int64) c.inChunk.getNumBytesAsUTF8()) + " bytes");
+        auto tree = std::make_unique<juce::XmlElement> (*source->programBank->getChildElement (3));
+        setText (*tree, { "CurrentProgram", "ZORProgram", c.element }, marker);
+        const auto chunk = chunkWith (ProgramXml::toStandardText (*tree).replace (marker, c.inChunk), {});
+        ASSERT_LE (chunk.getSize(), ProcessorStateChunk::maxBytes);
+
+        auto first = makeProcessor();
+        first->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        expectKept (*first, c, "accepted, cut");
+
+        const auto written = stateOf (*first);
+        EXPECT_LE (written.getSize(), ProcessorStateChunk::maxBytes);
+        auto again = makeProcessor();
+        again->setStateInformation (written.getData(), (int) written.getSize());
+        expectKept (*again, c, "read again");
+        EXPECT_TRUE (stateOf (*again) == written);
+        runMessageLoop();
+    }
+}
+
+TEST (ProcessorState, ControllerNumbersAreLimitedToTheControllersThereAre)
+{
+    struct Case
+    {
+        const char* element;
+        const char* text;
+        int expected;
+        std::atomic<int32_t> ZorCore::*number;
+    };
+    const Case cases[] = {
+        { "BreathCC", "1000000000", 96, &ZorCore::breathCC }, // channel pressure, the last one
+        { "BreathCC", "-1", 0, &ZorCore::breathCC },
+        { "VibratoCC", "97", 96, &ZorCore::vibratoCC },
+        { "VibratoCC", "-2147483648", 0, &ZorCore::vibratoCC },
+        { "GlideCC", "4000000000", 96, &ZorCore::glideCC },
+        { "GlideCC", "95", 95, &ZorCore::glideCC },
+    };
+
+    auto p = makeProcessor();
+    const auto program = ProgramXml::toStandardText (*p->programBank->getChildElement (2));
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.element) + " " + c.text);
+        const auto tag = juce::String (c.element);
+        const auto chunk = chunkWith (program, "<" + tag + ">" + c.text + "</" + tag + ">");
+        p->setStateInformation (chunk.getData(), (int) chunk.getSize());
+        EXPECT_EQ (((*p->engine).*c.number).load(), c.expected);
+
+        // Saved as limited.
+        ProcessorStateChunk::Contents saved;
+        const auto state = stateOf (*p);
+        ASSERT_TRUE (ProcessorStateChunk::read (state.getData(), state.getSize(), saved));
+        EXPECT_EQ (saved.root->getChildByName (tag)->getAllSubText(), juce::String (c.expected));
+        runMessageLoop();
+    }
+}
+
 TEST (ProcessorState, AStateFromAHostThreadIsCompleteWhenTheCallReturns)
 {
     auto a = makeProcessor();

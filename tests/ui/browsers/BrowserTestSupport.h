@@ -1,6 +1,7 @@
 #pragma once
 
 #include "support/Alerts.h"
+#include "support/RefusingFolder.h"
 #include "ui/app/editor/EditorTestSupport.h"
 
 #include "processor/UserPresets.h"

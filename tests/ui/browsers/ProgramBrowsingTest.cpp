@@ -286,6 +286,40 @@ TEST_F (BrowserFixture, WriteModeReturnAsksAndYesStoresSelectsAndCloses)
     EXPECT_EQ (p().getCurrentProgram(), 9);
 }
 
+TEST_F (BrowserFixture, AWriteTheBankFolderRefusesKeepsThePlayersProgramAndSaysSo)
+{
+    // Nothing else of this process writes while the folder refuses (the wave cache is
+    // written after the tables are ready).
+    ASSERT_TRUE (processor_test::waitForWaveTables (p()));
+    ASSERT_TRUE (zor::test::waitUntil ([] { return ! WaveTableBank::getInstance().isBuilding(); }, 60000));
+    p().setCurrentProgram (1);
+    const auto index = 3; // Osc1SawLevel
+    const auto edit = p().getCurrentValue (index) > 5.0f ? 1.0f : 9.0f;
+    p().setHostParameterValue (index, edit);
+
+    auto& e = openEditor();
+    e.showProgramList (true, true);
+    e.getDesktopProgramList()->getPresetList()->returnKeyPressed (9);
+    const auto bankFile = p().getProgramBankLocation();
+    {
+        zor::test::RefusingFolder refusing (bankFile.getParentDirectory());
+        ASSERT_TRUE (refusing.inForce());
+        answer (1);
+    }
+
+    EXPECT_FALSE (e.isProgramListOpen());
+    EXPECT_EQ (p().getProgramName (9), "Program 9") << "the slot keeps its program";
+    EXPECT_EQ (p().getCurrentProgram(), 1) << "the slot's old program is not loaded over the edit";
+    EXPECT_FLOAT_EQ (p().getCurrentValue (index), edit);
+
+    auto* alert = openAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitleLabel().getText(), "Failed to save program");
+    EXPECT_EQ (alert->getMessageLabel().getText(),
+               "The program was not stored: the bank file could not be written.\n" + bankFile.getFullPathName());
+    answer (1);
+}
+
 TEST_F (BrowserFixture, TheWriteQuestionSpeaksThePlayersLanguage)
 {
     p().setCurrentProgram (1);

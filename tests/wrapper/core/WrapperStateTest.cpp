@@ -153,6 +153,15 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
                                           + zor::wrapper::toBase64(minusOne.getData(), minusOne.getSize())
                                           + "</InternalPluginData>");
 
+    // The largest instrument state a wrapper chunk carries back, and one its chunk could not.
+    const auto bare = [](size_t size) {
+        juce::MemoryBlock block(size);
+        block.fillWith('z');
+        return block;
+    };
+    const auto largest = bare(WrapperStateChunk::maxInstrumentStateBytes);
+    const auto tooLarge = bare(14u * 1024u * 1024u);
+
     const std::vector<StateCase> cases {
         { "five bytes", juce::MemoryBlock(five, 5), true, -1, juce::MemoryBlock(five, 5) },
         { "length field 0", lengthZero, true, -1, lengthZero },
@@ -169,6 +178,8 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
         { "the same inside the wrapper's chunk changes nothing", minusOneInside, false, -1, std::nullopt },
         { "a huge block count changes nothing", blocks("2000000000.AAAA", "0."), false, -1, std::nullopt },
         { "a controller block longer than its count changes nothing", blocks("3.AAAA", "2.AAAA"), false, -1, std::nullopt },
+        { "the largest instrument state", largest, true, -1, largest },
+        { "an instrument state too large to write back changes nothing", tooLarge, false, -1, std::nullopt },
     };
 
     for (bool ready : { false, true })
@@ -198,7 +209,16 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
                     EXPECT_EQ(calls.size(), callsBefore);
             }
             else
+            {
                 EXPECT_EQ(wrapper->getPendingState(), c.handedOn.value_or(juce::MemoryBlock()));
+
+                // What it holds it writes back in a chunk it takes again.
+                juce::MemoryBlock saved;
+                wrapper->getStateInformation(saved);
+                const auto again = zor::wrapper::readHostState(saved.getData(), (int) saved.getSize());
+                EXPECT_EQ(again.problem, "");
+                EXPECT_EQ(again.toHandOn.value_or(juce::MemoryBlock()), c.handedOn.value_or(juce::MemoryBlock()));
+            }
 
             wrapper->removeListener(&host);
             wrapper.reset();
