@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "readers/RegularFile.h"
+
 namespace WaveCache
 {
 namespace
@@ -106,10 +108,19 @@ bool valuesFit (const float* values, size_t count) noexcept
 bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
            std::string& error, const std::function<bool()>& shouldExit)
 {
-    std::unique_ptr<FILE, FileCloser> file (std::fopen (filePath.c_str(), "rb"));
+    struct stat info {};
+    RegularFile::Failure failure;
+    const int descriptor = RegularFile::openForReading (filePath.c_str(), info, failure);
+    if (descriptor < 0)
+        return fail (error, failure == RegularFile::Failure::notRegular ? "The file is not a regular file." : "Failed to open file.");
+
+    std::unique_ptr<FILE, FileCloser> file (::fdopen (descriptor, "rb"));
     FILE* f = file.get();
     if (f == nullptr)
+    {
+        ::close (descriptor);
         return fail (error, "Failed to open file.");
+    }
 
     uint32_t value = 0;
     if (! readWord (f, value))

@@ -44,9 +44,10 @@ namespace WaveCache
     bool valuesFit (const float* values, size_t count) noexcept;
 
     // Reads `filePath` into buffer (tableCount * tableSize floats) and sets the table
-    // pointers from its offsets. The pointers are only touched when the whole file was
-    // read and every value fits (valuesFit). On failure returns false with a one-line
-    // text in `error`.
+    // pointers from its offsets. Only a regular file is read (a pipe or a device at the
+    // path is refused without waiting for it). The pointers are only touched when the
+    // whole file was read and every value fits (valuesFit). On failure returns false with
+    // a one-line text in `error`.
     bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
                std::string& error, const std::function<bool()>& shouldExit = {});
 

@@ -7,8 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SharedBank.h"
 #include "TestFolders.h"
+#include "support/WaitUntil.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveCache.h"
 #include "engine/wavetable/WaveTableBank.h"
@@ -255,6 +260,38 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4));
+
+// Opening a pipe waits for a writer; at the cache's place one used to hold the build, and
+// with it every engine's going (a host's plug-in scan), for ever.
+TEST_F (WaveTableBankTest, APipeAtTheCachePlaceNeitherHoldsTheBuildNorTheEnginesGoing)
+{
+    ASSERT_TRUE (dataHome.getChildFile ("ZOR").createDirectory());
+    const std::string path = cacheFile().getFullPathName().toStdString();
+    ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+
+    WaveTableBank::User user;
+    auto thread = std::make_unique<LoadingThread> (user, 44100.0);
+    thread->startThread();
+    const bool built = zor::test::waitUntil ([] { return bank().isReady() && ! bank().isBuilding(); }, 60000);
+    if (! built)
+    {
+        // A writer that comes and goes lets a reader stuck in the open go on, so the
+        // engine can go and the failure is reported rather than the test held.
+        const int writer = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close (writer);
+    }
+    thread.reset();
+    user.release();
+    ASSERT_TRUE (built) << "the build is held by the pipe";
+    EXPECT_EQ (bank().getLastSource(), WaveTableBank::Source::generated);
+
+    // The new cache took the pipe's place.
+    struct stat info {};
+    ASSERT_EQ (::lstat (path.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISREG (info.st_mode));
+    EXPECT_EQ ((uint64_t) info.st_size, WaveCache::fileBytes (6137));
+}
 
 TEST_F (WaveTableBankTest, StoppingTheOnlyEngineWhileBuildingEndsCleanly)
 {
