@@ -154,7 +154,7 @@ TEST_F (WaveTableBankTest, FirstEngineBuildsAndSavesLaterEnginesShare)
     EXPECT_TRUE (sameTablesAsSharedBank());
 
     bank().waitForBuildToEnd();
-    EXPECT_EQ (cacheFile().getSize(), 201143320);
+    EXPECT_EQ (cacheFile().getSize(), 201143328);
     EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A second engine takes its reference and ends at once, without building.
@@ -231,6 +231,15 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
             }
             break;
         }
+        case 5: // everything past the first megabyte lost, as a power cut leaves a fresh file
+        {
+            juce::FileOutputStream out (cacheFile());
+            ASSERT_TRUE (out.setPosition (1 << 20));
+            const std::vector<char> zeros ((size_t) 1 << 20, 0);
+            for (int64_t left = cacheFile().getSize() - (1 << 20); left > 0; left -= (int64_t) zeros.size())
+                ASSERT_TRUE (out.write (zeros.data(), (size_t) std::min<int64_t> (left, (int64_t) zeros.size())));
+            break;
+        }
         default: // written at another distinct count
             sampleRate = 48000.0;
             break;
@@ -241,7 +250,10 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
     ASSERT_TRUE (bank().isReady());
     EXPECT_EQ (bank().getLastSource(), WaveTableBank::Source::generated);
     if (sampleRate == 44100.0)
+    {
         EXPECT_TRUE (sameTablesAsSharedBank());
+        EXPECT_EQ (bank().getTable (WaveTableBank::sineWave, 60)[N / 4], 1.0f) << "the tables sound";
+    }
     else
     {
         int counts[WaveTableBank::numNotes];
@@ -259,7 +271,7 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
     user.release();
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4, 5));
 
 // Opening a pipe waits for a writer; at the cache's place one used to hold the build, and
 // with it every engine's going (a host's plug-in scan), for ever.
@@ -322,7 +334,7 @@ TEST_F (WaveTableBankTest, EngineGoingRightAfterTheTablesAreReadyStillLeavesTheC
     ASSERT_TRUE (bank().isReady());
     user.release(); // possibly while the cache is being written
     EXPECT_FALSE (bank().isBuilding());
-    EXPECT_EQ (cacheFile().getSize(), 201143320);
+    EXPECT_EQ (cacheFile().getSize(), 201143328);
     EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
