@@ -1,5 +1,7 @@
 #include "readers/SafeXml.h"
 
+#include "readers/RegularFile.h"
+
 #include <tinyxml2.h>
 
 #include <algorithm>
@@ -9,7 +11,6 @@
 #include <cstring>
 #include <iostream>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -290,11 +291,13 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
         return false;
     }
 
-    const int descriptor = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    RegularFile::Failure failure;
+    const int descriptor = RegularFile::openForReading (path.toRawUTF8(), info, failure);
 
     if (descriptor < 0)
     {
-        error = "cannot read " + path + ": " + juce::String (std::strerror (errno));
+        error = failure == RegularFile::Failure::notRegular ? "not a regular file: " + path
+                                                            : "cannot read " + path + ": " + juce::String (std::strerror (errno));
         return false;
     }
 
@@ -303,12 +306,6 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
         int descriptor;
         ~Closer() { ::close (descriptor); }
     } closer { descriptor };
-
-    if (::fstat (descriptor, &info) != 0 || ! S_ISREG (info.st_mode))
-    {
-        error = "not a regular file: " + path;
-        return false;
-    }
 
     // Read one byte beyond the cap to tell "exactly the cap" from "too large".
     const size_t limit = maxBytes + 1;

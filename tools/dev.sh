@@ -15,7 +15,7 @@ mode=${1:-test}
 build_dir=${ZOR_BUILD_DIR:-$root/build}
 
 packages=(juce-modules-source libxcursor-dev libgtest-dev libgmock-dev libbenchmark-dev
-          libtinyxml2-dev rapidjson-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
+          libtinyxml2-dev libxxhash-dev rapidjson-dev libcurl4-gnutls-dev libsecret-1-dev pkg-config cmake ninja-build g++
           ccache xvfb xauth dbus gnome-keyring imagemagick fonts-noto-cjk python3 clang libclang-rt-dev)
 
 missing=()
@@ -83,7 +83,7 @@ case "$mode" in
         targets="state_chunk_fuzzer:tools/statefuzz/seeds:16777226:60
                  bank_file_fuzzer:tools/fuzz/seeds/bank:16777217:60
                  program_xml_fuzzer:tools/fuzz/seeds/program:16777217:60
-                 wave_cache_fuzzer:tools/fuzz/seeds/wavecache:78873:5
+                 wave_cache_fuzzer:tools/fuzz/seeds/wavecache:78881:5
                  json_reply_fuzzer:tools/fuzz/seeds/json:16777217:120
                  downloaded_program_fuzzer:tools/fuzz/seeds/downloaded:16777217:60
                  wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper:16777226:60

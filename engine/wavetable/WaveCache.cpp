@@ -12,12 +12,22 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <xxhash.h>
+#if defined (__x86_64__)
+    #include <xxh_x86dispatch.h>
+#endif
+
+#include "readers/RegularFile.h"
+
 namespace WaveCache
 {
 namespace
 {
     // Large transfers go in slices so that a stop request is noticed quickly.
     constexpr size_t sliceFloats = (size_t) 1 << 20;
+
+    // A slice is checked in parts that fit the processor's second-level cache.
+    constexpr size_t checkFloats = (size_t) 1 << 16;
 
     bool hostIsLittleEndian() noexcept
     {
@@ -48,19 +58,69 @@ namespace
         void operator() (FILE* f) const noexcept { if (f != nullptr) std::fclose (f); }
     };
 
-    bool readWord (FILE* f, uint32_t& value)
+    // The checksum of the bytes as they are in the file, taken as they pass.
+    struct Checksum
+    {
+        Checksum() : state (XXH3_createState())
+        {
+            if (state != nullptr)
+                XXH3_64bits_reset (state.get());
+        }
+
+        bool valid() const noexcept { return state != nullptr; }
+        void add (const void* bytes, size_t count) noexcept
+        {
+#if defined (__x86_64__)
+            // The library picks the widest vector unit the processor has: about four times
+            // its portable speed, which keeps a load close to the time the reading takes.
+            XXH3_64bits_update_dispatch (state.get(), bytes, count);
+#else
+            XXH3_64bits_update (state.get(), bytes, count);
+#endif
+        }
+        uint64_t value() const noexcept { return XXH3_64bits_digest (state.get()); }
+
+    private:
+        struct Free
+        {
+            void operator() (XXH3_state_t* s) const noexcept { XXH3_freeState (s); }
+        };
+        std::unique_ptr<XXH3_state_t, Free> state;
+    };
+
+    bool readWord (FILE* f, uint32_t& value, Checksum& checksum)
     {
         uint32_t raw;
         if (std::fread (&raw, 4, 1, f) != 1)
             return false;
+        checksum.add (&raw, 4);
         value = fromLittleEndian (raw);
         return true;
     }
 
-    bool writeWord (FILE* f, uint32_t value)
+    bool writeWord (FILE* f, uint32_t value, Checksum& checksum)
     {
         const uint32_t raw = fromLittleEndian (value);
+        checksum.add (&raw, 4);
         return std::fwrite (&raw, 4, 1, f) == 1;
+    }
+
+    void checksumToBytes (uint64_t value, unsigned char* bytes) noexcept
+    {
+        for (int i = 0; i < checksumBytes; ++i)
+            bytes[i] = (unsigned char) (value >> (8 * i));
+    }
+
+    // Makes a rename in the folder last: until the folder is on the disk, a power cut can
+    // bring back the old cache, or none.
+    void syncFolder (const std::string& folderPath)
+    {
+        const int descriptor = ::open (folderPath.empty() ? "/" : folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (descriptor >= 0)
+        {
+            ::fsync (descriptor);
+            ::close (descriptor);
+        }
     }
 
     bool fail (std::string& error, const char* text)
@@ -106,36 +166,51 @@ bool valuesFit (const float* values, size_t count) noexcept
 bool read (const std::string& filePath, int tableCount, float* buffer, const float** tables,
            std::string& error, const std::function<bool()>& shouldExit)
 {
-    std::unique_ptr<FILE, FileCloser> file (std::fopen (filePath.c_str(), "rb"));
+    struct stat info {};
+    RegularFile::Failure failure;
+    const int descriptor = RegularFile::openForReading (filePath.c_str(), info, failure);
+    if (descriptor < 0)
+        return fail (error, failure == RegularFile::Failure::notRegular ? "The file is not a regular file." : "Failed to open file.");
+
+    std::unique_ptr<FILE, FileCloser> file (::fdopen (descriptor, "rb"));
     FILE* f = file.get();
     if (f == nullptr)
+    {
+        ::close (descriptor);
+        return fail (error, "Failed to open file.");
+    }
+
+    Checksum checksum;
+    if (! checksum.valid())
         return fail (error, "Failed to open file.");
 
     uint32_t value = 0;
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read header.");
     if (value != magic)
         return fail (error, "The file is not wave cache.");
 
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read size.");
     if (value != sizeField (tableCount))
         return fail (error, "size is not valid");
 
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read version.");
+    if (value != version)
+        return fail (error, "version mismatch.");
 
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read # of waveforms.");
     if (value != (uint32_t) numWaves)
         return fail (error, "# of waveform mismatch.");
 
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read # of notes.");
     if (value != (uint32_t) numNotes)
         return fail (error, "# of notes mismatch.");
 
-    if (! readWord (f, value))
+    if (! readWord (f, value, checksum))
         return fail (error, "Failed to read size of waveform data.");
     if (value != bufferBytes (tableCount))
         return fail (error, "wave buffer size mismatch.");
@@ -143,6 +218,7 @@ bool read (const std::string& filePath, int tableCount, float* buffer, const flo
     std::vector<uint32_t> offsets ((size_t) numOffsets);
     if (std::fread (offsets.data(), 4, offsets.size(), f) != offsets.size())
         return fail (error, "Failed to read offset.");
+    checksum.add (offsets.data(), offsets.size() * 4);
     swapWords (offsets.data(), offsets.size());
 
     // An offset must leave a whole table inside the buffer; anything else would make
@@ -154,8 +230,11 @@ bool read (const std::string& filePath, int tableCount, float* buffer, const flo
 
     // A header can be intact over damaged data (or data that was never a table): such
     // values would play as silence or noise at every start, so they make the cache
-    // unusable like a short file does. Each slice is checked while it is still in the
-    // processor's cache.
+    // unusable like a short file does. Values no table holds are caught by their range;
+    // values a table could hold (zeros where a power cut lost the data) by the checksum.
+    // Each slice is checked while it is still in the processor's cache, in parts small
+    // enough that the range check leaves them in its nearest caches for the checksum:
+    // the checksum then adds about a tenth to the load instead of a quarter.
     for (size_t done = 0; done < bufferFloats;)
     {
         if (shouldExit && shouldExit())
@@ -163,11 +242,29 @@ bool read (const std::string& filePath, int tableCount, float* buffer, const flo
         const size_t slice = std::min<size_t> (sliceFloats, (size_t) bufferFloats - done);
         if (std::fread (buffer + done, sizeof (float), slice, f) != slice)
             return fail (error, "Failed to read wave data.");
-        swapWords (buffer + done, slice);
-        if (! valuesFit (buffer + done, slice))
-            return fail (error, "Wave data out of range.");
+        for (size_t part = 0; part < slice; part += checkFloats)
+        {
+            float* values = buffer + done + part;
+            const size_t count = std::min (checkFloats, slice - part);
+            if (! hostIsLittleEndian()) // the checksum is of the bytes as the file has them
+            {
+                checksum.add (values, count * sizeof (float));
+                swapWords (values, count);
+            }
+            if (! valuesFit (values, count))
+                return fail (error, "Wave data out of range.");
+            if (hostIsLittleEndian())
+                checksum.add (values, count * sizeof (float));
+        }
         done += slice;
     }
+
+    unsigned char stored[checksumBytes], expected[checksumBytes];
+    if (std::fread (stored, 1, checksumBytes, f) != (size_t) checksumBytes)
+        return fail (error, "Failed to read checksum.");
+    checksumToBytes (checksum.value(), expected);
+    if (std::memcmp (stored, expected, checksumBytes) != 0)
+        return fail (error, "Checksum mismatch.");
 
     for (int i = 0; i < numOffsets; ++i)
         tables[i] = buffer + offsets[(size_t) i];
@@ -220,17 +317,22 @@ bool write (const std::string& folderPath, const std::string& fileName, int tabl
         return fail (error, text);
     };
 
-    if (! writeWord (f, magic))                            return abandon ("Failed to write header.");
-    if (! writeWord (f, (uint32_t) sizeField (tableCount))) return abandon ("Failed to write size.");
-    if (! writeWord (f, version))                          return abandon ("Failed to write version.");
-    if (! writeWord (f, (uint32_t) numWaves))              return abandon ("Failed to write # of waveforms.");
-    if (! writeWord (f, (uint32_t) numNotes))              return abandon ("Failed to write # of notes.");
-    if (! writeWord (f, (uint32_t) bufferBytes (tableCount))) return abandon ("Failed to write size of waveform buffer.");
+    Checksum checksum;
+    if (! checksum.valid())
+        return abandon ("Failed to open file");
+
+    if (! writeWord (f, magic, checksum))                            return abandon ("Failed to write header.");
+    if (! writeWord (f, (uint32_t) sizeField (tableCount), checksum)) return abandon ("Failed to write size.");
+    if (! writeWord (f, version, checksum))                          return abandon ("Failed to write version.");
+    if (! writeWord (f, (uint32_t) numWaves, checksum))              return abandon ("Failed to write # of waveforms.");
+    if (! writeWord (f, (uint32_t) numNotes, checksum))              return abandon ("Failed to write # of notes.");
+    if (! writeWord (f, (uint32_t) bufferBytes (tableCount), checksum)) return abandon ("Failed to write size of waveform buffer.");
 
     std::vector<uint32_t> offsets ((size_t) numOffsets);
     for (int i = 0; i < numOffsets; ++i)
         offsets[(size_t) i] = (uint32_t) (tables[i] - buffer);
     swapWords (offsets.data(), offsets.size());
+    checksum.add (offsets.data(), offsets.size() * 4);
     if (std::fwrite (offsets.data(), 4, offsets.size(), f) != offsets.size())
         return abandon ("Failed to write offset.");
 
@@ -248,15 +350,25 @@ bool write (const std::string& folderPath, const std::string& fileName, int tabl
             swapWords (swappedSlice.data(), slice);
             source = swappedSlice.data();
         }
+        checksum.add (source, slice * sizeof (float));
         if (std::fwrite (source, sizeof (float), slice, f) != slice)
             return abandon ("Failed to write wave data.");
         done += slice;
     }
 
-    // Buffered data reaches the disk only here; a full disk shows up at this point.
+    unsigned char trailer[checksumBytes];
+    checksumToBytes (checksum.value(), trailer);
+    if (std::fwrite (trailer, 1, checksumBytes, f) != (size_t) checksumBytes)
+        return abandon ("Failed to write checksum.");
+
+    // Buffered data reaches the file only here (a full disk shows up at this point). It
+    // must be on the disk before the rename makes the file the cache: a rename that
+    // reaches the disk first leaves the cache's name on a header over zeros after a
+    // power cut.
     const bool flushed = std::fflush (f) == 0;
+    const bool synced = flushed && ::fsync (::fileno (f)) == 0;
     const bool closed = std::fclose (f) == 0;
-    if (! flushed || ! closed)
+    if (! synced || ! closed)
     {
         ::unlink (temporaryPath.data());
         return fail (error, "Failed to close file.");
@@ -267,6 +379,7 @@ bool write (const std::string& folderPath, const std::string& fileName, int tabl
         ::unlink (temporaryPath.data());
         return fail (error, "Failed to replace the cache file.");
     }
+    syncFolder (folderPath);
     return true;
 }
 

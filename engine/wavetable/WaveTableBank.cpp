@@ -202,8 +202,9 @@ void WaveTableBank::build (const std::function<bool()>& shouldExit)
     lastSource.store (Source::generated);
     ready.store (true, std::memory_order_release);
 
-    // The save is not cut short when the last engine goes: it takes a fraction of a
-    // second, and without it every later launch would build the tables again.
+    // The save is not cut short when the last engine goes: it takes about a second, the
+    // sync to the disk included, and without it every later launch would build the tables
+    // again.
     if (! saveWaveCache (error, {}))
     {
         std::printf ("ZorCore::saveWaveCache() - %s\n", error.c_str());

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -17,8 +18,8 @@ namespace
 {
 constexpr double rate = 44100.0;
 
-// A cache file whose header and offsets are right for 44.1 kHz and whose table data is
-// whatever `nextWord` gives.
+// A cache file as the bank writes it for 44.1 kHz (its checksum matches), whose table data
+// is whatever `nextWord` gives.
 int tableCountAtRate()
 {
     int counts[WaveTableBank::numNotes];
@@ -29,24 +30,18 @@ template <typename NextWord>
 void writeCache(const juce::File& file, NextWord&& nextWord)
 {
     const int tableCount = tableCountAtRate();
-    file.getParentDirectory().createDirectory();
-    juce::FileOutputStream out(file);
-    out.setPosition(0);
-    out.truncate();
-    for (uint32_t word : { WaveCache::magic, (uint32_t) WaveCache::sizeField(tableCount), 0u, 60u, 192u,
-                           (uint32_t) WaveCache::bufferBytes(tableCount) })
-        out.writeInt((int) word);
-    for (int i = 0; i < WaveCache::numOffsets; ++i)
-        out.writeInt((i % 192) * WaveCache::tableSize);
-    std::vector<uint32_t> words((size_t) WaveCache::tableSize);
-    for (int t = 0; t < tableCount; ++t)
+    std::vector<float> buffer((size_t) tableCount * WaveCache::tableSize);
+    for (auto& value : buffer)
     {
-        for (auto& w : words)
-            w = nextWord();
-        out.write(words.data(), words.size() * 4);
+        const uint32_t word = nextWord();
+        std::memcpy(&value, &word, 4);
     }
-    out.flush();
-    ASSERT_TRUE(out.getStatus().wasOk());
+    std::vector<const float*> tables((size_t) WaveCache::numOffsets);
+    for (int i = 0; i < WaveCache::numOffsets; ++i)
+        tables[(size_t) i] = buffer.data() + (i % 192) * WaveCache::tableSize;
+    std::string error;
+    ASSERT_TRUE(WaveCache::write(file.getParentDirectory().getFullPathName().toStdString(), file.getFileName().toStdString(),
+                                 tableCount, buffer.data(), tables.data(), error)) << error;
     ASSERT_EQ((uint64_t) file.getSize(), WaveCache::fileBytes(tableCount));
 }
 

@@ -8,6 +8,8 @@
 #include <random>
 #include <sys/resource.h>
 
+#include <xxhash.h>
+
 #include "SharedBank.h"
 #include "TestFolders.h"
 #include "engine/wavetable/HarmonicData.h"
@@ -69,7 +71,7 @@ namespace
     juce::MemoryBlock validHead (int tableCount)
     {
         juce::MemoryOutputStream out;
-        for (uint32_t word : { WaveCache::magic, (uint32_t) WaveCache::sizeField (tableCount), 0u, 60u, 192u,
+        for (uint32_t word : { WaveCache::magic, (uint32_t) WaveCache::sizeField (tableCount), WaveCache::version, 60u, 192u,
                                (uint32_t) WaveCache::bufferBytes (tableCount) })
             out.writeInt ((int) word);
         for (int i = 0; i < WaveCache::numOffsets; ++i)
@@ -91,14 +93,14 @@ TEST (WaveCache, FileHasTheExactLayoutAndReadsBackIdentically)
     const std::string path = writeSharedBankCache (folder);
 
     const juce::File file (path);
-    ASSERT_EQ (file.getSize(), 201143320);
+    ASSERT_EQ (file.getSize(), 201143320 + 8);
     EXPECT_EQ ((uint64_t) file.getSize(), WaveCache::fileBytes (6137));
 
     const auto bytes = readWholeFile (file);
     EXPECT_EQ (std::memcmp (bytes.getData(), "wvca", 4), 0);
     EXPECT_EQ (wordAt (bytes, 0), 0x61637677u);
     EXPECT_EQ (wordAt (bytes, 4), 6137u * 32768u + 46096u);
-    EXPECT_EQ (wordAt (bytes, 8), 0u);
+    EXPECT_EQ (wordAt (bytes, 8), 1u);
     EXPECT_EQ (wordAt (bytes, 12), 60u);
     EXPECT_EQ (wordAt (bytes, 16), 192u);
     EXPECT_EQ (wordAt (bytes, 20), 6137u * 32768u);
@@ -111,6 +113,11 @@ TEST (WaveCache, FileHasTheExactLayoutAndReadsBackIdentically)
     EXPECT_EQ (wordAt (bytes, offsetsStart + 4 * (2 * 192)), (uint32_t) (2 * 104 * N)); // the sine
     EXPECT_EQ (std::memcmp (static_cast<const char*> (bytes.getData()) + bufferStart, bank.buffer.data(),
                             bank.buffer.size() * sizeof (float)), 0);
+
+    // The last eight bytes: the 64-bit XXH3 of every byte before them, little-endian.
+    const uint64_t checksum = XXH3_64bits (bytes.getData(), 201143320);
+    EXPECT_EQ (wordAt (bytes, 201143320), (uint32_t) checksum);
+    EXPECT_EQ (wordAt (bytes, 201143324), (uint32_t) (checksum >> 32));
 
     const auto loaded = readCache (path, bank.tableCount);
     ASSERT_TRUE (loaded.ok) << loaded.error;
@@ -155,7 +162,8 @@ TEST (WaveCache, EveryDamageIsReportedWithItsText)
         { "cut in buffer size", [] (auto& b) { b.setSize (22); }, "Failed to read size of waveform data." },
         { "cut in offsets", [] (auto& b) { b.setSize (offsetsStart + 4 * 11519 + 2); }, "Failed to read offset." },
         { "no table data", [] (auto&) {}, "Failed to read wave data." },
-        { "any version", [] (auto& b) { putWord (b, 8, 7); }, "Failed to read wave data." },
+        { "version 0, which has no checksum", [] (auto& b) { putWord (b, 8, 0); }, "version mismatch." },
+        { "a later version", [] (auto& b) { putWord (b, 8, 2); }, "version mismatch." },
     };
 
     const auto file = folder.getChildFile ("wavecache.dat");
@@ -175,6 +183,57 @@ TEST (WaveCache, EveryDamageIsReportedWithItsText)
     EXPECT_FALSE (missing.ok);
     EXPECT_EQ (missing.error, "Failed to open file.");
 
+    folder.deleteRecursively();
+}
+
+// Damage that leaves every value one a table can hold is only seen by the checksum.
+TEST (WaveCache, DataThatDoesNotMatchItsChecksumIsRefused)
+{
+    const auto folder = freshTestFolder ("checksum");
+    const auto file = folder.getChildFile ("wavecache.dat");
+    const std::string path = file.getFullPathName().toStdString();
+    const int tableCount = 2;
+    const size_t fileSize = (size_t) WaveCache::fileBytes (tableCount);
+    TinyBank tiny (tableCount);
+    tiny.buffer[5] = -0.5f;
+    tiny.tables[7] = tiny.buffer.data() + N;
+    std::string error;
+    ASSERT_TRUE (WaveCache::write (folder.getFullPathName().toStdString(), "wavecache.dat", tableCount,
+                                   tiny.buffer.data(), tiny.tables.data(), error)) << error;
+    const auto written = readWholeFile (file);
+    ASSERT_EQ (written.getSize(), fileSize);
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (juce::MemoryBlock&)> damage;
+        const char* error;
+    };
+    const std::vector<Case> cases {
+        { "data past the first bytes lost (zeros)", [] (auto& b) { std::memset (static_cast<char*> (b.getData()) + bufferStart + 64, 0, b.getSize() - bufferStart - 64); }, "Checksum mismatch." },
+        { "one value changed", [] (auto& b) { b[bufferStart + 4 * 5 + 3] = (char) 0x3f; }, "Checksum mismatch." }, // -0.5 -> 0.5
+        { "one offset moved to another table", [] (auto& b) { putWord (b, offsetsStart + 4 * 7, 0); }, "Checksum mismatch." },
+        { "checksum zeros", [fileSize] (auto& b) { putWord (b, fileSize - 8, 0); putWord (b, fileSize - 4, 0); }, "Checksum mismatch." },
+        { "checksum cut", [] (auto& b) { b.setSize (b.getSize() - 1); }, "Failed to read checksum." },
+        { "no checksum", [] (auto& b) { b.setSize (b.getSize() - 8); }, "Failed to read checksum." },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto block = written;
+        c.damage (block);
+        ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+        const auto r = readCache (path, tableCount);
+        EXPECT_FALSE (r.ok) << c.what;
+        EXPECT_EQ (r.error, c.error) << c.what;
+        EXPECT_EQ (r.tables[0], nullptr) << c.what;
+    }
+
+    ASSERT_TRUE (file.replaceWithData (written.getData(), written.getSize()));
+    const auto intact = readCache (path, tableCount);
+    ASSERT_TRUE (intact.ok) << intact.error;
+    EXPECT_EQ (intact.buffer[5], -0.5f);
+    EXPECT_EQ (intact.tables[7], intact.buffer + N);
     folder.deleteRecursively();
 }
 

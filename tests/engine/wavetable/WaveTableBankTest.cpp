@@ -7,8 +7,13 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "SharedBank.h"
 #include "TestFolders.h"
+#include "support/WaitUntil.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveCache.h"
 #include "engine/wavetable/WaveTableBank.h"
@@ -149,7 +154,7 @@ TEST_F (WaveTableBankTest, FirstEngineBuildsAndSavesLaterEnginesShare)
     EXPECT_TRUE (sameTablesAsSharedBank());
 
     bank().waitForBuildToEnd();
-    EXPECT_EQ (cacheFile().getSize(), 201143320);
+    EXPECT_EQ (cacheFile().getSize(), 201143328);
     EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 
     // A second engine takes its reference and ends at once, without building.
@@ -226,6 +231,15 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
             }
             break;
         }
+        case 5: // everything past the first megabyte lost, as a power cut leaves a fresh file
+        {
+            juce::FileOutputStream out (cacheFile());
+            ASSERT_TRUE (out.setPosition (1 << 20));
+            const std::vector<char> zeros ((size_t) 1 << 20, 0);
+            for (int64_t left = cacheFile().getSize() - (1 << 20); left > 0; left -= (int64_t) zeros.size())
+                ASSERT_TRUE (out.write (zeros.data(), (size_t) std::min<int64_t> (left, (int64_t) zeros.size())));
+            break;
+        }
         default: // written at another distinct count
             sampleRate = 48000.0;
             break;
@@ -236,7 +250,10 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
     ASSERT_TRUE (bank().isReady());
     EXPECT_EQ (bank().getLastSource(), WaveTableBank::Source::generated);
     if (sampleRate == 44100.0)
+    {
         EXPECT_TRUE (sameTablesAsSharedBank());
+        EXPECT_EQ (bank().getTable (WaveTableBank::sineWave, 60)[N / 4], 1.0f) << "the tables sound";
+    }
     else
     {
         int counts[WaveTableBank::numNotes];
@@ -254,7 +271,39 @@ TEST_P (DamagedCache, IsRegeneratedAndReplaced)
     user.release();
 }
 
-INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P (Cases, DamagedCache, ::testing::Values (0, 1, 2, 3, 4, 5));
+
+// Opening a pipe waits for a writer; at the cache's place one used to hold the build, and
+// with it every engine's going (a host's plug-in scan), for ever.
+TEST_F (WaveTableBankTest, APipeAtTheCachePlaceNeitherHoldsTheBuildNorTheEnginesGoing)
+{
+    ASSERT_TRUE (dataHome.getChildFile ("ZOR").createDirectory());
+    const std::string path = cacheFile().getFullPathName().toStdString();
+    ASSERT_EQ (::mkfifo (path.c_str(), 0600), 0);
+
+    WaveTableBank::User user;
+    auto thread = std::make_unique<LoadingThread> (user, 44100.0);
+    thread->startThread();
+    const bool built = zor::test::waitUntil ([] { return bank().isReady() && ! bank().isBuilding(); }, 60000);
+    if (! built)
+    {
+        // A writer that comes and goes lets a reader stuck in the open go on, so the
+        // engine can go and the failure is reported rather than the test held.
+        const int writer = ::open (path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close (writer);
+    }
+    thread.reset();
+    user.release();
+    ASSERT_TRUE (built) << "the build is held by the pipe";
+    EXPECT_EQ (bank().getLastSource(), WaveTableBank::Source::generated);
+
+    // The new cache took the pipe's place.
+    struct stat info {};
+    ASSERT_EQ (::lstat (path.c_str(), &info), 0);
+    EXPECT_TRUE (S_ISREG (info.st_mode));
+    EXPECT_EQ ((uint64_t) info.st_size, WaveCache::fileBytes (6137));
+}
 
 TEST_F (WaveTableBankTest, StoppingTheOnlyEngineWhileBuildingEndsCleanly)
 {
@@ -285,7 +334,7 @@ TEST_F (WaveTableBankTest, EngineGoingRightAfterTheTablesAreReadyStillLeavesTheC
     ASSERT_TRUE (bank().isReady());
     user.release(); // possibly while the cache is being written
     EXPECT_FALSE (bank().isBuilding());
-    EXPECT_EQ (cacheFile().getSize(), 201143320);
+    EXPECT_EQ (cacheFile().getSize(), 201143328);
     EXPECT_EQ (dataHome.getChildFile ("ZOR").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
 }
 
