@@ -106,7 +106,7 @@ RequestOutcome interpretUploadReply(const HttpResponse& response, size_t maxByte
 
     const auto text = response.getBodyText();
     const auto reply = parseJsonReply(text);
-    if (reply.tooDeep)
+    if (reply.isBeyondBound())
         return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + reply.error);
     const auto& parsed = reply.value;
     if (const auto& error = parsed["error"]; error.isString())
@@ -210,7 +210,7 @@ RequestOutcome interpretDeleteReply(const HttpResponse& response, size_t maxByte
 
     const auto text = response.getBodyText();
     const auto reply = parseJsonReply(text);
-    if (reply.tooDeep)
+    if (reply.isBeyondBound())
         return failure({}, "Error reading response: " + reply.error);
     const auto& parsed = reply.value;
     if (auto* object = parsed.getDynamicObject(); object != nullptr && object->hasProperty("error")

@@ -424,3 +424,30 @@ TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsAtOnce)
     ASSERT_TRUE(zor::test::deliverPostedMessages());  // anything posted by then finds no processor
     EXPECT_EQ(listener.count("fetched"), 0);
 }
+
+// A list reply of one object with 200,000 keys (which a reader that looks each key up among
+// the earlier ones took 15 s over, and one of 16 MB 40 minutes) is refused like any reply that
+// is not a list of patches. One as large as the list's size cap allows, its fetch under way,
+// ends with the processor.
+TEST_F(ProcessorOnline, AListReplyOfManyKeysIsRefusedAndOneUnderWayEndsWithTheProcessor)
+{
+    server.addPatch(patchJson("One", "u1"));
+    ASSERT_TRUE(fetch());
+
+    server.addRule({ { "path", "/patches" }, { "behaviour", "keys" }, { "count", 200000 } });
+    fakeNow += 300000;
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(processor->allPatches.isEmpty());
+    EXPECT_EQ(names(processor->filteredPatches), juce::StringArray("One"));
+    EXPECT_EQ(processor->lastPatchFetchMs.load(), fakeNow - 300000);
+
+    server.addRule({ { "path", "/patches" }, { "behaviour", "keys" }, { "count", 1300000 } });  // 15.8 MB
+    fakeNow += 300000;
+    const int fetched = listener.count("fetched");
+    ASSERT_TRUE(processor->fetchPatchListIfDue());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return server.getRequests().size() == 3; }));
+    processor->removeListener(&listener);
+    processor.reset();
+    ASSERT_TRUE(zor::test::deliverPostedMessages());
+    EXPECT_EQ(listener.count("fetched"), fetched);
+}
