@@ -451,3 +451,50 @@ TEST_F(ProcessorOnline, AListReplyOfManyKeysIsRefusedAndOneUnderWayEndsWithThePr
     ASSERT_TRUE(zor::test::deliverPostedMessages());
     EXPECT_EQ(listener.count("fetched"), fetched);
 }
+
+// A fetch held in a step that does not notice its cancel (here a name lookup that keeps the
+// thread until the test lets it go) is waited for only within a bound: the processor goes
+// without it, and the fetch, let go, later ends on its own without reaching the processor.
+TEST_F(ProcessorOnline, AFetchThatOutlastsTheStopsBoundIsLetGoAndNeverReachesTheProcessor)
+{
+    struct HeldNameService
+    {
+        juce::WaitableEvent letGo { true };
+        std::atomic<int> started { 0 }, ended { 0 };
+    };
+    struct HeldLookup : zor::online::NameLookup
+    {
+        explicit HeldLookup(std::shared_ptr<HeldNameService> s) : service(std::move(s)) {}
+        ~HeldLookup() override { ++service->ended; }
+        State wait(int) override
+        {
+            service->letGo.wait(-1);
+            return State::pending;
+        }
+        juce::StringArray getAddresses() const override { return {}; }
+        std::shared_ptr<HeldNameService> service;
+    };
+    auto held = std::make_shared<HeldNameService>();
+    struct LetGoOnExit
+    {
+        std::shared_ptr<HeldNameService> service;
+        ~LetGoOnExit() { service->letGo.signal(); }
+    } const guard { held };
+
+    const zor::online::ScopedNameLookup lookups([held](const juce::String&) -> std::unique_ptr<zor::online::NameLookup> {
+        ++held->started;
+        return std::make_unique<HeldLookup>(held);
+    });
+    const zor::online::ScopedServiceConfig byName(online_test::configByName(server));
+
+    ASSERT_TRUE(processor->fetchPatchListIfDue());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return held->started.load() == 1; }));
+    processor->removeListener(&listener);
+    processor.reset();
+    EXPECT_EQ(held->ended.load(), 0);  // the fetch still holds its lookup
+
+    held->letGo.signal();
+    EXPECT_TRUE(zor::test::waitUntil([&] { return held->ended.load() == 1; }));
+    ASSERT_TRUE(zor::test::deliverPostedMessages());
+    EXPECT_EQ(listener.count("fetched"), 0);
+}
