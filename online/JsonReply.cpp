@@ -23,4 +23,11 @@ SafeJson::Result parseJsonReply(const juce::String& text, const CancelToken& can
     return reply;
 }
 
+juce::String replyText(const juce::var& field)
+{
+    if (field.isString() || field.isInt() || field.isInt64() || field.isDouble() || field.isBool())
+        return field.toString();
+    return {};
+}
+
 } // namespace zor::online

@@ -21,4 +21,9 @@ constexpr int maxJsonReplyDepth = SafeJson::maxDepth;
 // as `stopped`.
 SafeJson::Result parseJsonReply(const juce::String& text, const CancelToken& cancel = CancelToken());
 
+// A field of a reply as text: a string as it is, a number or a boolean as the framework
+// writes it. Absent (empty) when the field is missing or null, and when it is of a kind that
+// has no text, an object or an array, whose text would be a memory address.
+juce::String replyText(const juce::var& field);
+
 } // namespace zor::online

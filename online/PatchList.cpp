@@ -19,11 +19,6 @@ const juce::String& fieldFor(const ServerPatchInfo& info, int field)
     }
 }
 
-juce::String textOf(const juce::var& value)
-{
-    return value.isVoid() || value.isUndefined() ? juce::String() : value.toString();
-}
-
 juce::String sortKey(const juce::String& field)
 {
     const auto trimmed = field.trim();
@@ -56,14 +51,14 @@ PatchListReply parsePatchList(const juce::String& text, const CancelToken& cance
         if (element.getDynamicObject() == nullptr)  // arrays count as objects to isObject()
             continue;
         ServerPatchInfo info;
-        info.programName = textOf(element[programName]);
-        info.authorName = textOf(element[authorName]);
-        info.tripKeyMD5 = textOf(element[tripKeyMD5]);
-        info.comment = textOf(element[comment]);
-        info.uuid = textOf(element[uuid]);
-        info.uploadDate = textOf(element[uploadDate]);
-        info.patchMD5 = textOf(element[patchMD5]);
-        info.s3Path = textOf(element[s3Path]);
+        info.programName = replyText(element[programName]);
+        info.authorName = replyText(element[authorName]);
+        info.tripKeyMD5 = replyText(element[tripKeyMD5]);
+        info.comment = replyText(element[comment]);
+        info.uuid = replyText(element[uuid]);
+        info.uploadDate = replyText(element[uploadDate]);
+        info.patchMD5 = replyText(element[patchMD5]);
+        info.s3Path = replyText(element[s3Path]);
         reply.patches.add(std::move(info));
     }
     return reply;

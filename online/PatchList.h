@@ -20,7 +20,8 @@ struct PatchListReply
 };
 
 // Reads a list reply: one record per object element, in order; every value as text (a
-// missing key gives an empty text); elements that are not objects are skipped. An empty text is `nothing`; anything but an array,
+// missing key, or one whose value is an object or an array, gives an empty text); elements
+// that are not objects are skipped. An empty text is `nothing`; anything but an array,
 // a reply past the reader's bounds included, is `notAnArray`. A read ended by the cancel is
 // `nothing`.
 PatchListReply parsePatchList(const juce::String& text, const CancelToken& cancel = CancelToken());

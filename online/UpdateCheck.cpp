@@ -80,9 +80,7 @@ private:
 
 juce::String pageText(const juce::var& value)
 {
-    if (value.isVoid() || value.isUndefined())
-        return {};
-    const auto text = value.toString();
+    const auto text = zor::online::replyText(value);
     return text == "null" ? juce::String() : text;
 }
 
@@ -221,8 +219,7 @@ std::optional<ReleaseInfo> parseReleaseInfo(const juce::String& json)
     const auto& latest = parsed["latest"];
     const auto& linuxEntry = latest["linux"];
     const auto& entry = linuxEntry.getDynamicObject() != nullptr && linuxEntry["version"].isString() ? linuxEntry : latest["mac"];
-    const auto& version = entry["version"];
-    info.latestVersion = version.isVoid() || version.isUndefined() ? juce::String() : version.toString();
+    info.latestVersion = zor::online::replyText(entry["version"]);
     return info;
 }
 
