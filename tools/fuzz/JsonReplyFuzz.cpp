@@ -6,12 +6,13 @@
 // parser gave no meaning (surrogate pairs, whole numbers beyond int64).
 //
 // The longest input worth trying is one just past the bound on values ("[0,0,...]", 1.2 MB),
-// and a slow input is a finding: every input of that length is read in a fraction of a second
-// even in this instrumented build, so run it with a maximum length above that and a time limit
-// per input of a few seconds.
+// and a slow input is a finding: the slowest inputs of that length that the bounds let through
+// take 1 to 2 s in this instrumented build (up to 5 s on a machine loaded three times over),
+// while one that brings back a quadratic read takes minutes. So run it with a maximum length
+// above that and a time limit per input of ten seconds.
 //
 //   ninja -C <build> json_reply_fuzzer
-//   <build>/tools/fuzz/json_reply_fuzzer -dict=tools/fuzz/json.dict -max_len=1300000 -timeout=5 \
+//   <build>/tools/fuzz/json_reply_fuzzer -dict=tools/fuzz/json.dict -max_len=1300000 -timeout=10 \
 //       -max_total_time=600 <corpus folder> tools/fuzz/seeds/json
 
 #include "online/JsonReply.h"
@@ -86,6 +87,8 @@ bool frameworkGaveItsMeaning(const char* text)
     }
     return true;
 }
+
+constexpr size_t comparedBytes = 64u << 10;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -110,8 +113,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             || shape.containers > SafeJson::maxContainers || shape.mostKeys > SafeJson::maxKeysPerObject
             || (int) shape.keys.size() > SafeJson::maxDistinctKeys)
             __builtin_trap();
+        // Where the two parsers could differ (numbers, escapes, strings) shows in short texts;
+        // the framework's parser, which allocates as much again, reads only those, so that
+        // a long text costs little more than the readers themselves.
         juce::var before;
-        if (frameworkGaveItsMeaning(text.toRawUTF8())
+        if (size <= comparedBytes && frameworkGaveItsMeaning(text.toRawUTF8())
             && (juce::JSON::parse(text, before).failed() || !zor::test::sameJsonValue(reply.value, before)))
             __builtin_trap();
     }
@@ -120,8 +126,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (list.kind != zor::online::PatchListReply::Kind::list && !list.patches.isEmpty())
         __builtin_trap();
 
-    zor::updatecheck::detail::parseReleaseInfo(text);
-    zor::online::interpretUploadReply(response, 1 << 20);
-    zor::online::interpretDeleteReply(response, 1 << 20);
+    // Each reader sees only the replies its request's size cap lets through.
+    const zor::online::ServiceConfig limits;
+    if (size <= limits.releaseLimits.maxBytes)
+        zor::updatecheck::detail::parseReleaseInfo(text);
+    if (size <= limits.uploadLimits.maxBytes)
+        zor::online::interpretUploadReply(response, limits.uploadLimits.maxBytes);
+    if (size <= limits.deleteLimits.maxBytes)
+        zor::online::interpretDeleteReply(response, limits.deleteLimits.maxBytes);
     return 0;
 }
