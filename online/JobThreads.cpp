@@ -6,66 +6,76 @@
 namespace zor::online
 {
 
-JobThreads::JobThreads(int numThreads)
+JobThreads::JobThreads(int numThreads, int endWait)
+    : queue(std::make_shared<Queue>()), endWaitMs(endWait)
 {
     for (int i = 0; i < std::max(1, numThreads); ++i)
-        threads.emplace_back([this] { runJobs(); });
+    {
+        threads.push_back(std::make_unique<DetachableThread>());
+        threads.back()->start("Online jobs", [q = queue] { runJobs(*q); });
+    }
 }
 
 JobThreads::~JobThreads()
 {
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        ending = true;
-        queued.clear();
+        const std::lock_guard<std::mutex> guard(queue->lock);
+        queue->ending = true;
+        queue->queued.clear();
     }
-    jobAdded.notify_all();
+    queue->jobAdded.notify_all();
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(endWaitMs);
     for (auto& thread : threads)
-        thread.join();
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        thread->finish((int) std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
 }
 
 void JobThreads::addJob(Job job)
 {
     {
-        const std::lock_guard<std::mutex> guard(lock);
-        if (ending || job == nullptr)
+        const std::lock_guard<std::mutex> guard(queue->lock);
+        if (queue->ending || job == nullptr)
             return;
-        queued.push_back(std::move(job));
+        queue->queued.push_back(std::move(job));
     }
-    jobAdded.notify_one();
+    queue->jobAdded.notify_one();
 }
 
 int JobThreads::getNumJobs() const
 {
-    const std::lock_guard<std::mutex> guard(lock);
-    return (int) queued.size() + running;
+    const std::lock_guard<std::mutex> guard(queue->lock);
+    return (int) queue->queued.size() + queue->running;
 }
 
 bool JobThreads::removeAllJobs(int timeoutMs)
 {
-    std::unique_lock<std::mutex> guard(lock);
-    queued.clear();
-    return jobReturned.wait_for(guard, std::chrono::milliseconds(timeoutMs), [this] { return running == 0; });
+    std::unique_lock<std::mutex> guard(queue->lock);
+    queue->queued.clear();
+    return queue->jobReturned.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                       [this] { return queue->running == 0; });
 }
 
-void JobThreads::runJobs()
+void JobThreads::runJobs(Queue& q)
 {
-    std::unique_lock<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(q.lock);
     for (;;)
     {
-        jobAdded.wait(guard, [this] { return ending || !queued.empty(); });
-        if (ending)
+        q.jobAdded.wait(guard, [&q] { return q.ending || !q.queued.empty(); });
+        if (q.ending)
             return;
 
-        auto job = std::move(queued.front());
-        queued.pop_front();
-        ++running;
+        auto job = std::move(q.queued.front());
+        q.queued.pop_front();
+        ++q.running;
         guard.unlock();
         job();
         job = nullptr;  // what it holds goes before it counts as returned
         guard.lock();
-        --running;
-        jobReturned.notify_all();
+        --q.running;
+        q.jobReturned.notify_all();
     }
 }
 

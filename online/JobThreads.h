@@ -1,10 +1,12 @@
 #pragma once
 
+#include "online/DetachableThread.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace zor::online
@@ -14,16 +16,19 @@ namespace zor::online
 //
 // The framework's thread pool gives its threads half a second to end when it goes and then
 // kills them, which ends the whole program; on a loaded machine an idle thread can wait
-// longer than that for the processor. These threads are always joined instead. Their owner
-// makes its running jobs return first (every job here watches a cancel), so the end takes
-// as long as that and nothing is ever killed.
+// longer than that for the processor. These threads are never killed. Their owner makes its
+// running jobs return first (every job here watches a cancel), and the end waits for them
+// within a bound; a thread whose job has still not returned then is let go and ends on its
+// own once its job returns. A job must therefore own everything it touches (copies, shared
+// pointers, weak references followed on the message thread).
 class JobThreads
 {
 public:
     using Job = std::function<void()>;
 
-    explicit JobThreads(int numThreads);
-    // Drops the jobs not started and joins the threads once the running jobs have returned.
+    explicit JobThreads(int numThreads, int endWaitMs = threadStopWaitMs);
+    // Drops the jobs not started and waits, at most endWaitMs in all, for the running ones
+    // to return; threads still running a job then are let go.
     ~JobThreads();
 
     void addJob(Job job);
@@ -36,14 +41,21 @@ public:
     bool removeAllJobs(int timeoutMs);
 
 private:
-    void runJobs();
+    // Shared with the threads, so that one let go still has its queue to look at.
+    struct Queue
+    {
+        std::mutex lock;
+        std::condition_variable jobAdded, jobReturned;
+        std::deque<Job> queued;
+        int running = 0;
+        bool ending = false;
+    };
 
-    mutable std::mutex lock;
-    std::condition_variable jobAdded, jobReturned;
-    std::deque<Job> queued;
-    int running = 0;
-    bool ending = false;
-    std::vector<std::thread> threads;
+    static void runJobs(Queue& queue);
+
+    const std::shared_ptr<Queue> queue;
+    const int endWaitMs;
+    std::vector<std::unique_ptr<DetachableThread>> threads;
 
     JobThreads(const JobThreads&) = delete;
     JobThreads& operator=(const JobThreads&) = delete;

@@ -8,12 +8,6 @@ namespace zor::online
 {
 namespace
 {
-juce::String textOf(const juce::var& object, const char* key)
-{
-    const auto& value = object[key];
-    return value.isVoid() || value.isUndefined() ? juce::String() : value.toString();
-}
-
 const juce::String& fieldFor(const ServerPatchInfo& info, int field)
 {
     switch (field)
@@ -32,13 +26,16 @@ juce::String sortKey(const juce::String& field)
 }
 } // namespace
 
-PatchListReply parsePatchList(const juce::String& text)
+PatchListReply parsePatchList(const juce::String& text, const CancelToken& cancel)
 {
     PatchListReply reply;
     if (text.isEmpty())
         return reply;
 
-    const auto parsed = parseJsonReply(text).value;
+    const auto read = parseJsonReply(text, cancel);
+    if (read.stopped)
+        return reply;
+    const auto& parsed = read.value;
     if (!parsed.isArray())
     {
         reply.kind = PatchListReply::Kind::notAnArray;
@@ -46,19 +43,22 @@ PatchListReply parsePatchList(const juce::String& text)
     }
 
     reply.kind = PatchListReply::Kind::list;
+    // Named once, not once per record: each naming is a look-up in the framework's pool.
+    const juce::Identifier programName("programName"), authorName("authorName"), tripKeyMD5("tripKeyMD5"),
+        comment("comment"), uuid("uuid"), uploadDate("uploadDate"), patchMD5("patchMD5"), s3Path("s3Path");
     for (const auto& element : *parsed.getArray())
     {
         if (element.getDynamicObject() == nullptr)  // arrays count as objects to isObject()
             continue;
         ServerPatchInfo info;
-        info.programName = textOf(element, "programName");
-        info.authorName = textOf(element, "authorName");
-        info.tripKeyMD5 = textOf(element, "tripKeyMD5");
-        info.comment = textOf(element, "comment");
-        info.uuid = textOf(element, "uuid");
-        info.uploadDate = textOf(element, "uploadDate");
-        info.patchMD5 = textOf(element, "patchMD5");
-        info.s3Path = textOf(element, "s3Path");
+        info.programName = replyText(element[programName]);
+        info.authorName = replyText(element[authorName]);
+        info.tripKeyMD5 = replyText(element[tripKeyMD5]);
+        info.comment = replyText(element[comment]);
+        info.uuid = replyText(element[uuid]);
+        info.uploadDate = replyText(element[uploadDate]);
+        info.patchMD5 = replyText(element[patchMD5]);
+        info.s3Path = replyText(element[s3Path]);
         reply.patches.add(std::move(info));
     }
     return reply;
@@ -81,7 +81,7 @@ PatchListReply fetchPatchList(const ServiceConfig& config, const CancelToken& ca
     const auto response = performRequest(makeListRequest(config), cancel);
     if (!response.isCompleted() || !response.hasSuccessStatus())
         return {};
-    return parsePatchList(response.getBodyText());
+    return parsePatchList(response.getBodyText(), cancel);
 }
 
 PatchArray filterPatches(const PatchArray& all, const juce::String& text)

@@ -20,16 +20,18 @@ struct PatchListReply
 };
 
 // Reads a list reply: one record per object element, in order; every value as text (a
-// missing key gives an empty text); elements that are not objects are skipped. An empty
-// text is `nothing`; anything but an array is `notAnArray`.
-PatchListReply parsePatchList(const juce::String& text);
+// missing key, or one whose value is an object or an array, gives an empty text); elements
+// that are not objects are skipped. An empty text is `nothing`; anything but an array,
+// a reply past the reader's bounds included, is `notAnArray`. A read ended by the cancel is
+// `nothing`.
+PatchListReply parsePatchList(const juce::String& text, const CancelToken& cancel = CancelToken());
 
 // The list request: GET base + "/patches" with the JSON content type and the bearer token,
 // following no redirect.
 HttpRequest makeListRequest(const ServiceConfig& config);
 
-// Sends the list request and reads the reply. A reply with an error status counts as no
-// reply, so an error page never replaces the list.
+// Sends the list request and reads the reply, both ended early by the cancel. A reply with
+// an error status counts as no reply, so an error page never replaces the list.
 PatchListReply fetchPatchList(const ServiceConfig& config, const CancelToken& cancel);
 
 // The records of `all` whose program name, author or comment contains `text` (ignoring

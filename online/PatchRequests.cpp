@@ -106,7 +106,7 @@ RequestOutcome interpretUploadReply(const HttpResponse& response, size_t maxByte
 
     const auto text = response.getBodyText();
     const auto reply = parseJsonReply(text);
-    if (reply.tooDeep)
+    if (reply.isBeyondBound())
         return failure(uploadErrorTitle, "Failed to parse server response.\nDetails: " + reply.error);
     const auto& parsed = reply.value;
     if (const auto& error = parsed["error"]; error.isString())
@@ -210,16 +210,13 @@ RequestOutcome interpretDeleteReply(const HttpResponse& response, size_t maxByte
 
     const auto text = response.getBodyText();
     const auto reply = parseJsonReply(text);
-    if (reply.tooDeep)
+    if (reply.isBeyondBound())
         return failure({}, "Error reading response: " + reply.error);
     const auto& parsed = reply.value;
+    // An "error" of any kind is a failure; only its text and the reason's are read as text.
     if (auto* object = parsed.getDynamicObject(); object != nullptr && object->hasProperty("error")
                                                   && !object->getProperty("error").isMethod())
-    {
-        const auto& reason = object->getProperty("reason");
-        return failure({}, object->getProperty("error").toString() + ": "
-                               + (reason.isVoid() ? juce::String() : reason.toString()));
-    }
+        return failure({}, replyText(object->getProperty("error")) + ": " + replyText(object->getProperty("reason")));
     if (!response.hasSuccessStatus())
         return failure({}, statusMessage(response.status));
     if (text.isEmpty())

@@ -1,5 +1,6 @@
 #include "online/UpdateCheck.h"
 
+#include "online/DetachableThread.h"
 #include "online/JsonReply.h"
 #include "online/OnlineAlert.h"
 #include "online/PatchRequests.h"
@@ -11,7 +12,6 @@
 #include <atomic>
 #include <list>
 #include <mutex>
-#include <thread>
 
 namespace zor::updatecheck
 {
@@ -21,8 +21,9 @@ std::atomic<int> runningWorkers { 0 };
 
 // The checks' worker threads. They belong to this module: the static's destructor (which
 // runs when a plug-in module is unloaded, or when the program ends) cancels their requests
-// and joins them, so no worker runs on in code that is gone. A cancelled request returns
-// within milliseconds, so the join is short.
+// and waits for them, so no worker runs on in code that is gone. A cancelled request returns
+// within milliseconds, so the wait is short; it is bounded all the same, and a worker that
+// has not returned by then is let go rather than waited for without end.
 class CheckWorkers
 {
 public:
@@ -40,71 +41,46 @@ public:
     {
         const std::lock_guard<std::mutex> guard(lock);
         joinFinished();
-        auto done = std::make_shared<std::atomic<bool>>(false);
         ++runningWorkers;
-        try
-        {
-            threads.push_back({ std::thread([work = std::move(work), cancel = cancel, done] {
-                                   work(cancel);
-                                   --runningWorkers;
-                                   done->store(true);
-                               }),
-                                done });
+        auto& worker = threads.emplace_back();
+        if (worker.start("Update check", [work = std::move(work), cancel = cancel] {
+                work(cancel);
+                --runningWorkers;
+            }))
             return true;
-        }
-        catch (const std::system_error&)
-        {
-            --runningWorkers;
-            return false;
-        }
+        threads.pop_back();
+        --runningWorkers;
+        return false;
     }
 
     void stopAll()
     {
-        std::list<Worker> stopping;
+        std::list<zor::online::DetachableThread> stopping;
         {
             const std::lock_guard<std::mutex> guard(lock);
             cancel.cancel();
-            stopping.swap(threads);
+            stopping.splice(stopping.end(), threads);
             cancel = zor::online::CancelToken();  // later checks start afresh
         }
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + zor::online::threadStopWaitMs;
         for (auto& worker : stopping)
-            worker.thread.join();
+            worker.finish(juce::jmax(0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())));
     }
 
 private:
-    struct Worker
-    {
-        std::thread thread;
-        std::shared_ptr<std::atomic<bool>> done;
-    };
-
     void joinFinished()
     {
-        for (auto i = threads.begin(); i != threads.end();)
-        {
-            if (i->done->load())
-            {
-                i->thread.join();
-                i = threads.erase(i);
-            }
-            else
-            {
-                ++i;
-            }
-        }
+        threads.remove_if([](zor::online::DetachableThread& worker) { return !worker.isRunning() && worker.finish(0); });
     }
 
     std::mutex lock;
-    std::list<Worker> threads;
+    std::list<zor::online::DetachableThread> threads;
     zor::online::CancelToken cancel;
 };
 
 juce::String pageText(const juce::var& value)
 {
-    if (value.isVoid() || value.isUndefined())
-        return {};
-    const auto text = value.toString();
+    const auto text = zor::online::replyText(value);
     return text == "null" ? juce::String() : text;
 }
 
@@ -243,8 +219,7 @@ std::optional<ReleaseInfo> parseReleaseInfo(const juce::String& json)
     const auto& latest = parsed["latest"];
     const auto& linuxEntry = latest["linux"];
     const auto& entry = linuxEntry.getDynamicObject() != nullptr && linuxEntry["version"].isString() ? linuxEntry : latest["mac"];
-    const auto& version = entry["version"];
-    info.latestVersion = version.isVoid() || version.isUndefined() ? juce::String() : version.toString();
+    info.latestVersion = zor::online::replyText(entry["version"]);
     return info;
 }
 

@@ -30,7 +30,9 @@ juce::String getInstalledVersion();
 void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce::String installedVersion);
 
 // Cancels the running checks and waits for their workers (a few milliseconds: a cancelled
-// request returns at once). Also done by itself before the module is unloaded.
+// request returns at once), at most zor::online::threadStopWaitMs; a worker that has not
+// returned by then is let go, and shows nothing. Also done by itself before the module is
+// unloaded.
 void stopUpdateChecks();
 
 // The settings file, in the "ZOR3" folder of the application-group container (or of the

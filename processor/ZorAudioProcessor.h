@@ -2,6 +2,7 @@
 
 #include "engine/HeldMidi.h"
 #include "engine/fx/Q7fxCore.h"
+#include "online/DetachableThread.h"
 #include "online/HttpExchange.h"
 #include "online/JobThreads.h"
 #include "online/PatchRequests.h"
@@ -253,22 +254,30 @@ public:
     //     noted. The patch arrays are touched on the message thread only: the fetch thread
     //     hands its finished list over to it. No call here waits for the network.
 
-    // Downloads the patch list; started by the browsers through fetchPatchListIfDue.
-    class FetchPatchDataThread : public juce::Thread
+    // Downloads the patch list on a thread named "FetchPatchDataThread"; started by the
+    // browsers through fetchPatchListIfDue. The fetch reaches the processor only through a
+    // weak reference on the message thread, so it may outlive it.
+    class FetchPatchDataThread
     {
     public:
         explicit FetchPatchDataThread(ZorAudioProcessor& owner);
-        ~FetchPatchDataThread() override;
-        void run() override;
+        ~FetchPatchDataThread();
         // Starts a fetch unless one is running.
         void start();
-        // Abandons a running request and waits for the thread (a few milliseconds: the
-        // request is never waited for).
-        void stop();
+        // Cancels a running fetch and waits for it to end (a few milliseconds: the request
+        // and the reading of its reply both stop at once), at most
+        // zor::online::threadStopWaitMs; a fetch still running then is let go and ends on its
+        // own without posting anything. True when no fetch runs any more.
+        bool stop();
+        bool isThreadRunning() const;
 
     private:
+        // The fetch, on its own thread.
+        static void run(juce::WeakReference<ZorAudioProcessor> processor, zor::online::CancelToken cancel);
+
         ZorAudioProcessor& processor;
         zor::online::CancelToken cancel;
+        zor::online::DetachableThread thread;
     };
 
     static constexpr juce::int64 patchListRefetchMs = 299999;

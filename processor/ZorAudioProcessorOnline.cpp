@@ -5,8 +5,11 @@
 // posts it there; downloads and deletes run on a small pool and post their outcome; the
 // upload runs on the upload task's thread with what prepareUpload and getUploadLink gathered
 // beforehand, and never reads the processor. Every request watches onlineCancel, and a
-// request (its name lookup included) returns within milliseconds of a cancel, so the
-// processor's destructor waits for its fetch thread and its pool only that long.
+// request (its name lookup and the reading of its reply included) returns within
+// milliseconds of a cancel, so the processor's destructor waits for its fetch thread and its
+// pool only that long. Those waits have a bound all the same: a thread past it is let go,
+// which is safe because no thread of this file touches the processor but through a weak
+// reference on the message thread.
 
 #include "processor/ZorAudioProcessor.h"
 
@@ -49,8 +52,7 @@ int findRecord(const zor::online::PatchArray& patches, int index, const juce::St
 } // namespace
 
 //==============================================================================
-ZorAudioProcessor::FetchPatchDataThread::FetchPatchDataThread(ZorAudioProcessor& owner)
-    : juce::Thread("FetchPatchDataThread"), processor(owner)
+ZorAudioProcessor::FetchPatchDataThread::FetchPatchDataThread(ZorAudioProcessor& owner) : processor(owner)
 {
 }
 
@@ -61,28 +63,34 @@ ZorAudioProcessor::FetchPatchDataThread::~FetchPatchDataThread()
 
 void ZorAudioProcessor::FetchPatchDataThread::start()
 {
-    if (isThreadRunning())
+    if (thread.isRunning())
         return;
+    thread.finish(0);
     cancel = zor::online::CancelToken();
-    startThread();
+    thread.start("FetchPatchDataThread", [weak = processor.onlineSelf, cancel = cancel] { run(weak, cancel); });
 }
 
-void ZorAudioProcessor::FetchPatchDataThread::stop()
+bool ZorAudioProcessor::FetchPatchDataThread::stop()
 {
     cancel.cancel();
-    stopThread(-1);
+    return thread.finish(zor::online::threadStopWaitMs);
 }
 
-void ZorAudioProcessor::FetchPatchDataThread::run()
+bool ZorAudioProcessor::FetchPatchDataThread::isThreadRunning() const
+{
+    return thread.isRunning();
+}
+
+void ZorAudioProcessor::FetchPatchDataThread::run(WeakProcessor weak, zor::online::CancelToken cancel)
 {
     auto reply = zor::online::fetchPatchList(zor::online::getServiceConfig(), cancel);
-    if (threadShouldExit() || cancel.isCancelled() || reply.kind == zor::online::PatchListReply::Kind::nothing)
+    if (cancel.isCancelled() || reply.kind == zor::online::PatchListReply::Kind::nothing)
         return;
 
     if (reply.kind == zor::online::PatchListReply::Kind::notAnArray)
         std::cerr << "JSON data is not an array." << std::endl;
 
-    postToProcessor(processor.onlineSelf, [reply = std::move(reply)](ZorAudioProcessor& p) {
+    postToProcessor(weak, [reply = std::move(reply)](ZorAudioProcessor& p) {
         p.allPatches = reply.patches;
         if (reply.kind == zor::online::PatchListReply::Kind::list)
             p.setPatchFilter(p.patchSearchText);
@@ -123,7 +131,7 @@ void ZorAudioProcessor::stopOnlineActivity()
     onlineCancel.cancel();
     fetchThread.stop();
     if (onlineJobs != nullptr)
-        onlineJobs->removeAllJobs(5000);
+        onlineJobs->removeAllJobs(zor::online::threadStopWaitMs);
     // Later requests (a new fetch, a job) get a fresh token.
     onlineCancel = zor::online::CancelToken();
 }

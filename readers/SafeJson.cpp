@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace SafeJson
@@ -12,22 +14,27 @@ namespace SafeJson
 namespace
 {
 // The parser's events become the tree. Arrays and objects being filled wait on `open`, so
-// nothing here recurses; a container joins its parent when it closes.
+// nothing here recurses; a container joins its parent when it closes. Every value is counted
+// as it comes (a container as it opens), and every key against its object's count and the
+// text's distinct keys, so a bound is met before what passes it is built.
 class TreeBuilder : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, TreeBuilder>
 {
 public:
-    explicit TreeBuilder (int maxDepthToAccept) : maxDepth (maxDepthToAccept)
+    TreeBuilder (int maxDepthToAccept, const StopCheck& stopCheck)
+        : maxDepth (maxDepthToAccept), shouldStop (stopCheck)
     {
         open.reserve ((size_t) juce::jmax (0, maxDepth));
     }
 
-    bool Null()         { return add ({}); }
-    bool Bool (bool b)  { return add (b); }
+    bool Null()         { return count() && add ({}); }
+    bool Bool (bool b)  { return count() && add (b); }
 
     // Every number comes as its text (checked against JSON's grammar), read here as the
     // framework's parser read it.
     bool RawNumber (const char* text, rapidjson::SizeType length, bool)
     {
+        if (! count())
+            return false;
         const bool negative = text[0] == '-';
         const char* const digits = text + (negative ? 1 : 0);
         const char* const end = text + length;
@@ -66,40 +73,85 @@ public:
     bool String (const char* text, rapidjson::SizeType length, bool)
     {
         juce::String s;
-        return takeText (text, length, s) && add (s);
+        return count() && takeText (text, length, s) && add (s);
     }
 
+    // A name is pooled (made an Identifier) once per text, however often it comes.
     bool Key (const char* text, rapidjson::SizeType length, bool)
     {
-        juce::String s;
-        if (! takeText (text, length, s))
-            return false;
-        if (s.isEmpty())
+        auto& object = open.back();
+        if (++object.keys > maxKeysPerObject)
+            return passBound ("has an object of more than " + juce::String (maxKeysPerObject) + " keys");
+        if (length == 0)
             return refuse ("A key is empty.");
-        open.back().key = juce::Identifier (s);
+
+        std::string name (text, length);
+        auto known = names.find (name);
+        if (known == names.end())
+        {
+            if ((int) names.size() >= maxDistinctKeys)
+                return passBound ("has more than " + juce::String (maxDistinctKeys) + " distinct keys");
+            juce::String s;
+            if (! takeText (text, length, s))
+                return false;
+            known = names.emplace (std::move (name), juce::Identifier (s)).first;
+        }
+        object.key = known->second;
         return true;
     }
 
-    bool StartObject()                      { return openContainer (juce::var (new juce::DynamicObject())); }
-    bool StartArray()                       { return openContainer (juce::var (juce::Array<juce::var>())); }
+    bool StartObject()                      { return countContainer() && openContainer (juce::var (new juce::DynamicObject())); }
+    bool StartArray()                       { return countContainer() && openContainer (juce::var (juce::Array<juce::var>())); }
     bool EndObject (rapidjson::SizeType)    { return closeContainer(); }
     bool EndArray (rapidjson::SizeType)     { return closeContainer(); }
 
     juce::var root;
     juce::String problem;   // why this builder stopped the parse
+    juce::String beyond;    // the bound the text passed
     bool tooDeep = false;
+    bool stopped = false;
 
 private:
     struct Container
     {
         juce::var value;
         juce::Identifier key;   // an object's key waiting for its value
+        int keys = 0;           // an object's members so far
     };
 
-    bool refuse (const char* why)
+    // How often the caller is asked whether to stop: rarely enough to cost nothing, often
+    // enough that a stop is seen within a millisecond or so.
+    static constexpr int valuesPerStopCheck = 4096;
+
+    bool refuse (const juce::String& why)
     {
         problem = why;
         return false;
+    }
+
+    bool passBound (const juce::String& what)
+    {
+        beyond = what;
+        return refuse (what.substring (0, 1).toUpperCase() + what.substring (1) + ".");
+    }
+
+    bool count()
+    {
+        if (++values > maxValues)
+            return passBound ("holds more than " + juce::String (maxValues) + " values");
+        if (values % valuesPerStopCheck == 0 && shouldStop && shouldStop())
+        {
+            stopped = true;
+            return refuse ("The read was stopped.");
+        }
+        return true;
+    }
+
+    bool countContainer()
+    {
+        if (++containers > maxContainers)
+            return passBound ("holds more than " + juce::String (maxContainers) + " arrays and objects");
+        return count();
     }
 
     bool takeText (const char* text, rapidjson::SizeType length, juce::String& out)
@@ -138,10 +190,9 @@ private:
         if ((int) open.size() >= maxDepth)
         {
             tooDeep = true;
-            problem = "Nests deeper than " + juce::String (maxDepth) + " levels.";
-            return false;
+            return passBound ("nests deeper than " + juce::String (maxDepth) + " levels");
         }
-        open.push_back ({ std::move (container), {} });
+        open.push_back ({ std::move (container), {}, 0 });
         return true;
     }
 
@@ -153,26 +204,33 @@ private:
     }
 
     const int maxDepth;
+    const StopCheck& shouldStop;
     std::vector<Container> open;
+    std::unordered_map<std::string, juce::Identifier> names;
+    int values = 0, containers = 0;
 };
 } // namespace
 
-Result parse (const juce::String& text, int maxDepthToAccept)
+Result parse (const juce::String& text, int maxDepthToAccept, const StopCheck& shouldStop)
 {
     // Iterative: the parser keeps its nesting on the heap; the builder bounds it. Numbers
     // come as text: the builder reads them as the framework did, and the library's own
     // conversion of long fractions and exponents (wrong in places in 1.1.0) is never used.
     constexpr unsigned flags = rapidjson::kParseIterativeFlag | rapidjson::kParseValidateEncodingFlag
                              | rapidjson::kParseNumbersAsStringsFlag;
+    Result result;
     if (text.getNumBytesAsUTF8() > maxBytes)
-        return { {}, "The text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes.", false };
+    {
+        result.beyond = "is larger than " + juce::String ((juce::int64) maxBytes) + " bytes";
+        result.error = "The text " + result.beyond + ".";
+        return result;
+    }
 
-    TreeBuilder builder (maxDepthToAccept);
+    TreeBuilder builder (maxDepthToAccept, shouldStop);
     rapidjson::StringStream stream (text.toRawUTF8());
     rapidjson::Reader reader;
     const auto parsed = reader.Parse<flags> (stream, builder);
 
-    Result result;
     if (! parsed.IsError())
     {
         result.value = std::move (builder.root);
@@ -182,7 +240,9 @@ Result parse (const juce::String& text, int maxDepthToAccept)
                          ? builder.problem
                          : juce::String (rapidjson::GetParseError_En (parsed.Code()));
     result.error = "Not JSON (at byte " + juce::String ((juce::int64) parsed.Offset()) + "): " + why;
+    result.beyond = builder.beyond;
     result.tooDeep = builder.tooDeep;
+    result.stopped = builder.stopped;
     return result;
 }
 } // namespace SafeJson

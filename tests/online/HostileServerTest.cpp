@@ -1,6 +1,7 @@
 // What a hostile or broken service, file host or name service can do to the client: replies
-// nested deep enough to overflow a recursive parser, redirects to addresses the client never
-// sends to, and name lookups that never end. Against the loopback server.
+// nested deep enough to overflow a recursive parser or shaped to take long to read, redirects
+// to addresses the client never sends to, and name lookups that never end. Against the
+// loopback server.
 
 #include "OnlineTestSupport.h"
 
@@ -10,6 +11,7 @@
 #include "platform/AppGroupContainer.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 using online_test::json;
@@ -32,15 +34,24 @@ class HostileServer : public ServerTest
 
 //==============================================================================
 // Replies that would overflow a recursive parser's stack: plainly deep, and deep behind a
-// single-quoted string, which the framework's parser reads as a string too. Every reader of
-// a reply refuses them with its usual error, and the next good reply is read as ever.
-TEST_F(HostileServer, NoReplyNestsPastTheBoundAndTheClientGoesOn)
+// single-quoted string, which the framework's parser reads as a string too; and a reply of one
+// object with 200,000 keys, which took a reader that looks each key up among the earlier ones
+// 15 s. Every reader of a reply refuses them with its usual error, and the next good reply is
+// read as ever.
+TEST_F(HostileServer, NoReplyPassesTheReadersBoundsAndTheClientGoesOn)
 {
     const auto config = server.makeConfig();
     const zor::online::CancelToken cancel;
     const juce::String tooDeepUpload = "Failed to parse server response.\nDetails: The reply nests deeper than 64 levels.";
     const juce::String tooDeepDelete = "Error reading response: The reply nests deeper than 64 levels.";
+    const juce::String manyKeysUpload = "Failed to parse server response.\nDetails: The reply has an object of more than 256 keys.";
+    const juce::String manyKeysDelete = "Error reading response: The reply has an object of more than 256 keys.";
     const juce::String badGateway = "The server reported an error (HTTP 502).";
+
+    std::string keys("[{\"k0\":0");
+    for (int i = 1; i < 200000; ++i)
+        keys += ",\"k" + std::to_string(i) + "\":0";
+    const auto manyKeys = juce::String(keys + "}]");
 
     struct Case
     {
@@ -52,6 +63,7 @@ TEST_F(HostileServer, NoReplyNestsPastTheBoundAndTheClientGoesOn)
         { "arrays", repeated("[", 65536), tooDeepUpload, tooDeepDelete },
         { "objects", repeated("{\"a\":", 12000), tooDeepUpload, tooDeepDelete },
         { "behind a single-quoted string", "['\"'," + repeated("[", 100000), badGateway, badGateway },
+        { "200,000 keys", manyKeys, manyKeysUpload, manyKeysDelete },
     };
     for (const auto& c : cases)
     {

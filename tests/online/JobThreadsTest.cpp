@@ -86,8 +86,8 @@ TEST(JobThreads, RemovingDropsTheJobsNotStartedAndWaitsForTheRunningOnes)
 }
 
 // The framework's pool gives a thread half a second to end and then kills it, which ends the
-// program; a job that returns later than that is waited for here.
-TEST(JobThreads, TheEndWaitsForARunningJobHoweverLateItReturns)
+// program; a job that returns later than that, but within the end's bound, is waited for here.
+TEST(JobThreads, TheEndWaitsForARunningJobLongerThanTheFrameworksPoolWould)
 {
     Gate gate;
     std::thread opener;
@@ -106,4 +106,34 @@ TEST(JobThreads, TheEndWaitsForARunningJobHoweverLateItReturns)
     }
     EXPECT_EQ(gate.ended.load(), 1);
     opener.join();
+}
+
+// A job still running when the end's bound has passed is let go: the end returns, and the job
+// runs on to its end with what it owns, its thread with the queue it shares.
+TEST(JobThreads, TheEndLetsGoOfAJobThatOutlastsItsBound)
+{
+    auto gate = std::make_shared<Gate>();
+    std::atomic<bool> ended { false };
+    // Opens the gate once the end has returned (or, should it never return by itself, after
+    // a bound that only a hang reaches).
+    std::thread opener([&] {
+        waitUntil([&] { return ended.load(); }, 60000);
+        gate->open.signal();
+    });
+    {
+        JobThreads threads(1, 100);
+        threads.addJob([gate] {
+            ++gate->started;
+            gate->open.wait(-1);
+            ++gate->ended;
+        });
+        threads.addJob([gate] { ++gate->started; });  // dropped at the end
+        EXPECT_TRUE(waitUntil([&] { return gate->started.load() == 1; }));
+    }
+    const int endedBeforeTheEndReturned = gate->ended.load();
+    ended = true;
+    opener.join();
+    EXPECT_EQ(endedBeforeTheEndReturned, 0);
+    EXPECT_TRUE(waitUntil([&] { return gate->ended.load() == 1; }));
+    EXPECT_EQ(gate->started.load(), 1);
 }

@@ -424,3 +424,77 @@ TEST_F(ProcessorOnline, StoppingWhileTheServerStallsReturnsAtOnce)
     ASSERT_TRUE(zor::test::deliverPostedMessages());  // anything posted by then finds no processor
     EXPECT_EQ(listener.count("fetched"), 0);
 }
+
+// A list reply of one object with 200,000 keys (which a reader that looks each key up among
+// the earlier ones took 15 s over, and one of 16 MB 40 minutes) is refused like any reply that
+// is not a list of patches. One as large as the list's size cap allows, its fetch under way,
+// ends with the processor.
+TEST_F(ProcessorOnline, AListReplyOfManyKeysIsRefusedAndOneUnderWayEndsWithTheProcessor)
+{
+    server.addPatch(patchJson("One", "u1"));
+    ASSERT_TRUE(fetch());
+
+    server.addRule({ { "path", "/patches" }, { "behaviour", "keys" }, { "count", 200000 } });
+    fakeNow += 300000;
+    ASSERT_TRUE(fetch());
+    EXPECT_TRUE(processor->allPatches.isEmpty());
+    EXPECT_EQ(names(processor->filteredPatches), juce::StringArray("One"));
+    EXPECT_EQ(processor->lastPatchFetchMs.load(), fakeNow - 300000);
+
+    server.addRule({ { "path", "/patches" }, { "behaviour", "keys" }, { "count", 1300000 } });  // 15.8 MB
+    fakeNow += 300000;
+    const int fetched = listener.count("fetched");
+    ASSERT_TRUE(processor->fetchPatchListIfDue());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return server.getRequests().size() == 3; }));
+    processor->removeListener(&listener);
+    processor.reset();
+    ASSERT_TRUE(zor::test::deliverPostedMessages());
+    EXPECT_EQ(listener.count("fetched"), fetched);
+}
+
+// A fetch held in a step that does not notice its cancel (here a name lookup that keeps the
+// thread until the test lets it go) is waited for only within a bound: the processor goes
+// without it, and the fetch, let go, later ends on its own without reaching the processor.
+TEST_F(ProcessorOnline, AFetchThatOutlastsTheStopsBoundIsLetGoAndNeverReachesTheProcessor)
+{
+    struct HeldNameService
+    {
+        juce::WaitableEvent letGo { true };
+        std::atomic<int> started { 0 }, ended { 0 };
+    };
+    struct HeldLookup : zor::online::NameLookup
+    {
+        explicit HeldLookup(std::shared_ptr<HeldNameService> s) : service(std::move(s)) {}
+        ~HeldLookup() override { ++service->ended; }
+        State wait(int) override
+        {
+            service->letGo.wait(-1);
+            return State::pending;
+        }
+        juce::StringArray getAddresses() const override { return {}; }
+        std::shared_ptr<HeldNameService> service;
+    };
+    auto held = std::make_shared<HeldNameService>();
+    struct LetGoOnExit
+    {
+        std::shared_ptr<HeldNameService> service;
+        ~LetGoOnExit() { service->letGo.signal(); }
+    } const guard { held };
+
+    const zor::online::ScopedNameLookup lookups([held](const juce::String&) -> std::unique_ptr<zor::online::NameLookup> {
+        ++held->started;
+        return std::make_unique<HeldLookup>(held);
+    });
+    const zor::online::ScopedServiceConfig byName(online_test::configByName(server));
+
+    ASSERT_TRUE(processor->fetchPatchListIfDue());
+    ASSERT_TRUE(runMessageLoopUntil([&] { return held->started.load() == 1; }));
+    processor->removeListener(&listener);
+    processor.reset();
+    EXPECT_EQ(held->ended.load(), 0);  // the fetch still holds its lookup
+
+    held->letGo.signal();
+    EXPECT_TRUE(zor::test::waitUntil([&] { return held->ended.load() == 1; }));
+    ASSERT_TRUE(zor::test::deliverPostedMessages());
+    EXPECT_EQ(listener.count("fetched"), 0);
+}

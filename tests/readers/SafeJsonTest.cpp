@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace
 {
 juce::String utf8 (const char* text) { return juce::String::fromUTF8 (text); }
@@ -13,6 +15,28 @@ juce::String repeated (const char* text, int times) { return juce::String::repea
 juce::String nestedArrays (int depth) { return repeated ("[", depth) + repeated ("]", depth); }
 
 juce::String nestedObjects (int depth) { return repeated ("{\"a\":", depth) + "1" + repeated ("}", depth); }
+
+// "[v,v,...,v]" with `count` elements. (Built as bytes: a juce::String grows by what each
+// append needs, so many appends to one take quadratic time.)
+juce::String arrayOf (const std::string& value, int count)
+{
+    std::string text ("[");
+    text.reserve ((size_t) count * (value.size() + 1) + 2);
+    for (int i = 0; i < count; ++i)
+        text.append (i > 0 ? "," : "").append (value);
+    return juce::String::fromUTF8 ((text + "]").c_str());
+}
+
+// Objects of up to `perObject` members, `count` members in all, keyed "k<first>", "k<first+1>"...
+// (or all "k0" when not distinct).
+juce::String objectsWithKeys (int count, int perObject, bool distinct = true)
+{
+    std::string text ("[");
+    for (int i = 0; i < count; ++i)
+        text.append (i == 0 ? "{" : i % perObject == 0 ? "},{" : ",")
+            .append ("\"k" + std::to_string (distinct ? i : 0) + "\":0");
+    return juce::String::fromUTF8 ((text + "}]").c_str());
+}
 
 // The framework's parser reads every text below the same way, and they nest too little to
 // trouble it: what the reader gives must be what it gave.
@@ -180,5 +204,78 @@ TEST (SafeJson, TheBoundsHold)
     EXPECT_TRUE (SafeJson::parse ("{\"a\": {}}", 1).tooDeep);
     EXPECT_TRUE (SafeJson::parse (nestedArrays (1000), 1000));
     EXPECT_TRUE (SafeJson::parse (nestedArrays (1001), 1000).tooDeep);
+}
+
+// Each bound on what a text holds is met before what passes it is built: the text at the
+// bound is read, one value or key more is refused with the bound it passed.
+TEST (SafeJson, RefusesATextThatHoldsMoreThanItsBounds)
+{
+    const juce::String keysPerObject = "has an object of more than 256 keys";
+    const juce::String distinctKeys = "has more than 1024 distinct keys";
+    const juce::String values = "holds more than 600000 values";
+    const juce::String containers = "holds more than 131072 arrays and objects";
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        juce::String beyond;    // empty: read
+    };
+    const Case cases[] = {
+        { "one object of 256 keys", objectsWithKeys (256, 256), {} },
+        { "one object of 257 keys", objectsWithKeys (257, 257), keysPerObject },
+        { "one object of 200,000 keys", objectsWithKeys (200000, 200000), keysPerObject },
+        { "257 members of one key", objectsWithKeys (257, 257, false), keysPerObject },
+        { "1024 distinct keys over objects of 8", objectsWithKeys (1024, 8), {} },
+        { "1025 distinct keys over objects of 8", objectsWithKeys (1025, 8), distinctKeys },
+        { "one key in 200,000 objects", objectsWithKeys (200000, 1, false) , containers },
+        { "the most values", arrayOf ("0", SafeJson::maxValues - 1), {} },
+        { "one value more", arrayOf ("0", SafeJson::maxValues), values },
+        { "the most arrays", arrayOf ("[]", SafeJson::maxContainers - 1), {} },
+        { "one array more", arrayOf ("[]", SafeJson::maxContainers), containers },
+        { "one object more", arrayOf ("{}", SafeJson::maxContainers), containers },
+        { "16 MB of small arrays", arrayOf ("[]", (int) SafeJson::maxBytes / 3 - 1), containers },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = SafeJson::parse (c.text);
+        EXPECT_EQ (result.beyond, c.beyond);
+        if (c.beyond.isEmpty())
+        {
+            EXPECT_TRUE (result) << result.error;
+            EXPECT_FALSE (result.value.isVoid());
+            continue;
+        }
+        EXPECT_FALSE (result);
+        EXPECT_TRUE (result.isBeyondBound());
+        EXPECT_FALSE (result.tooDeep);
+        EXPECT_TRUE (result.value.isVoid());
+        EXPECT_TRUE (result.error.startsWith ("Not JSON (at byte ")) << result.error;
+        EXPECT_TRUE (result.error.endsWith (c.beyond.substring (1) + ".")) << result.error;
+    }
+    EXPECT_EQ (SafeJson::parse (nestedArrays (65)).beyond, "nests deeper than 64 levels");
+    EXPECT_EQ (SafeJson::parse (juce::String::repeatedString (" ", (int) SafeJson::maxBytes) + "[]").beyond,
+               "is larger than 16777216 bytes");
+}
+
+// A read asks every few thousand values whether to stop, and ends when told to.
+TEST (SafeJson, StopsWhenTheCallerSaysSo)
+{
+    const auto text = arrayOf ("\"v\"", 100000);
+    int asked = 0;
+    const auto read = SafeJson::parse (text, SafeJson::maxDepth, [&asked] { return ++asked < 0; });
+    ASSERT_TRUE (read) << read.error;
+    EXPECT_EQ (read.value.size(), 100000);
+    EXPECT_GT (asked, 10);
+    EXPECT_LT (asked, 100);
+
+    asked = 0;
+    const auto stopped = SafeJson::parse (text, SafeJson::maxDepth, [&asked] { return ++asked == 3; });
+    EXPECT_FALSE (stopped);
+    EXPECT_TRUE (stopped.stopped);
+    EXPECT_FALSE (stopped.isBeyondBound());
+    EXPECT_TRUE (stopped.value.isVoid());
+    EXPECT_EQ (asked, 3);
+    EXPECT_TRUE (stopped.error.endsWith ("The read was stopped.")) << stopped.error;
 }
 } // namespace

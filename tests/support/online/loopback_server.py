@@ -24,6 +24,8 @@ Control (POST /__control with a JSON object; the reply is JSON):
                    "close"      read the request, close the connection without a reply
                    "redirect"   302 to "location"
                    "huge"       a 200 reply of "size" bytes
+                   "keys"       a 200 reply [{"k0":0,"k1":0,...}]: one object of "count"
+                                distinct keys
   {"command": "clear_rules"}
   {"command": "add_patch", "patch": {...}, "file": text}   store a patch (and its file)
   {"command": "set_release", "release": {...}}
@@ -159,6 +161,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             self.close_connection = True
+        elif behaviour == "keys":
+            count = int(rule.get("count", 200000))
+            members = ",".join('"k%d":0' % i for i in range(count))
+            self.reply(200, "[{" + members + "}]")
         else:
             if "hold" in rule:
                 with self.server.state.lock:
