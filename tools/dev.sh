@@ -72,19 +72,20 @@ case "$mode" in
         # reader, so inputs at the bound and just beyond it are tried: 16 MB + 9 of a state
         # chunk (ProcessorStateChunk::maxBytes) and of a wrapper chunk (its 8-byte head, the
         # safe reader's 16 MB and the zero byte), 16 MB of a bank (ProgramBank::maxFileBytes),
-        # a program or a downloaded program (SafeXml::defaultMaxBytes) and a reply
-        # (SafeJson::maxBytes), 4 MB of a settings file (SettingsFileCheck::maxBytes), 1 MB of
-        # a module information file (ModuleInfoScan::maxFileBytes) and a one-table wave cache
-        # (WaveCache::fileBytes (1)). An input that runs longer than timeout seconds is a
-        # finding: the instrumented build runs about eight times slower than the release build,
-        # so that is a few release-build seconds at the target's largest inputs (a 16 MB text of
-        # four million elements takes 5 s there and about 40 s here; the reply target reads each
-        # text six ways).
+        # a program or a downloaded program (SafeXml::defaultMaxBytes), 4 MB of a settings file
+        # (SettingsFileCheck::maxBytes), 1 MB of a module information file
+        # (ModuleInfoScan::maxFileBytes) and a one-table wave cache (WaveCache::fileBytes (1)). A
+        # reply reaches every count bound of the JSON reader (SafeJson::maxValues and the rest)
+        # well within 1.3 MB, where the reader's slowest accepted shapes take a few seconds in
+        # this build; a reply that runs past 10 s there is a finding. An input that runs longer
+        # than timeout seconds is a finding: the instrumented build runs about eight times slower
+        # than the release build, so that is a few release-build seconds at the target's largest
+        # inputs (a 16 MB text of four million elements takes 5 s there and about 40 s here).
         targets="state_chunk_fuzzer:tools/statefuzz/seeds:16777226:60
                  bank_file_fuzzer:tools/fuzz/seeds/bank:16777217:60
                  program_xml_fuzzer:tools/fuzz/seeds/program:16777217:60
                  wave_cache_fuzzer:tools/fuzz/seeds/wavecache:78881:5
-                 json_reply_fuzzer:tools/fuzz/seeds/json:16777217:120
+                 json_reply_fuzzer:tools/fuzz/seeds/json:1300000:10
                  downloaded_program_fuzzer:tools/fuzz/seeds/downloaded:16777217:60
                  wrapper_chunk_fuzzer:tools/fuzz/seeds/wrapper:16777226:60
                  settings_file_fuzzer:tools/fuzz/seeds/settings:4194305:30
