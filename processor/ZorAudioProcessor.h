@@ -60,6 +60,10 @@ public:
 //   writes through Q7fxCore::Writer::messageThread, the audio thread (forwarded parameters,
 //   MIDI program changes) through Q7fxCore::Writer::audioThread; neither waits for the other.
 //   An effect keeps the value of the newer change when both change one parameter.
+// - prepareToPlay may come on a host's thread while the message thread writes (edits, or
+//   forwarding while no audio runs). The engine and each effect make the two take turns on
+//   the message thread's rings, so those keep one writer, and a change is derived either
+//   before the new rate, and then replaced by the reset's re-applied values, or at it.
 //
 // MIDI program changes
 // - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
