@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 // One monophonic voice of the instrument: parameter model, command rings, MIDI and
@@ -19,6 +20,14 @@
 // on-screen keyboards) and the audio thread (incoming MIDI, a program change started by
 // MIDI). Both pairs are drained at every 64-sample tick in time order. A caller must pass
 // the writer of the thread it runs on; two threads never share a pair.
+//
+// A host may prepare (setSampleRate, reset) on a thread of its own while the message thread
+// writes. Preparing writes the message thread's pair too, and the rates and tables that the
+// message thread's conversions read, so the two take turns: every call with the message
+// thread's writer, and every prepare, runs whole under one lock. A conversion is therefore
+// made entirely before a prepare (whose re-applied values then follow it in the ring) or
+// entirely after it, at the new rate. The audio thread never takes that lock: its writer has
+// a pair of its own, and a prepare never overlaps a block.
 class ZorCore
 {
 public:
@@ -127,7 +136,8 @@ public:
     ZorCore(const ZorCore&) = delete;
     ZorCore& operator=(const ZorCore&) = delete;
 
-    // Never while a block renders.
+    // Never while a block renders. Any thread; they wait for a message-thread call that is
+    // under way on another thread (see above).
     void setSampleRate(double rate);
     void reset();
 
@@ -147,6 +157,13 @@ public:
     // Parameters: clamp, store in `program`, convert and queue for the audio thread.
     // Non-finite values change nothing.
     void setParameterValue(unsigned index, float value, Writer writer = Writer::messageThread);
+
+    // The stored value of a parameter (0 for an index of 200 or more), read whole: either
+    // writer may be storing it. Any thread.
+    float getStoredValue(unsigned index) const noexcept;
+    // The program with its values read whole (see getStoredValue). The texts belong to the
+    // message thread, so this is for the message thread.
+    Program copyProgram() const;
 
     //==============================================================================
     // MIDI. The block callback passes its messages with Writer::audioThread (the default);
@@ -173,7 +190,11 @@ public:
     //==============================================================================
     // Public state
 
+    // Written by setSampleRate; read by the writers' conversions (in their turn) and the
+    // audio thread.
     double sampleRate = 44100.0;
+    // The same rate for any other thread (the wave-table loading thread asks for it).
+    std::atomic<double> publishedSampleRate { 44100.0 };
     int32_t oversampling = 4;
     double tempo = 120.0;
     int32_t tailLength = 8821; // samples rendered after the voice falls silent
@@ -342,6 +363,9 @@ public:
     bool queueRamp(float* target, float value, float seconds, Writer writer);
 
 private:
+    // The message thread's turn (see the class comment); an empty lock for other writers.
+    std::unique_lock<std::recursive_mutex> turnOf(Writer w);
+
     DataRing& dataRing(Writer w) noexcept { return w == Writer::audioThread ? *audioData : *messageData; }
     EventRing& eventRing(Writer w) noexcept { return w == Writer::audioThread ? *audioEvents : *messageEvents; }
     const DataRing& dataRing(Writer w) const noexcept { return w == Writer::audioThread ? *audioData : *messageData; }
@@ -385,6 +409,10 @@ private:
     void queueRouting(int32_t* target, int32_t value, Writer w);
     void reportDroppedRewiring(Writer w);
     void queueLfoIncrement(int lfo, Writer w);
+
+    // Held by every call with the message thread's writer and by setSampleRate and reset.
+    // Recursive: a prepare and a program load set every parameter inside their turn.
+    std::recursive_mutex messageWriterTurn;
 
     std::unique_ptr<DataRing> messageData, audioData;
     std::unique_ptr<EventRing> messageEvents, audioEvents;

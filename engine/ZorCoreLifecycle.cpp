@@ -74,7 +74,9 @@ void ZorCore::setSampleRate(double rate)
 {
     if (!std::isfinite(rate) || rate < 1000.0 || rate > 1.0e6)
         return;
+    const auto turn = turnOf(Writer::messageThread);
     sampleRate = rate;
+    publishedSampleRate.store(rate, std::memory_order_relaxed);
     computeRateTables();
     voice.setSampleRate(rate);
     oversampling = voice.oversampling;
@@ -148,15 +150,37 @@ void ZorCore::resetRenderState()
 
 void ZorCore::reset()
 {
+    const auto turn = turnOf(Writer::messageThread);
     resetRenderState();
     // Ramped values glide from their reset values to the program's over 0.05 s once the
     // audio thread takes the queued commands.
     for (unsigned i = 0; i < static_cast<unsigned>(numParameters); ++i)
-        setParameterValue(i, program.values[i], Writer::messageThread);
+        setParameterValue(i, getStoredValue(i), Writer::messageThread);
+}
+
+std::unique_lock<std::recursive_mutex> ZorCore::turnOf(Writer w)
+{
+    if (w != Writer::messageThread)
+        return {};
+    return std::unique_lock<std::recursive_mutex>(messageWriterTurn);
+}
+
+ZorCore::Program ZorCore::copyProgram() const
+{
+    Program copy;
+    copy.name = program.name;
+    copy.author = program.author;
+    copy.comment = program.comment;
+    copy.patchMD5 = program.patchMD5;
+    for (unsigned i = 0; i < static_cast<unsigned>(numParameters); ++i)
+        copy.values[i] = getStoredValue(i);
+    return copy;
 }
 
 void ZorCore::setProgram(const Program& newProgram)
 {
+    // One turn for the whole program: a prepare on another thread comes before or after it.
+    const auto turn = turnOf(Writer::messageThread);
     program.name = newProgram.name;
     program.author = newProgram.author;
     program.comment = newProgram.comment;

@@ -48,6 +48,7 @@ bool ZorCore::pushData(const DataQueueEntry& e, Writer writer)
 
 bool ZorCore::queueValue(void* target, float value, Writer writer)
 {
+    const auto turn = turnOf(writer);
     DataQueueEntry e;
     e.target = target;
     e.valueBits = floatBits(value);
@@ -56,6 +57,7 @@ bool ZorCore::queueValue(void* target, float value, Writer writer)
 
 bool ZorCore::queueInt(void* target, int32_t value, Writer writer)
 {
+    const auto turn = turnOf(writer);
     DataQueueEntry e;
     e.target = target;
     std::memcpy(&e.valueBits, &value, sizeof(value));
@@ -69,6 +71,7 @@ bool ZorCore::queueRamp(float* target, float value, float seconds, Writer writer
         startRamp(target, value, seconds);
         return true;
     }
+    const auto turn = turnOf(writer);
     EventQueueEntry e;
     e.rampTarget = target;
     e.rampValue = value;
@@ -81,6 +84,7 @@ bool ZorCore::queueRamp(float* target, float value, float seconds, Writer writer
 
 void ZorCore::queuePointer(void* target, void* pointer, Writer writer)
 {
+    const auto turn = turnOf(writer);
     DataQueueEntry e;
     e.target = target;
     e.pointerValue = pointer;
@@ -125,6 +129,7 @@ void ZorCore::reportDroppedRewirings()
 
 void ZorCore::handleMidiMessage(uint8_t status, uint8_t data1, uint8_t data2, uint32_t sampleTime, Writer writer)
 {
+    const auto turn = turnOf(writer);
     const int channel = status & 0x0f;
     switch (status & 0xf0)
     {
@@ -173,6 +178,7 @@ void ZorCore::handleMidiMessage(uint8_t status, uint8_t data1, uint8_t data2, ui
 
 void ZorCore::handleController(int number, int value, uint32_t sampleTime, Writer writer)
 {
+    const auto turn = turnOf(writer);
     auto pushValue = [&](float* target, float v) {
         DataQueueEntry d;
         d.target = target;

@@ -57,11 +57,17 @@ float ZorCore::cutoffCurve(float knob)
     return a + (cutoffPoint(j + 1) - a) * (v - static_cast<float>(j));
 }
 
+float ZorCore::getStoredValue(unsigned index) const noexcept
+{
+    return index < static_cast<unsigned>(numParameters) ? loadStored(program.values[index]) : 0.0f;
+}
+
 void ZorCore::setParameterValue(unsigned index, float value, Writer writer)
 {
     // A NaN or an infinity would pass a clamp into a table index: it changes nothing.
     if (!std::isfinite(value))
         return;
+    const auto turn = turnOf(writer);
     if (writer == Writer::messageThread)
         reportDroppedRewirings();
     if (index >= static_cast<unsigned>(numParameters))

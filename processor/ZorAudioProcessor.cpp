@@ -51,7 +51,7 @@ ZorAudioProcessor::ZorAudioProcessor()
 
     auto* enginePtr = engine.get();
     loadingThread = std::make_unique<LoadingThread>(enginePtr->waveBankUser,
-                                                    [enginePtr] { return enginePtr->sampleRate; });
+                                                    [enginePtr] { return enginePtr->publishedSampleRate.load(); });
     loadingThread->startThread();
 
     scratchBuffer.assign(scratchBufferSize, 0.0f);
@@ -303,7 +303,7 @@ juce::String ZorAudioProcessor::getHostValueText(int index, float displayValue) 
 float ZorAudioProcessor::getCurrentValue(int index) const
 {
     if (index >= 0 && index < numEngineParameters)
-        return engine->program.values[index];
+        return engine->getStoredValue(static_cast<unsigned>(index));
     int base = numEngineParameters;
     for (auto* fx : effects)
     {

@@ -61,6 +61,10 @@ public:
 //   writes through Q7fxCore::Writer::messageThread, the audio thread (forwarded parameters,
 //   MIDI program changes) through Q7fxCore::Writer::audioThread; neither waits for the other.
 //   An effect keeps the value of the newer change when both change one parameter.
+// - prepareToPlay may come on a host's thread while the message thread writes (edits, or
+//   forwarding while no audio runs). The engine and each effect make the two take turns on
+//   the message thread's rings, so those keep one writer, and a change is derived either
+//   before the new rate, and then replaced by the reset's re-applied values, or at it.
 //
 // MIDI program changes
 // - The message thread keeps a ready-to-apply ProgramSnapshot of every bank program's values
@@ -93,10 +97,10 @@ public:
     // Views register as listeners. Every callback has an empty default body.
     //
     // Threads: audioBlockProcessed comes on the audio thread (under the listener lock, never
-    // waited for); every other callback comes on the message thread, also when the change was
-    // made by MIDI or by host automation (then it follows shortly after, from a 10 ms poll),
-    // or on a host's thread that holds the message thread's lock (a restore or selection the
-    // host asked for).
+    // waited for; it takes no other lock); every other callback comes without the listener
+    // lock held, on the message thread, also when the change was made by MIDI or by host
+    // automation (then it follows shortly after, from a 10 ms poll), or on a host's thread
+    // that holds the message thread's lock (a restore or selection the host asked for).
     class Listener
     {
     public:
@@ -390,17 +394,29 @@ public:
     //==============================================================================
     // Listeners
 
+    // Message thread (or a thread holding its lock), like every walk but the audio thread's.
     void addListener(Listener* listener);
     void removeListener(Listener* listener);
-    // Calls `f` on every listener in list order under the listener lock, so the walk never
-    // overlaps a change of the list. Message thread (or any non-audio thread).
+    // Calls `f` on every listener in list order. Message thread (or a thread holding its
+    // lock). Each entry is read under the listener lock, which is not held while the
+    // listener runs (see listenerLock). The list changes only on this same thread, so an
+    // entry read is still registered when it is called; one that a listener removes
+    // meanwhile is not called any more.
     template <typename Callback>
     void callListeners(Callback&& f)
     {
-        const juce::ScopedLock sl(listenerLock);
-        for (int i = 0; i < listeners.size(); ++i)
-            if (auto* l = listeners.getUnchecked(i))
-                f(*l);
+        for (int i = 0;; ++i)
+        {
+            Listener* listener = nullptr;
+            {
+                const juce::ScopedLock sl(listenerLock);
+                if (i >= listeners.size())
+                    return;
+                listener = listeners.getUnchecked(i);
+            }
+            if (listener != nullptr)
+                f(*listener);
+        }
     }
     int getNumListeners() const;
 
@@ -481,7 +497,14 @@ public:
     int32_t editorHeight = -1;
     int32_t knobMode = 1;
     bool backgroundAudio = false;
-    juce::CriticalSection listenerLock; // recursive, priority inheritance
+    // Guards `listeners` (recursive, priority inheritance). Lock order: the framework's locks
+    // come before it, never after. The framework holds its active-editor lock while it
+    // creates the editor, whose views register here, and a parameter's listener lock while
+    // it tells that parameter's listeners, this processor among them, which tells its own.
+    // So nothing that may take a framework lock runs while this lock is held: the walks read
+    // the list under it and call each listener without it, and the audio thread's block
+    // hand-off (which holds it, never waiting for it) only feeds visualisers.
+    juce::CriticalSection listenerLock;
     juce::Array<Listener*> listeners;
     std::unique_ptr<InstrumentSettings> settings;
     juce::String userName, tripKey, tripKeyDigest, language;

@@ -49,7 +49,7 @@ bool hasEffectSettings (const juce::XmlElement& tree)
 
 std::unique_ptr<juce::XmlElement> ZorAudioProcessor::createCurrentProgramXml() const
 {
-    return ProgramXml::createProgramTree (engine->program, constEffects (effects));
+    return ProgramXml::createProgramTree (engine->copyProgram(), constEffects (effects));
 }
 
 void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool updateHost)
@@ -102,7 +102,7 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
         return;
 
     for (int i = 0; i < numEngineParameters; ++i)
-        setHostParameterValue (i, engine->program.values[i]);
+        setHostParameterValue (i, engine->getStoredValue ((unsigned) i));
 
     int index = numEngineParameters;
 

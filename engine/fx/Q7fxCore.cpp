@@ -154,6 +154,11 @@ void Q7fxCore::setParameterValue(unsigned index, float value, unsigned sampleTim
     if (info == nullptr || index >= maxParameters || !std::isfinite(value))
         return;
 
+    // The rate-dependent state makeChanges reads is the preparation's to write.
+    std::unique_lock<std::recursive_mutex> turn;
+    if (writer == Writer::messageThread)
+        turn = std::unique_lock<std::recursive_mutex>(messageWriterTurn);
+
     // Programs and hosts may hand in anything; the DSP relies on table ranges
     // (feedback below 1, LFO increments below a cycle per sample).
     value = std::clamp(value, std::min(info->min, info->max), std::max(info->min, info->max));
@@ -298,6 +303,7 @@ void Q7fxCore::setSampleRate(double rate)
 {
     if (!std::isfinite(rate) || rate < 1000.0 || rate > 1.0e6)
         return;
+    const std::lock_guard<std::recursive_mutex> turn(messageWriterTurn);
     sampleRate = rate;
     prepareForSampleRate();
     prepared = true;

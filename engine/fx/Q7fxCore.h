@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <type_traits>
 
@@ -127,8 +128,9 @@ struct StereoFloat
 //   by the `Writer` argument of the setters: the message thread (program loads, host
 //   parameters, views; the default) and the audio thread (a program change started by
 //   MIDI, host automation forwarded at the start of a block). A caller passes the
-//   writer of the thread it runs on, so no ring ever has two writers. Should two
-//   threads still pass the same writer at the same moment, the second one's entries
+//   writer of the thread it runs on, so no ring ever has two writers. Callers of the
+//   message thread's writer take turns (see setSampleRate below). Should two threads
+//   still pass the audio thread's writer at the same moment, the second one's entries
 //   are dropped (a never-waiting guard, not a lock) and made up for as below. The
 //   audio thread's changes take a ring too rather than going straight to the targets,
 //   so that they keep their sample stamps and their place in the time order.
@@ -148,8 +150,11 @@ struct StereoFloat
 // - A change a full ring (or an overlapping writer) could not take still stores its
 //   value; the end of the next block applies the stored values themselves.
 // - setSampleRate and reset rebuild state and apply the queues on the calling thread;
-//   the owner calls them only while process() is not running and no parameter is
-//   being set (device preparation).
+//   the owner calls them only while process() is not running (device preparation), on
+//   any thread. The message thread's changes may go on meanwhile: they and setSampleRate
+//   take turns (a lock the audio thread never takes), so a change derived at the old rate
+//   is always queued before the rate changes, and the reset that ends setSampleRate
+//   applies the stored values over it; a change made after it derives at the new rate.
 // - The owner forces an effect off for a block through setForcedBypass, which leaves
 //   the stored Bypass value (the one that programs save) untouched.
 //
@@ -208,7 +213,9 @@ public:
     // indices are ignored) and queues what the sound needs from it on the writer's
     // ring, stamped with the sample offset within the next processed block. When the
     // ring is full the entries are dropped; the stored value still changes and reaches
-    // the sound at the end of the next block. Allocates nothing, never waits.
+    // the sound at the end of the next block. Allocates nothing. The audio thread's
+    // writer never waits; the message thread's waits for a setSampleRate running on
+    // another thread.
     void setParameterValue(unsigned index, float value, unsigned sampleTime = 0,
                            Writer writer = Writer::messageThread);
     template <typename Index, typename = std::enable_if_t<std::is_integral_v<Index>>>
@@ -249,7 +256,7 @@ public:
     virtual void reset() {}
 
     // Rates that are not finite or lie outside 1 kHz .. 1 MHz are ignored. Allocates;
-    // ends with reset().
+    // ends with reset(). Waits for a message-thread change under way on another thread.
     void setSampleRate(double rate);
     double getSampleRate() const { return sampleRate; }
     bool isPrepared() const { return prepared; }
@@ -361,6 +368,9 @@ private:
     static float valueOf(uint64_t packed) noexcept;
 
     std::string name;
+    // The message thread's changes and setSampleRate take turns under it (see the class
+    // comment). Recursive, so that an effect's preparation may set parameters itself.
+    std::recursive_mutex messageWriterTurn;
     ChangeRing messageRing;
     ChangeRing audioRing;
     std::atomic<bool> resyncNeeded { false };

@@ -22,3 +22,8 @@ IphoneAmpEditor::IphoneAmpEditor(ZorAudioProcessor* p, FlickListener* f)
     bindRows();
     finishPage();
 }
+
+IphoneAmpEditor::~IphoneAmpEditor()
+{
+    releaseControls();
+}

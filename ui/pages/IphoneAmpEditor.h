@@ -7,4 +7,5 @@ class IphoneAmpEditor : public SectionPage
 {
 public:
     IphoneAmpEditor(ZorAudioProcessor* processor, FlickListener* flickListener);
+    ~IphoneAmpEditor() override;
 };

@@ -27,7 +27,8 @@
 // runs on the message thread.
 //
 // Closing: the destructor first stops every callback (processor, parameters, pending
-// update, timer); a callback that still arrives meanwhile changes nothing.
+// update, timer); a callback that still arrives meanwhile changes nothing. A page's own
+// destructor does the same first (SectionPage::releaseControls), before its class goes.
 //
 // Of the main view base a page uses the processor registration, the 20 ms timer, the
 // asynchronous update, the knob-mode handling and the initialize step; it creates none of

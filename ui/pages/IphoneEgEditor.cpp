@@ -21,3 +21,8 @@ IphoneEgEditor::IphoneEgEditor(ZorAudioProcessor* p, FlickListener* f, int index
     bindRows({ base + 4, base, base + 1, base + 2, base + 3 });
     finishPage();
 }
+
+IphoneEgEditor::~IphoneEgEditor()
+{
+    releaseControls();
+}

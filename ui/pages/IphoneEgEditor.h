@@ -7,6 +7,7 @@ class IphoneEgEditor : public SectionPage
 {
 public:
     IphoneEgEditor(ZorAudioProcessor* processor, FlickListener* flickListener, int egIndex);
+    ~IphoneEgEditor() override;
 
     const int egIndex;
 };

@@ -20,3 +20,8 @@ IphoneFilter3Editor::IphoneFilter3Editor(ZorAudioProcessor* p, FlickListener* f)
     bindRows();
     finishPage();
 }
+
+IphoneFilter3Editor::~IphoneFilter3Editor()
+{
+    releaseControls();
+}

@@ -7,4 +7,5 @@ class IphoneFilter3Editor : public SectionPage
 {
 public:
     IphoneFilter3Editor(ZorAudioProcessor* processor, FlickListener* flickListener);
+    ~IphoneFilter3Editor() override;
 };

@@ -22,3 +22,8 @@ IphoneFilterEditor::IphoneFilterEditor(ZorAudioProcessor* p, FlickListener* f, i
     bindRows();
     finishPage();
 }
+
+IphoneFilterEditor::~IphoneFilterEditor()
+{
+    releaseControls();
+}

@@ -8,6 +8,7 @@ class IphoneFilterEditor : public SectionPage
 {
 public:
     IphoneFilterEditor(ZorAudioProcessor* processor, FlickListener* flickListener, int filterIndex);
+    ~IphoneFilterEditor() override;
 
     const int filterIndex;
 };

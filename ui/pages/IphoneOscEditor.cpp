@@ -36,6 +36,11 @@ IphoneOscEditor::IphoneOscEditor(ZorAudioProcessor* p, FlickListener* f, int n)
     finishPage();
 }
 
+IphoneOscEditor::~IphoneOscEditor()
+{
+    releaseControls();
+}
+
 void IphoneOscEditor::paint(juce::Graphics& g)
 {
     SectionPage::paint(g);

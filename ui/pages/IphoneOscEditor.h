@@ -8,6 +8,7 @@ class IphoneOscEditor : public SectionPage
 {
 public:
     IphoneOscEditor(ZorAudioProcessor* processor, FlickListener* flickListener, int oscIndex);
+    ~IphoneOscEditor() override;
 
     void paint(juce::Graphics& g) override;
 

@@ -23,3 +23,8 @@ IphonePitchGlideEditor::IphonePitchGlideEditor(ZorAudioProcessor* p, FlickListen
     bindRows();
     finishPage();
 }
+
+IphonePitchGlideEditor::~IphonePitchGlideEditor()
+{
+    releaseControls();
+}

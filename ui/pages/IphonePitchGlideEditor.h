@@ -7,4 +7,5 @@ class IphonePitchGlideEditor : public SectionPage
 {
 public:
     IphonePitchGlideEditor(ZorAudioProcessor* processor, FlickListener* flickListener);
+    ~IphonePitchGlideEditor() override;
 };

@@ -19,3 +19,8 @@ IphoneRoutingEditor::IphoneRoutingEditor(ZorAudioProcessor* p, FlickListener* f)
     bindRows();
     finishPage();
 }
+
+IphoneRoutingEditor::~IphoneRoutingEditor()
+{
+    releaseControls();
+}

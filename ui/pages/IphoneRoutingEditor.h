@@ -8,6 +8,7 @@ class IphoneRoutingEditor : public SectionPage
 {
 public:
     IphoneRoutingEditor(ZorAudioProcessor* processor, FlickListener* flickListener);
+    ~IphoneRoutingEditor() override;
 
     static constexpr int connectionParameter = 46;
     static constexpr int numRoutingFrames = 3;

@@ -110,9 +110,11 @@ protected:
     void bindRows(std::initializer_list<int> parameterOrder = {});
     // Sets the page size (568 x 143) and runs initialize: the last step of every page.
     void finishPage();
-    // Stops every callback into the page, then deletes its controls: idempotent. A page
-    // with members of its own that its controls or callbacks use (look-and-feels, flags)
-    // calls it first in its destructor, so nothing reaches those members while they go.
+    // Stops every callback into the page, then deletes its controls: idempotent. Every page
+    // calls it first in its own destructor. Callbacks come from other threads (the audio
+    // thread's blocks, a host's parameter changes) at any moment, and none may reach a page
+    // once any part of it has begun to go: its own members, and the page's own class, which
+    // is the first part destroyed.
     void releaseControls();
 
     // A look-and-feel for some of the page's controls (value texts in Hz, seconds, beats),

@@ -31,8 +31,9 @@ namespace q7juce { class Q7Led; }
 // on the message thread. The on-screen keyboard writes the engine's message-thread rings only.
 //
 // Closing: the destructor unregisters from the processor before anything else goes, so the
-// audio thread never hands a block to a half-destroyed view. A subclass that owns the controls
-// calls stopListening() first in its own destructor.
+// audio thread never hands a block to a half-destroyed view. A class derived from this one is
+// destroyed first, so every such class (each view, each page) calls stopListening(), or its
+// own base's closing step, first in its own destructor.
 class MainComponentBase : public juce::Component,
                           public juce::Timer,
                           public juce::MidiKeyboardState::Listener,

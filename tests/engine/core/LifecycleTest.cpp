@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
+#include <utility>
 
 using Writer = ZorCore::Writer;
 
@@ -184,4 +188,78 @@ TEST(Lifecycle, ResetSilencesTheVoiceAndKeepsTheProgram)
     std::vector<float> out = renderSamples(*core, 2048);
     for (float v : out)
         ASSERT_EQ(0.0f, v);
+}
+
+// A host may prepare on a thread of its own while the message thread edits and plays the
+// on-screen keyboard. Both write the message thread's rings: they take turns, so every entry
+// of both arrives. Each round is counted against what a prepare and each edit push alone.
+TEST(Lifecycle, APrepareOnAnotherThreadLosesNoEntryOfTheMessageThreads)
+{
+    auto core = makeTestCore();
+    using Count = std::pair<uint32_t, uint32_t>; // value entries, events
+    auto takeAll = [&] {
+        core->processDataEntries(UINT32_MAX);
+        core->processEvents(UINT32_MAX);
+    };
+    auto pending = [&] {
+        return Count(core->pendingDataEntries(Writer::messageThread), core->pendingEvents(Writer::messageThread));
+    };
+    // What the processor's prepare does to the engine.
+    auto prepare = [&](double rate) {
+        core->setSampleRate(rate);
+        core->reset();
+    };
+    // The edits take turns: a wave choice (four values), a level (a ramp), breath from the
+    // keyboard (a value and a ramp).
+    auto edit = [&](uint32_t k) {
+        if (k % 3 == 0)
+            core->setParameterValue(130, static_cast<float>(k % 62));
+        else if (k % 3 == 1)
+            core->setParameterValue(3, static_cast<float>(k % 10));
+        else
+            core->handleMidiMessage(0xb0, 2, static_cast<uint8_t>(k % 128), 0, Writer::messageThread);
+    };
+
+    takeAll();
+    prepare(96000.0);
+    const Count perPrepare = pending();
+    takeAll();
+    Count perEdit[3];
+    for (uint32_t k = 0; k < 3; ++k)
+    {
+        edit(k);
+        perEdit[k] = pending();
+        takeAll();
+    }
+    ASSERT_GT(perPrepare.first, 0u);
+    ASSERT_GT(perPrepare.second, 0u);
+
+    // The edits start with the prepare and stop with it, or before they could fill a ring
+    // (a full ring drops entries by design).
+    const uint32_t room = ZorCore::queueSize - 1;
+    for (int round = 0; round < 40; ++round)
+    {
+        const double rate = round % 2 == 0 ? 48000.0 : 96000.0;
+        std::atomic<bool> started { false }, prepared { false };
+        std::thread host([&] {
+            started.store(true);
+            prepare(rate);
+            prepared.store(true);
+        });
+        while (!started.load())
+            std::this_thread::yield();
+        Count expected = perPrepare;
+        for (uint32_t k = 0; !prepared.load() && std::max(expected.first, expected.second) + 4 < room; ++k)
+        {
+            edit(k);
+            expected.first += perEdit[k % 3].first;
+            expected.second += perEdit[k % 3].second;
+        }
+        host.join();
+
+        EXPECT_EQ(pending(), expected) << "round " << round;
+        EXPECT_EQ(rate, core->sampleRate);
+        EXPECT_EQ(rate, core->publishedSampleRate.load());
+        takeAll();
+    }
 }

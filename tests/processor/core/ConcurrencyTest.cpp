@@ -4,10 +4,15 @@
 
 #include "ProcessorTestSupport.h"
 
+#include "engine/fx/EffectChain.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 using namespace processor_test;
 
@@ -31,6 +36,31 @@ std::unique_ptr<ZorAudioProcessor::ProgramSnapshot> snapshotWithVariation(ZorAud
         snap->programs.push_back(v);
     }
     return snap;
+}
+
+// Renders the same two channels through `fx` and returns the first sample at which the
+// two effects differ in any bit (-1 when they never do).
+int firstDifference(Q7fxCore& fx, Q7fxCore& reference)
+{
+    constexpr int length = 8192, block = 256;
+    std::vector<float> left(length), right(length), referenceLeft(length), referenceRight(length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = (i == 0 ? 1.0f : 0.0f) + 0.5f * (float) std::sin(0.03 * i);
+        right[(size_t) i] = 0.5f * (float) std::cos(0.011 * i);
+    }
+    referenceLeft = left;
+    referenceRight = right;
+    for (int at = 0; at < length; at += block)
+    {
+        fx.processInPlace(left.data() + at, right.data() + at, block);
+        reference.processInPlace(referenceLeft.data() + at, referenceRight.data() + at, block);
+    }
+    for (int i = 0; i < length; ++i)
+        if (std::memcmp(&left[(size_t) i], &referenceLeft[(size_t) i], sizeof(float)) != 0
+            || std::memcmp(&right[(size_t) i], &referenceRight[(size_t) i], sizeof(float)) != 0)
+            return i;
+    return -1;
 }
 } // namespace
 
@@ -147,4 +177,74 @@ TEST(ConcurrencyTest, DestroyingWhileTheTablesLoadIsSafe)
     ZorAudioProcessor p;
     ASSERT_TRUE(waitForWaveTables(p));
     EXPECT_FALSE(p.isLoadingWaveTables());
+}
+
+// A host prepares on a thread of its own while the message thread forwards the host's
+// parameter changes (no audio runs). Afterwards every effect whose changes depend on the rate
+// sounds, bit for bit, as one prepared at the new rate with the same values and no race: no
+// change derived at the old rate outlives the prepare.
+TEST(ConcurrencyTest, APrepareWhileTheMessageThreadForwardsLeavesTheEffectsAtTheNewRate)
+{
+    auto p = makeReadyProcessor(0, 2);
+    ASSERT_NE(p, nullptr);
+    const int phaser = p->getFxParameterBase("ZOR Phaser"), chorus = p->getFxParameterBase("ZOR Chorus");
+    const int delay1 = p->getFxParameterBase("ZOR Delay1"), delay2 = p->getFxParameterBase("ZOR Delay2");
+    ASSERT_TRUE(phaser >= 0 && chorus >= 0 && delay1 >= 0 && delay2 >= 0);
+    // Every effect on and half wet, so that its output shows its state.
+    for (int base : { phaser, chorus, delay1, delay2 })
+        p->setHostParameterValue(base, 0.0f);
+    p->setHostParameterValue(phaser + 5, 5.0f);
+    p->setHostParameterValue(chorus + 3, 5.0f);
+    p->setHostParameterValue(delay1 + 5, 5.0f);
+    p->setHostParameterValue(delay2 + 5, 5.0f);
+
+    // The speeds, the chorus depth range and the delays' times and filters depend on the rate.
+    struct Change
+    {
+        int index;
+        float first, step;
+    };
+    const Change changes[] = { { phaser + 2, 0.5f, 1.3f },   { chorus + 1, 0.3f, 1.7f },  { chorus + 2, 2.0f, 1.0f },
+                               { delay1 + 1, 0.002f, 0.001f }, { delay1 + 3, 2000.0f, 1000.0f },
+                               { delay1 + 4, 50.0f, 20.0f },   { delay2 + 1, 0.003f, 0.001f },
+                               { delay2 + 3, 3000.0f, 1000.0f }, { delay2 + 4, 60.0f, 20.0f } };
+
+    zor::fx::EffectChain reference;
+    for (int round = 0; round < 30; ++round)
+    {
+        std::atomic<bool> prepared { false };
+        std::thread host([&] {
+            p->prepareToPlay(44100.0, 512);
+            for (const auto& c : changes)
+            {
+                auto* parameter = p->getHostParameter(c.index);
+                parameter->setValueNotifyingHost(parameter->convertTo0to1(c.first + c.step * (float) (round % 5)));
+            }
+            p->prepareToPlay(96000.0, 512);
+            prepared.store(true);
+        });
+        while (!prepared.load())
+            p->handleDeferredWork();
+        host.join();
+        p->handleDeferredWork();
+
+        for (int fx = 0; fx < 4; ++fx)
+        {
+            auto& effect = *p->effects[fx];
+            auto& twin = reference[fx];
+            const int base = p->getFxParameterBase(juce::String(effect.getName()));
+            for (unsigned k = 0; k < effect.getNumberOfParameters(); ++k)
+            {
+                ASSERT_EQ(effect.getParameterValue(k), p->getHostParameterValue(base + (int) k)) << base + (int) k;
+                twin.setParameterValue(k, effect.getParameterValue(k));
+            }
+            twin.setSampleRate(96000.0);
+            twin.reset();
+            EXPECT_EQ(firstDifference(effect, twin), -1) << effect.getName() << ", round " << round;
+        }
+        // No block runs, so the test takes what the prepares queued for the engine, whose
+        // rings would fill otherwise.
+        p->engine->processDataEntries(UINT32_MAX);
+        p->engine->processEvents(UINT32_MAX);
+    }
 }

@@ -244,36 +244,63 @@ TEST_F(RoutingTest, AListenerMayRemoveItselfDuringACall)
     EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 1|knobModeChanged 0");
 }
 
-TEST_F(RoutingTest, AListChangeOnAnotherThreadWaitsForTheWalk)
+// The framework holds its locks while it calls into this processor (a parameter's listener
+// lock while it tells the parameter's listeners, the active-editor lock while the views of a
+// new editor register), and listeners take those locks themselves (a view asks for the open
+// editor, a program load sets host parameters). So no listener runs with the listener lock
+// held: here a host's thread, inside a parameter's listener lock, registers a listener while
+// a listener runs, and that listener then takes the framework's locks.
+TEST_F(RoutingTest, ListenersRunWithoutTheListenerLockSoTheFrameworksLocksComeFirst)
 {
-    struct Blocking : ZorAudioProcessor::Listener
+    struct RegisteringOnChange : juce::AudioProcessorParameter::Listener
     {
         ZorAudioProcessor* owner = nullptr;
-        RecordingListener* extra = nullptr;
-        std::atomic<bool> added { false };
-        bool addedDuringWalk = true;
-        std::thread adder;
-        void knobModeChanged(int32_t) override
+        ZorAudioProcessor::Listener* extra = nullptr;
+        void parameterValueChanged(int, float) override { owner->addListener(extra); }
+        void parameterGestureChanged(int, bool) override {}
+    };
+    struct Walker : RecordingListener
+    {
+        ZorAudioProcessor* owner = nullptr;
+        std::atomic<bool> registered { false };
+        bool registeredDuringTheCall = false;
+        std::thread host;
+        void knobModeChanged(int32_t m) override
         {
-            adder = std::thread([this] {
-                owner->addListener(extra);
-                added.store(true);
+            RecordingListener::knobModeChanged(m);
+            if (host.joinable())
+                return;
+            host = std::thread([this] {
+                owner->getHostParameter(7)->setValueNotifyingHost(0.25f);
+                registered.store(true);
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            addedDuringWalk = added.load();
+            registeredDuringTheCall = zor::test::waitUntil([this] { return registered.load(); });
+            // The framework's locks, taken from inside a listener.
+            (void) owner->getActiveEditor();
+            setValue = owner->getHostParameterValue(3) < 5.0f ? 7.5f : 2.5f;
+            owner->setHostParameterValue(3, setValue);
         }
-    } blocking;
+        float setValue = 0.0f;
+    } walker;
     RecordingListener extra;
-    blocking.owner = processor.get();
-    blocking.extra = &extra;
-    processor->addListener(&blocking);
+    RegisteringOnChange registering;
+    registering.owner = processor.get();
+    registering.extra = &extra;
+    processor->getHostParameter(7)->addListener(&registering);
+    walker.owner = processor.get();
+    processor->addListener(&walker);
 
     processor->setKnobMode(1);
-    blocking.adder.join();
-    EXPECT_FALSE(blocking.addedDuringWalk);
-    EXPECT_TRUE(blocking.added.load());
+    walker.host.join(); // after the walk, so that a walk holding the lock cannot hang here
+    processor->getHostParameter(7)->removeListener(&registering);
+
+    EXPECT_TRUE(walker.registeredDuringTheCall);
     EXPECT_EQ(processor->getNumListeners(), 3);
-    processor->removeListener(&blocking);
+    EXPECT_NEAR(processor->engine->getStoredValue(3), walker.setValue, 1e-4f);
+    // The change made inside the listener reached every listener, the walker included.
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 1|editedStateChanged true");
+    EXPECT_EQ(walker.calls.joinIntoString("|"), "knobModeChanged 1|editedStateChanged true");
+    processor->removeListener(&walker);
     processor->removeListener(&extra);
 }
 

@@ -1,5 +1,8 @@
 #include "PageTestSupport.h"
 
+#include "support/AudioBlockThread.h"
+#include "support/WaitUntil.h"
+
 #include "ui/pages/IphoneAmpEditor.h"
 #include "ui/pages/IphoneChorusEditor.h"
 #include "ui/pages/IphoneDelayEditor.h"
@@ -17,6 +20,7 @@
 #include "ui/pages/IphoneRoutingEditor.h"
 #include "widgets/Q7Led.h"
 
+#include <atomic>
 #include <functional>
 #include <thread>
 
@@ -283,4 +287,43 @@ TEST_F(PageBindingTest, TheRoutingPictureFollowsTheConnectionWithItsComboBox)
         EXPECT_EQ(q7juce::Q7Led::frameIndex(picture.numFrames, picture.value), frame);
         EXPECT_TRUE(host.calls.empty());
     }
+}
+
+// Every page goes while the audio thread hands blocks to the processor's listeners and a
+// host's thread changes the page's parameters. Each leaves both lists before any part of it
+// is destroyed, its own class (the first part to go) included, which the thread sanitizer
+// checks; none stays registered.
+TEST_F(PageBindingTest, EveryPageLeavesItsListsBeforeItGoesWhileBlocksAndHostChangesArrive)
+{
+    ZorAudioProcessor processor;
+    ASSERT_TRUE(processor_test::waitForWaveTables(processor));
+    const int listenersBefore = processor.getNumListeners();
+    zor::test::AudioBlockThread audio(processor);
+    std::atomic<bool> stop { false };
+    std::atomic<int> sweeps { 0 };
+    std::thread hostThread([&] {
+        for (int n = 0; !stop.load(); ++n)
+        {
+            for (auto& c : pageCases())
+                for (int index : c.bindings)
+                    processor.getHostParameter(index)->setValueNotifyingHost(static_cast<float>(n % 10) / 10.0f);
+            sweeps.fetch_add(1);
+        }
+    });
+
+    for (auto& c : pageCases())
+    {
+        SCOPED_TRACE(c.name);
+        auto page = c.make(&processor);
+        EXPECT_EQ(processor.getNumListeners(), listenersBefore + 1);
+        const int sweepsBefore = sweeps.load();
+        EXPECT_TRUE(audio.waitForBlocks(2));
+        EXPECT_TRUE(zor::test::waitUntil([&] { return sweeps.load() > sweepsBefore; }));
+        page.reset();
+        EXPECT_EQ(processor.getNumListeners(), listenersBefore);
+    }
+    stop.store(true);
+    hostThread.join();
+    audio.stop();
+    EXPECT_EQ(audio.badBlocksProcessed(), 0);
 }
