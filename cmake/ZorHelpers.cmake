@@ -41,10 +41,19 @@ function(zor_add_test name)
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
+    if(ZOR_TEST_TIMEOUT_FACTOR)
+        math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${ZOR_TEST_TIMEOUT_FACTOR}")
+    endif()
     # Tests never write into a real home: data folders (wave cache, bank, settings,
     # presets) go below the build folder.
     set(props TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "ZOR_DATA_HOME=${CMAKE_BINARY_DIR}/test-data-home")
+    if(ZOR_TEST_TIMEOUT_FACTOR GREATER 1)
+        # The virtual display's own limit (tests/support/with-display.sh) stretches likewise
+        # (a property of its own: the test discovery splits a list of variables).
+        math(EXPR display_seconds "150 * ${ZOR_TEST_TIMEOUT_FACTOR}")
+        list(APPEND props ENVIRONMENT_MODIFICATION "ZOR_DISPLAY_SECONDS=set:${display_seconds}")
+    endif()
     if(ARG_LABELS)
         list(APPEND props LABELS "${ARG_LABELS}")
     endif()

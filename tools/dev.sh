@@ -4,6 +4,10 @@
 #   tools/dev.sh test           install what is missing, build and run every test
 #   tools/dev.sh sanitize       the same tests in a second build (build-sanitize/) with
 #                               AddressSanitizer and UndefinedBehaviorSanitizer
+#   tools/dev.sh tsan           the same tests in a third build (build-tsan/) with ThreadSanitizer;
+#                               a data race or lock-order inversion in our code fails the test
+#                               (what is the framework's or a system library's is suppressed:
+#                               tools/tsan/suppressions.txt)
 #   tools/dev.sh fuzz [SECONDS] build the fuzz targets of the loaders (needs clang) and run
 #                               each for SECONDS (default 20), corpus kept in build/fuzz-corpus/,
 #                               with its dictionary (tools/fuzz/NAME.dict) where it has one
@@ -39,6 +43,9 @@ jobs=$(nproc)
 if [ "$mode" = sanitize ]; then
     build_dir=${ZOR_SANITIZE_BUILD_DIR:-$root/build-sanitize}
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE=ON
+elif [ "$mode" = tsan ]; then
+    build_dir=${ZOR_TSAN_BUILD_DIR:-$root/build-tsan}
+    cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZOR_SANITIZE_THREAD=ON
 else
     cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 fi
@@ -61,6 +68,16 @@ case "$mode" in
         export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         ctest --output-on-failure --parallel "$jobs" --label-exclude slow
+        ;;
+    tsan)
+        cmake --build "$build_dir" --parallel "$jobs"
+        cd "$build_dir"
+        # A report ends the test program with an error at once. Reports in the framework's and
+        # the system libraries' own code are suppressed, each for its reason; options given in
+        # TSAN_OPTIONS come last and so win. The label no-tsan marks the tests that cannot run
+        # under the sanitizer (each says why where it is added).
+        export TSAN_OPTIONS="suppressions=$root/tools/tsan/suppressions.txt:halt_on_error=1:exitcode=66:second_deadlock_stack=1${TSAN_OPTIONS:+:$TSAN_OPTIONS}"
+        ctest --output-on-failure --parallel "$jobs" --label-exclude 'slow|no-tsan'
         ;;
     fuzz)
         seconds=${2:-20}
@@ -121,7 +138,7 @@ case "$mode" in
         done
         ;;
     *)
-        echo "usage: $0 app|test|sanitize|fuzz [SECONDS]" >&2
+        echo "usage: $0 app|test|sanitize|tsan|fuzz [SECONDS]" >&2
         exit 2
         ;;
 esac

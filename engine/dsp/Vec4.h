@@ -12,7 +12,10 @@
 // The per-sample work of the signal blocks is also built for processors with the AVX2
 // generation of the instruction set (three-operand forms, no register copies), picked at
 // load time. That build may fuse multiplies and adds, so the two differ only in rounding.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+// Under ThreadSanitizer only the default form is built: the loader runs the pick before the
+// sanitizer's runtime has started, and the instrumented pick crashes every program at start.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) \
+    && !defined(__SANITIZE_THREAD__)
 #define ZOR_DSP_MULTIVERSION __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define ZOR_DSP_MULTIVERSION

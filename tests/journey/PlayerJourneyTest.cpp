@@ -96,6 +96,11 @@ int valuesApartFromHost (ZorAudioProcessor& processor)
 class PlayerJourney : public ::testing::Test
 {
 protected:
+    // Held for the process's whole life, as the framework's entry point holds it: without its
+    // shut-down the framework's timer thread still runs at exit while its static lock is
+    // destroyed.
+    juce::ScopedJuceInitialiser_GUI framework;
+
     void TearDown() override
     {
         probe.reset();

@@ -205,6 +205,12 @@ TEST_F(HostileServer, AStalledNameLookupNeverHoldsTheCaller)
 
 TEST_F(HostileServer, ANameIsLookedUpByTheClientAndItsAddressUsed)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The C library starts the system lookup's thread itself, unseen by ThreadSanitizer,
+    // whose allocator then crashes on that thread: the one test of the system resolver is
+    // left to the other builds.
+    GTEST_SKIP() << "the system resolver's thread cannot run under ThreadSanitizer";
+#endif
     // The system's resolver, then a test's that names the loopback address for any host.
     auto config = server.makeConfig();
     config.libraryBaseUrl = "http://localhost:" + juce::String(server.getPort());

@@ -25,7 +25,7 @@ int count() { return allocations.load(); }
 void reset() { allocations.store(0); }
 } // namespace allocation
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's hooks (declared here: GCC ships no header for them). Called on
 // the allocating thread for every allocation and free.
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*, size_t),

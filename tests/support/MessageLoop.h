@@ -3,6 +3,8 @@
 // Waits on the framework's message loop for tests whose thread is the message thread: posted
 // messages, async callbacks and timers run only inside these.
 
+#include "support/HangBound.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -20,10 +22,10 @@ inline void runMessageLoop (int ms = 20)
 
 // Runs the message loop until `done` holds or the time is up; true when it holds. The default
 // bound is one that no machine, however loaded, reaches while things work: it is only ever
-// waited out when the condition never comes.
+// waited out when the condition never comes (stretched in slow builds: HangBound.h).
 inline bool runMessageLoopUntil (const std::function<bool()>& done, int timeoutMs = 20000)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) hangBound (timeoutMs);
     while (! done())
     {
         if (juce::Time::getMillisecondCounter() > deadline)

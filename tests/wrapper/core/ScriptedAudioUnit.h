@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -55,10 +56,10 @@ public:
     {
     }
 
-    float getValue() const override { return value; }
+    float getValue() const override { return value.load(); }
     void setValue(float v) override
     {
-        value = v;
+        value.store(v);
         if (record)
         {
             {
@@ -73,7 +74,7 @@ public:
     // An edit made in the instrument itself (its editor): one notification, no write.
     void edit(float v)
     {
-        value = v;
+        value.store(v);
         sendValueChangedMessageToListeners(v);
     }
     float getDefaultValue() const override { return 0.0f; }
@@ -87,7 +88,8 @@ private:
     std::shared_ptr<Log> log;
     const bool notifyOnSet;
     const bool record;
-    float value = 0.0f;
+    // A real instrument's values are read and written from any thread (its own, the host's).
+    std::atomic<float> value { 0.0f };
 };
 
 // The instrument's editor: a plain blue area.
