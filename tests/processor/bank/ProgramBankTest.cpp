@@ -329,7 +329,7 @@ TEST_F (BankFixture, BankFilesAreReadUpToTheBanksNodeAndAttributeBounds)
         element->deleteAllChildElements();
         element->addTextElement (name);
         const auto text = ProgramXml::toStandardText (*programs);
-        juce::String extra;
+        juce::MemoryOutputStream extra; // a string would copy itself at each of 300,000 appends
         for (int i = nodesOf (text); i < nodes; ++i)
         {
             extra << "<Unknown";
@@ -338,7 +338,7 @@ TEST_F (BankFixture, BankFilesAreReadUpToTheBanksNodeAndAttributeBounds)
             extra << "/>";
         }
         EXPECT_EQ (attributes, 0);
-        return text.replaceFirstOccurrenceOf ("</Parameters>", extra + "</Parameters>");
+        return text.replaceFirstOccurrenceOf ("</Parameters>", extra.toString() + "</Parameters>");
     };
     const auto written = nodesOf (ProgramXml::toStandardText (*factory));
     ASSERT_EQ (written, 2 + 128 * 251);
