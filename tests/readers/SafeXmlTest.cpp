@@ -251,10 +251,12 @@ TEST (SafeXml, ATextOfMoreAttributesInAllThanTheCallerAllowsIsRefused)
 TEST (SafeXml, DifferentNamesAreReadUpToTheBoundAndOneMoreIsRefused)
 {
     const auto names = [] (int count, const char* form) {
-        juce::String text ("<r>");
+        juce::MemoryOutputStream text; // a string would copy itself at each append
+        text << "<r>";
         for (int i = 0; i < count; ++i)
             text << juce::String (form).replace ("#", juce::String (i));
-        return text + "</r>";
+        text << "</r>";
+        return text.toString();
     };
     // "r" is a name too: `count` more make count + 1 different names.
     struct Case { const char* what; const char* form; };
@@ -280,7 +282,7 @@ TEST (SafeXml, DifferentNamesAreReadUpToTheBoundAndOneMoreIsRefused)
     EXPECT_EQ (r.error, "the text uses more than " + juce::String (SafeXml::maxNames) + " different element and attribute names");
 
     // The same names over and over are no more names.
-    auto same = SafeXml::parse (names (100000, "<e a=\"\" b=\"\"/>"));
+    auto same = SafeXml::parse (names (10 * SafeXml::maxNames, "<e a=\"\" b=\"\"/>"));
     EXPECT_TRUE (same.root != nullptr) << same.error;
 }
 
