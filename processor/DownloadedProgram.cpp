@@ -1,10 +1,12 @@
 #include "processor/DownloadedProgram.h"
 
+#include "processor/ProgramXml.h"
+
 namespace DownloadedProgram
 {
 SafeXml::Result read (const juce::String& text)
 {
-    return SafeXml::parse (text);
+    return SafeXml::parse (text, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
 }
 
 juce::String failureMessage (const SafeXml::Result& refused)

@@ -6,7 +6,9 @@
 
 namespace
 {
-    void appendParameterTexts (const juce::XmlElement* parameters, bool trim, juce::String& out)
+    // The texts are gathered in a stream: a string grows by exactly what is appended, copying
+    // all of itself each time, which for a program of many thousand texts took minutes.
+    void appendParameterTexts (const juce::XmlElement* parameters, bool trim, juce::MemoryOutputStream& out)
     {
         if (parameters == nullptr)
             return;
@@ -36,7 +38,7 @@ namespace
     }
 
     // The text the fingerprint is taken of; false when the program path is missing.
-    bool buildFingerprintText (const juce::XmlElement& tree, bool trim, juce::String& out)
+    bool buildFingerprintText (const juce::XmlElement& tree, bool trim, juce::MemoryOutputStream& out)
     {
         using ProgramXml::findChild;
 
@@ -72,6 +74,14 @@ juce::String md5Hex (const juce::String& text)
     return juce::MD5 (utf8, text.getNumBytesAsUTF8()).toHexString();
 }
 
+namespace
+{
+    juce::String hexDigestOf (const juce::MemoryOutputStream& text)
+    {
+        return juce::MD5 (text.getData(), text.getDataSize()).toHexString();
+    }
+}
+
 juce::String refreshPatchMD5 (juce::XmlElement& tree)
 {
     using ProgramXml::findChild;
@@ -83,9 +93,9 @@ juce::String refreshPatchMD5 (juce::XmlElement& tree)
         || findChild (*program, "Comment") == nullptr)
         return {};
 
-    juce::String text;
+    juce::MemoryOutputStream text;
     buildFingerprintText (tree, false, text);
-    const auto digest = md5Hex (text);
+    const auto digest = hexDigestOf (text);
 
     if (auto* old = findChild (*program, "PatchMD5"))
         program->removeChildElement (old, true);
@@ -109,10 +119,10 @@ juce::String refreshPatchMD5 (juce::XmlElement& tree)
 
 juce::String computePatchMD5 (const juce::XmlElement& tree)
 {
-    juce::String text;
+    juce::MemoryOutputStream text;
 
     if (! buildFingerprintText (tree, true, text))
         return {};
 
-    return md5Hex (text);
+    return hexDigestOf (text);
 }

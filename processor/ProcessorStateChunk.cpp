@@ -159,7 +159,7 @@ bool read (const void* data, size_t numBytes, Contents& contents)
         return false;
 
     const auto numTextBytes = std::min ((size_t) length, numBytes - 8);
-    auto parsed = SafeXml::parse (bytes + 8, numTextBytes);
+    auto parsed = SafeXml::parse (bytes + 8, numTextBytes, SafeXml::defaultMaxBytes, maxNodes, maxAttributes);
 
     if (parsed.root == nullptr)
     {

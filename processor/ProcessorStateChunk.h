@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/fx/Q7fxCore.h"
+#include "processor/ProgramXml.h"
 #include "readers/SafeXml.h"
 
 #include <juce_core/juce_core.h>
@@ -35,6 +36,10 @@ namespace ProcessorStateChunk
     // are never read, so a state kept elsewhere (the standalone program's settings) is held
     // to this before it is decoded.
     constexpr size_t maxBytes = 8 + SafeXml::defaultMaxBytes + 1;
+
+    // The most nodes and attributes a state's text holds: one program and its 18 settings.
+    constexpr int maxNodes = ProgramXml::maxProgramNodes + 256;
+    constexpr int maxAttributes = ProgramXml::maxProgramAttributes + 256;
 
     // Editor sizes outside this range are taken as "none saved" (-1).
     constexpr int minEditorSize = 100;
@@ -95,7 +100,8 @@ namespace ProcessorStateChunk
 
     // Reads a chunk. False (and `contents` untouched) for anything that is not a chunk:
     // 8 bytes or fewer, another magic, a length of 0 or below, text that is not XML or
-    // is refused by the safe reader. A length beyond the data is cut to the data.
+    // is refused by the safe reader (with maxNodes and maxAttributes). A length beyond the
+    // data is cut to the data.
     bool read (const void* data, size_t numBytes, Contents& contents);
 
     // Text helpers (locale-independent).

@@ -603,7 +603,7 @@ juce::MemoryBlock ProgramBank::toFileBytes (const juce::XmlElement& bankElement)
 
 std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& file, juce::String& error)
 {
-    auto result = SafeXml::parseFile (file, maxFileBytes);
+    auto result = SafeXml::parseFile (file, maxFileBytes, maxFileNodes, maxFileAttributes);
     error = result.error;
 
     if (result.root == nullptr)

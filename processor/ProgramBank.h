@@ -48,6 +48,12 @@ public:
     static constexpr int maxPrograms = 1024;
     static constexpr size_t maxFileBytes = static_cast<size_t> (maxPrograms) * 16u * 1024u;
 
+    // The most nodes (elements, comments and the like) and attributes a bank's text may hold:
+    // room for maxPrograms programs of 320 nodes, where the program writes 251 elements and no
+    // attribute, so that a file of millions of elements is refused before it is parsed.
+    static constexpr int maxFileNodes = maxPrograms * 320;
+    static constexpr int maxFileAttributes = maxFileNodes;
+
     ProgramBank (std::unique_ptr<juce::XmlElement>& bankElement,
                  InstrumentSettings& settings,
                  zor::platform::AppGroupContainer& appGroupContainer,
@@ -150,8 +156,9 @@ public:
 
     // Reads a bank file (the text up to its first zero byte) through the safe XML reader.
     // Null with an error text when it is missing, unreadable, not XML, beyond the bank's
-    // limit (larger than maxFileBytes or holding more than maxPrograms programs) or no bank
-    // (checkBank).
+    // limit (larger than maxFileBytes, holding more than maxFileNodes nodes, maxFileAttributes
+    // attributes or maxPrograms programs) or no bank (checkBank). An exported bank is read
+    // with the same limits.
     static std::unique_ptr<juce::XmlElement> readBankFile (const juce::File& file, juce::String& error);
 
     // Writes bytes to `target` through a temporary file in the same folder, synced and then

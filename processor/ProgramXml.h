@@ -55,6 +55,15 @@ namespace ProgramXml
     juce::String toStandardText (const juce::XmlElement& tree);
 
     //==============================================================================
+    // Reading a program's text
+
+    // The most nodes (elements, comments and the like) and attributes a program's text may
+    // hold: the program writes 252 nodes (the declaration and 251 elements) and no attribute,
+    // so four times as many leave ample room, and a text at the bound is read at once.
+    constexpr int maxProgramNodes = 1024;
+    constexpr int maxProgramAttributes = 1024;
+
+    //==============================================================================
     // Reading the engine part
 
     // The longest texts, in characters, a program takes from a tree: a name, an author and

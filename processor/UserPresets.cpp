@@ -243,7 +243,8 @@ Summary scan (const juce::File& folder, juce::XmlElement& into, const Limits& li
 
         marksRead += marks;
 
-        auto result = SafeXml::parse (bytes.getData(), bytes.getSize(), (size_t) limits.fileBytes);
+        auto result = SafeXml::parse (bytes.getData(), bytes.getSize(), (size_t) limits.fileBytes,
+                                      ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
 
         if (result.root == nullptr)
         {

@@ -260,6 +260,10 @@ void ZorAudioProcessor::changeProgramName (int index, const juce::String& newNam
         return;
     }
 
+    // No longer than a program keeps a name it reads: a longer one would go into a state
+    // that no reader takes back.
+    const auto kept = newName.substring (0, (int) ProgramXml::maxNameLength);
+
     if (programBank != nullptr && index >= 0)
     {
         if (auto* program = programBank->getChildElement (index))
@@ -268,16 +272,16 @@ void ZorAudioProcessor::changeProgramName (int index, const juce::String& newNam
             {
                 name->deleteAllChildElements();
 
-                if (newName.isNotEmpty())
-                    name->addTextElement (newName);
+                if (kept.isNotEmpty())
+                    name->addTextElement (kept);
             }
         }
     }
 
     if (! browsingBackupActive.load() && index == currentProgram.load())
     {
-        engine->setProgramName (newName.toStdString());
-        nameChanged.store (newName != referenceName);
+        engine->setProgramName (kept.toStdString());
+        nameChanged.store (kept != referenceName);
         const bool nowEdited = nameChanged.load() || parametersEdited.load();
         edited.store (nowEdited);
         callListeners ([nowEdited] (Listener& l) { l.editedStateChanged (nowEdited); });
@@ -377,7 +381,8 @@ void ZorAudioProcessor::loadUserPresets()
 
 bool ZorAudioProcessor::loadProgramFile (const juce::File& file)
 {
-    auto result = SafeXml::parseFile (file);
+    auto result = SafeXml::parseFile (file, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes,
+                                      ProgramXml::maxProgramAttributes);
 
     if (result.root == nullptr)
     {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <string_view>
+#include <unordered_set>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +20,11 @@ namespace SafeXml
 {
 namespace
 {
+    bool isBlank (char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+    // Where a tag or attribute name ends.
+    bool isNameEnd (char c) { return isBlank (c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\''; }
+
     Result failure (juce::String error, bool refused)
     {
         Result r;
@@ -78,14 +85,26 @@ namespace
     }
 }
 
-juce::String checkStructure (const juce::String& text, int maxNodes)
+juce::String checkStructure (const juce::String& text, int maxNodes, int maxAttributesInAll)
 {
     const char* p = text.toRawUTF8();
     const char* const end = p + std::strlen (p);
     int depth = 0;
     int nodes = 0;
+    int attributesInAll = 0;
     juce::int64 referenceCopyBytes = 0;
     bool seenElement = false;
+    std::unordered_set<std::string_view> names;
+
+    // False once the text uses more different names than the framework's parser is allowed.
+    const auto noteName = [&names] (const char* begin, const char* nameEnd)
+    {
+        if (begin < nameEnd)
+            names.emplace (begin, (size_t) (nameEnd - begin));
+
+        return names.size() <= (size_t) maxNames;
+    };
+    const auto tooManyNames = [] { return "the text uses more than " + juce::String (maxNames) + " different element and attribute names"; };
 
     while (p < end)
     {
@@ -135,8 +154,21 @@ juce::String checkStructure (const juce::String& text, int maxNodes)
             seenElement = true;
             char quote = 0;
             const char* valueStart = nullptr;
+            const char* afterValue = p + 1; // where the name before the next "=" may start
             int attributes = 0;
             const char* q = p + 1;
+
+            // The framework's parser allows blanks before the tag's name.
+            while (q < end && isBlank (*q))
+                ++q;
+
+            const char* const tagName = q;
+
+            while (q < end && ! isNameEnd (*q))
+                ++q;
+
+            if (! noteName (tagName, q))
+                return tooManyNames();
 
             for (; q < end; ++q)
             {
@@ -145,6 +177,7 @@ juce::String checkStructure (const juce::String& text, int maxNodes)
                     if (*q == quote)
                     {
                         quote = 0;
+                        afterValue = q + 1;
                     }
                     else if (*q == '&')
                     {
@@ -163,6 +196,22 @@ juce::String checkStructure (const juce::String& text, int maxNodes)
                 {
                     if (++attributes > maxAttributes)
                         return "an element has more than " + juce::String (maxAttributes) + " attributes";
+
+                    if (++attributesInAll > maxAttributesInAll)
+                        return "the text holds more than " + juce::String (maxAttributesInAll) + " attributes";
+
+                    // The name is the last word before the "=".
+                    auto* nameEnd = q;
+                    while (nameEnd > afterValue && isBlank (nameEnd[-1]))
+                        --nameEnd;
+                    auto* nameStart = nameEnd;
+                    while (nameStart > afterValue && ! isNameEnd (nameStart[-1]))
+                        --nameStart;
+
+                    if (! noteName (nameStart, nameEnd))
+                        return tooManyNames();
+
+                    afterValue = q + 1;
                 }
                 else if (*q == '>')
                 {
@@ -182,12 +231,12 @@ juce::String checkStructure (const juce::String& text, int maxNodes)
     return {};
 }
 
-Result parse (const juce::String& text, size_t maxBytes, int maxNodes)
+Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAttributesInAll)
 {
     if (text.getNumBytesAsUTF8() > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
 
-    auto problem = checkStructure (text, maxNodes);
+    auto problem = checkStructure (text, maxNodes, maxAttributesInAll);
 
     if (problem.isNotEmpty())
         return failure (problem, true);
@@ -225,7 +274,7 @@ Result parse (const juce::String& text, size_t maxBytes, int maxNodes)
     return r;
 }
 
-Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes)
+Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes, int maxAttributesInAll)
 {
     if (numBytes > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
@@ -238,7 +287,7 @@ Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes)
     if (! decode (static_cast<const char*> (data), numBytes, text, error))
         return failure (error, true);
 
-    return parse (text, maxBytes, maxNodes);
+    return parse (text, maxBytes, maxNodes, maxAttributesInAll);
 }
 
 Result parse (juce::InputStream& stream, size_t maxBytes)
@@ -352,7 +401,7 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
     return true;
 }
 
-Result parseFile (const juce::File& file, size_t maxBytes)
+Result parseFile (const juce::File& file, size_t maxBytes, int maxNodes, int maxAttributesInAll)
 {
     juce::MemoryBlock block;
     juce::String error;
@@ -360,7 +409,7 @@ Result parseFile (const juce::File& file, size_t maxBytes)
     if (! readFile (file, block, error, maxBytes))
         return failure (error, file.existsAsFile());
 
-    return parse (block.getData(), block.getSize(), maxBytes);
+    return parse (block.getData(), block.getSize(), maxBytes, maxNodes, maxAttributesInAll);
 }
 
 void report (const char* what, const Result& result)

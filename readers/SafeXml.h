@@ -22,9 +22,10 @@
 //     nests elements deeper than maxDepth or gives an element more than maxAttributes
 //     attributes (both parsers compare each attribute with the ones before it, so one
 //     element with a million attributes keeps them busy for hours), when its attribute
-//     values are long and dense with character references (see maxReferenceCopyBytes), or
-//     when it holds more nodes (elements, comments, CDATA sections and processing
-//     instructions) than the caller allows,
+//     values are long and dense with character references (see maxReferenceCopyBytes),
+//     when it uses more than maxNames different names, or when it holds more nodes
+//     (elements, comments, CDATA sections and processing instructions) or attributes
+//     than the caller allows,
 //   - checked to be well-formed by tinyxml2 (the framework's parser can loop forever
 //     on some malformed texts),
 //   - and only then parsed from memory, with no file context for entities.
@@ -59,8 +60,17 @@ namespace SafeXml
     // fraction of a second.
     constexpr juce::int64 maxReferenceCopyBytes = juce::int64 (1) << 24;
 
-    // No bound on the number of nodes (the byte cap bounds them).
+    // The framework's parser keeps every element and attribute name it reads in one sorted
+    // list of all names, moving the names after each new one along, so a text of many
+    // different names costs it time growing with the square of their number: 300,000 held
+    // it for a minute and a 16 MB text of them for hours. This many different names are
+    // accepted. Programs, banks and states use about 250 and settings files a handful, so
+    // none that the program or the framework writes comes near it.
+    constexpr int maxNames = 4096;
+
+    // No bound on the number of nodes, or of attributes in all (the byte cap bounds them).
     constexpr int anyNumberOfNodes = std::numeric_limits<int>::max();
+    constexpr int anyNumberOfAttributes = std::numeric_limits<int>::max();
 
     struct Result
     {
@@ -72,20 +82,22 @@ namespace SafeXml
     };
 
     // Parses raw bytes (UTF-8, or UTF-16 with a byte-order mark). A text with more than
-    // maxNodes elements, comments, CDATA sections and processing instructions is refused
-    // before either parser reads it.
+    // maxNodes elements, comments, CDATA sections and processing instructions, or more
+    // than maxAttributesInAll attributes on all its elements together, is refused before
+    // either parser reads it.
     Result parse (const void* data, size_t numBytes, size_t maxBytes = defaultMaxBytes,
-                  int maxNodes = anyNumberOfNodes);
+                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
 
     // Parses a text that is already in memory.
     Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes,
-                  int maxNodes = anyNumberOfNodes);
+                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
 
     // Reads at most maxBytes of the stream; a longer stream is refused.
     Result parse (juce::InputStream& stream, size_t maxBytes = defaultMaxBytes);
 
     // Reads a file (a regular file no longer than maxBytes) and parses it.
-    Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes);
+    Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes,
+                      int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
 
     // Reads at most maxBytes of a file into `out`; false (with `error`) when the file
     // is missing, not a regular file, unreadable or too large. `numRead`, when given, is
@@ -94,9 +106,10 @@ namespace SafeXml
                    size_t maxBytes = defaultMaxBytes, size_t* numRead = nullptr);
 
     // Checks a text for declarations, nesting depth, attributes, character references in
-    // attribute values and the number of nodes without parsing it; returns an empty text
-    // when it may be parsed, else the reason.
-    juce::String checkStructure (const juce::String& text, int maxNodes = anyNumberOfNodes);
+    // attribute values, different names and the number of nodes and attributes without
+    // parsing it; returns an empty text when it may be parsed, else the reason.
+    juce::String checkStructure (const juce::String& text, int maxNodes = anyNumberOfNodes,
+                                 int maxAttributesInAll = anyNumberOfAttributes);
 
     // Writes "<what>: <error>" as one line to standard error and flushes it.
     void report (const char* what, const Result& result);

@@ -26,7 +26,8 @@ bool holdsText(const uint8_t* bytes) { return textLength(bytes) >= 1; }
 // The container's text through the safe reader.
 SafeXml::Result readContainer(const uint8_t* bytes, int sizeInBytes)
 {
-    return SafeXml::parse(bytes + 8, (size_t) juce::jmin(textLength(bytes), sizeInBytes - 8));
+    return SafeXml::parse(bytes + 8, (size_t) juce::jmin(textLength(bytes), sizeInBytes - 8), SafeXml::defaultMaxBytes,
+                          WrapperStateChunk::maxNodes, WrapperStateChunk::maxAttributes);
 }
 
 // The blocks the framework's hosting side decodes from a state container's tree, checked

@@ -20,6 +20,14 @@ struct WrapperStateChunk
     // instrument's own states are a small fraction of this.
     static constexpr size_t maxInstrumentStateBytes = (SafeXml::defaultMaxBytes - 4096) / 4 * 3;
 
+    // The most nodes (elements, comments and the like) and attributes the text of a state
+    // container may hold, the wrapper's own or one it hands on: the wrapper writes four nodes
+    // and two attributes, the framework's hosting side a handful, and the instrument's own
+    // state, which a host may hand over bare, one program and its settings (its reader takes
+    // 1,280 of each).
+    static constexpr int maxNodes = 2048;
+    static constexpr int maxAttributes = 2048;
+
     int editorWidth = -1;
     int editorHeight = -1;
     // Absent: the chunk carries no instrument state (or text that did not decode).

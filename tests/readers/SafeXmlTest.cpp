@@ -232,6 +232,60 @@ TEST (SafeXml, ATextOfMoreNodesThanTheCallerAllowsIsRefusedBeforeItIsParsed)
     EXPECT_TRUE (SafeXml::parse ("<r><a/><b/></r>").root != nullptr) << "no bound unless one is given";
 }
 
+TEST (SafeXml, ATextOfMoreAttributesInAllThanTheCallerAllowsIsRefused)
+{
+    // Three on one element and two on another: five in all, whatever their values hold.
+    const juce::String text = "<r a=\"1\" b='=' c=\"x = y\"><e a=\"\" b = \"2\"/></r>";
+    auto atBound = SafeXml::parse (text, SafeXml::defaultMaxBytes, SafeXml::anyNumberOfNodes, 5);
+    ASSERT_TRUE (atBound.root != nullptr) << atBound.error;
+    EXPECT_EQ (atBound.root->getStringAttribute ("c"), "x = y");
+
+    auto r = SafeXml::parse (text, SafeXml::defaultMaxBytes, SafeXml::anyNumberOfNodes, 4);
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+    EXPECT_EQ (r.error, "the text holds more than 4 attributes");
+}
+
+// The framework's parser keeps every name in one sorted list, moving the later names along
+// for each new one: a text of hundreds of thousands of different names held it for minutes.
+TEST (SafeXml, DifferentNamesAreReadUpToTheBoundAndOneMoreIsRefused)
+{
+    const auto names = [] (int count, const char* form) {
+        juce::MemoryOutputStream text; // a string would copy itself at each append
+        text << "<r>";
+        for (int i = 0; i < count; ++i)
+            text << juce::String (form).replace ("#", juce::String (i));
+        text << "</r>";
+        return text.toString();
+    };
+    // "r" is a name too: `count` more make count + 1 different names.
+    struct Case { const char* what; const char* form; };
+    const Case cases[] = {
+        { "element names", "<e#/>" },
+        { "element names after a blank", "< e#/>" },
+        { "attribute names", "<r a#=\"\"/>" },
+        { "attribute names before blanks", "<r a# = \"\"/>" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (SafeXml::checkStructure (names (SafeXml::maxNames - 1, c.form)), juce::String()) << c.what;
+        EXPECT_TRUE (SafeXml::checkStructure (names (SafeXml::maxNames, c.form)).contains ("different element and attribute names"))
+            << c.what;
+    }
+
+    auto atBound = SafeXml::parse (names (SafeXml::maxNames - 1, "<e#/>"));
+    ASSERT_TRUE (atBound.root != nullptr) << atBound.error;
+    EXPECT_EQ (atBound.root->getNumChildElements(), SafeXml::maxNames - 1);
+    auto r = SafeXml::parse (names (SafeXml::maxNames, "<e#/>"));
+    EXPECT_TRUE (r.root == nullptr);
+    EXPECT_TRUE (r.refused);
+    EXPECT_EQ (r.error, "the text uses more than " + juce::String (SafeXml::maxNames) + " different element and attribute names");
+
+    // The same names over and over are no more names.
+    auto same = SafeXml::parse (names (10 * SafeXml::maxNames, "<e a=\"\" b=\"\"/>"));
+    EXPECT_TRUE (same.root != nullptr) << same.error;
+}
+
 TEST (SafeXml, InvalidUtf8IsRefused)
 {
     const char text[] = "<ZORState><Name>\xC3\x28</Name></ZORState>";

@@ -7,11 +7,13 @@
 
 #include "tools/fuzz/FuzzSupport.h"
 
+#include "processor/ProgramXml.h"
 #include "readers/SafeXml.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    auto result = SafeXml::parse(data, size);
+    auto result = SafeXml::parse(data, size, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes,
+                                 ProgramXml::maxProgramAttributes);
     if (result.root == nullptr)
         return 0;
 

@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             __builtin_trap();
     }
 
-    // The same bytes as a bare XML text, the form program files and banks take.
-    SafeXml::parse (data, size);
+    // The same bytes as a bare XML text, the form program files take.
+    SafeXml::parse (data, size, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
     return 0;
 }

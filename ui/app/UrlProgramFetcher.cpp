@@ -24,7 +24,7 @@ public:
     SafeXml::Result read (const juce::URL& url, const Limits& limits)
     {
         if (url.isLocalFile())
-            return SafeXml::parseFile (url.getLocalFile(), limits.maxBytes);
+            return SafeXml::parseFile (url.getLocalFile(), limits.maxBytes, limits.maxNodes, limits.maxAttributes);
 
         auto stream = std::make_unique<juce::WebInputStream> (url, false);
         stream->withConnectionTimeout (limits.connectionTimeoutMs);
@@ -44,7 +44,7 @@ public:
         }
         if (data.getSize() == 0 || data.getSize() > limits.maxBytes)
             return {};
-        return SafeXml::parse (data.getData(), data.getSize(), limits.maxBytes);
+        return SafeXml::parse (data.getData(), data.getSize(), limits.maxBytes, limits.maxNodes, limits.maxAttributes);
     }
 
 private:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "online/JobThreads.h"
+#include "processor/ProgramXml.h"
 
 #include <juce_events/juce_events.h>
 
@@ -20,6 +21,8 @@ public:
         int connectionTimeoutMs = 8000;
         int totalTimeMs = 20000;
         size_t maxBytes = 16u * 1024u * 1024u;
+        int maxNodes = ProgramXml::maxProgramNodes;
+        int maxAttributes = ProgramXml::maxProgramAttributes;
     };
 
     // Called on the message thread with the parsed tree; not called when nothing usable

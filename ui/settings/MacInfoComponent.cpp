@@ -1,6 +1,7 @@
 #include "ui/settings/MacInfoComponent.h"
 
 #include "engine/ZorCore.h"
+#include "processor/ProgramXml.h"
 #include "ui/shell/ViewHost.h"
 
 MacInfoComponent::MacInfoComponent (ZorAudioProcessor* p) : processor (p)
@@ -14,6 +15,8 @@ MacInfoComponent::MacInfoComponent (ZorAudioProcessor* p) : processor (p)
     commentEditor->setCaretVisible (true);
     commentEditor->setPopupMenuEnabled (true);
     commentEditor->setText ({}, false);
+    // Typing or pasting stops where a program's comment is cut when it is read.
+    commentEditor->setInputRestrictions ((int) ProgramXml::maxCommentLength);
     commentEditor->setBounds (16, 56, 1720, 224);
 
     closeButton = std::make_unique<juce::TextButton> (TRANS ("X"));
@@ -56,7 +59,9 @@ void MacInfoComponent::writeComment()
 {
     // The engine's program texts belong to the message thread.
     JUCE_ASSERT_MESSAGE_THREAD
-    processor->engine->program.comment = commentEditor->getText().toStdString();
+    // Cut as a comment read is, in case a text is set without the editor's restriction.
+    processor->engine->program.comment
+        = commentEditor->getText().substring (0, (int) ProgramXml::maxCommentLength).toStdString();
 }
 
 void MacInfoComponent::programMayHaveChanged()

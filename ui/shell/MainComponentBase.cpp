@@ -3,6 +3,7 @@
 #include "engine/ZorCore.h"
 #include "online/UpdateCheck.h"
 #include "processor/PatchMD5.h"
+#include "processor/ProgramXml.h"
 #include "widgets/Q7Led.h"
 
 namespace
@@ -61,7 +62,15 @@ void MainComponentBase::stopListening()
 void MainComponentBase::initialize()
 {
     if (programNameLabel != nullptr)
+    {
         programNameLabel->onTextChange = [this] { renameCurrentProgram(); };
+
+        // Typing or pasting stops where a program's name is cut when it is read.
+        programNameLabel->onEditorShow = [this] {
+            if (auto* editor = programNameLabel->getCurrentTextEditor())
+                editor->setInputRestrictions ((int) ProgramXml::maxNameLength);
+        };
+    }
 
     for (auto* button : { prevButton, nextButton })
     {
@@ -254,7 +263,10 @@ void MainComponentBase::renameCurrentProgram()
     if (processor == nullptr || processor->browsingBackupActive.load())
         return;
 
-    processor->engine->setProgramName (programNameLabel->getText().toStdString());
+    // A text set on the label without its editor is cut here: no longer than a program keeps a
+    // name it reads, so the name always comes back from the state it goes into.
+    const auto name = programNameLabel->getText().substring (0, (int) ProgramXml::maxNameLength);
+    processor->engine->setProgramName (name.toStdString());
     processor->callListeners ([] (ZorAudioProcessor::Listener& l) { l.currentProgramDataChanged(); });
     processor->programNameEdited();
 }

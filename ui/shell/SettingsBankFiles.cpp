@@ -77,7 +77,8 @@ void SettingsComponentBase::writeBankTo (const juce::File& chosen)
 
 void SettingsComponentBase::readBankFrom (const juce::File& source)
 {
-    auto result = SafeXml::parseFile (source, ProgramBank::maxFileBytes);
+    auto result = SafeXml::parseFile (source, ProgramBank::maxFileBytes, ProgramBank::maxFileNodes,
+                                      ProgramBank::maxFileAttributes);
     juce::String limitProblem;
 
     if (result.root == nullptr)

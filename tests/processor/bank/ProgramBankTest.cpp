@@ -2,6 +2,7 @@
 #include "support/RefusingFolder.h"
 
 #include "engine/ZorCore.h"
+#include "readers/SafeXml.h"
 
 using namespace zor::platform;
 
@@ -306,6 +307,93 @@ TEST_F (BankFixture, HostileBankFileIsRefusedAndSetAside)
 
     EXPECT_EQ (bankElement->getNumChildElements(), 128);
     EXPECT_EQ (localBankFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "Default.zorpresets.unreadable-*").size(), 1);
+}
+
+// A bank file of millions of elements held the instrument's construction for seconds: the
+// reader takes as many nodes and attributes as a full bank needs and refuses one more
+// before it parses the file, which is set aside as an unreadable one is.
+TEST_F (BankFixture, BankFilesAreReadUpToTheBanksNodeAndAttributeBounds)
+{
+    const auto nodesOf = [] (const juce::String& text) {
+        int nodes = 0;
+        for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+            nodes += (*p == '<' && p[1] != '/') ? 1 : 0;
+        return nodes;
+    };
+    // The factory bank with program 0 named `name`, and elements the program does not know
+    // added to its engine parameters until the file holds `nodes` nodes and `attributes`
+    // attributes.
+    const auto bankText = [&] (const juce::String& name, int nodes, int attributes) {
+        auto programs = factoryCopy();
+        auto* element = ProgramXml::findPath (*programs->getChildElement (0), { "CurrentProgram", "ZORProgram", "Name" });
+        element->deleteAllChildElements();
+        element->addTextElement (name);
+        const auto text = ProgramXml::toStandardText (*programs);
+        juce::MemoryOutputStream extra; // a string would copy itself at each of 300,000 appends
+        for (int i = nodesOf (text); i < nodes; ++i)
+        {
+            extra << "<Unknown";
+            for (int k = 0; k < SafeXml::maxAttributes && attributes > 0; ++k, --attributes)
+                extra << " a" << k << "=\"\"";
+            extra << "/>";
+        }
+        EXPECT_EQ (attributes, 0);
+        return text.replaceFirstOccurrenceOf ("</Parameters>", extra.toString() + "</Parameters>");
+    };
+    const auto written = nodesOf (ProgramXml::toStandardText (*factory));
+    ASSERT_EQ (written, 2 + 128 * 251);
+    const auto carrying = [&] (int attributes) { return written + (attributes + SafeXml::maxAttributes - 1) / SafeXml::maxAttributes; };
+
+    // The largest bank the program writes: maxPrograms programs.
+    auto full = std::make_unique<juce::XmlElement> ("Programs");
+    while (full->getNumChildElements() < ProgramBank::maxPrograms)
+        full->addChildElement (new juce::XmlElement (*factory->getChildElement (full->getNumChildElements() % 128)));
+    auto* fullName = ProgramXml::findPath (*full->getChildElement (0), { "CurrentProgram", "ZORProgram", "Name" });
+    fullName->deleteAllChildElements();
+    fullName->addTextElement ("A full bank");
+    const auto fullText = ProgramXml::toStandardText (*full);
+    ASSERT_LE (nodesOf (fullText), ProgramBank::maxFileNodes);
+
+    struct Case
+    {
+        const char* what;
+        juce::String name;
+        juce::String text;
+        bool read;
+    };
+    const Case cases[] = {
+        { "a full bank", "A full bank", fullText, true },
+        { "nodes at the bound", "Nodes", bankText ("Nodes", ProgramBank::maxFileNodes, 0), true },
+        { "one node more", "One node more", bankText ("One node more", ProgramBank::maxFileNodes + 1, 0), false },
+        { "attributes at the bound", "Attributes",
+          bankText ("Attributes", carrying (ProgramBank::maxFileAttributes), ProgramBank::maxFileAttributes), true },
+        { "one attribute more", "One attribute more",
+          bankText ("One attribute more", carrying (ProgramBank::maxFileAttributes + 1), ProgramBank::maxFileAttributes + 1),
+          false },
+    };
+
+    const auto folder = localBankFile().getParentDirectory();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_LE ((size_t) c.text.getNumBytesAsUTF8(), ProgramBank::maxFileBytes);
+        ASSERT_TRUE (localBankFile().replaceWithText (c.text));
+
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE (bank->reload (true));
+        const auto output = testing::internal::GetCapturedStdout();
+
+        const auto aside = folder.findChildFiles (juce::File::findFiles, false, "Default.zorpresets.unreadable-*");
+        EXPECT_EQ (programName (*bankElement, 0) == c.name, c.read);
+        EXPECT_EQ (aside.size(), c.read ? 0 : 1);
+        if (! c.read)
+        {
+            EXPECT_TRUE (bankElement->isEquivalentTo (factory.get(), false));
+            EXPECT_NE (output.find ("more than"), std::string::npos) << output;
+        }
+    }
 }
 
 TEST_F (BankFixture, WithoutAnyContainerTheBankLivesInMemory)

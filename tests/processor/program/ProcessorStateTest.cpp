@@ -222,6 +222,31 @@ TEST (ProcessorState, AStateWithHugeTextsComesBackFromTheStateItWrites)
     }
 }
 
+TEST (ProcessorState, AHostsHugeNameIsCutAsAStateWouldCutItAndComesBack)
+{
+    // Escaped when written ("&quot;"), the whole name would make a state no reader takes.
+    const auto huge = juce::String::repeatedString ("\"", 3000000);
+    const auto kept = huge.substring (0, (int) ProgramXml::maxNameLength);
+
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+    a->changeProgramName (5, huge);
+    a->changeProgramName (9, huge); // a program other than the current one
+    EXPECT_TRUE (a->getCurrentProgramName() == kept);
+    EXPECT_TRUE (a->getProgramName (9) == kept);
+
+    const auto saved = stateOf (*a);
+    EXPECT_LE (saved.getSize(), ProcessorStateChunk::maxBytes);
+
+    auto b = makeProcessor();
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (b->getCurrentProgram(), 5);
+    EXPECT_EQ (b->getCurrentProgramName().length(), kept.length());
+    EXPECT_TRUE (b->getCurrentProgramName() == kept);
+    EXPECT_TRUE (stateOf (*b) == saved);
+    runMessageLoop();
+}
+
 TEST (ProcessorState, ControllerNumbersAreLimitedToTheControllersThereAre)
 {
     struct Case

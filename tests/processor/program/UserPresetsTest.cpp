@@ -146,7 +146,9 @@ TEST (UserPresets, WhatLiesBeyondALimitIsSkippedWithOneLine)
     const UserPresets::Limits limits;
     const auto size = [] (const juce::String& text) { return (juce::int64) text.getNumBytesAsUTF8(); };
     const auto small = [&] (int i) { return preset ("Small " + juce::String (i).paddedLeft ('0', 4)); };
-    const auto tagged = presetOfSize ("Tagged", 200 * 1024, "<a/>");
+    // The scan counts every '<' and '=' it reads, wherever it stands: marks in a comment's text
+    // reach its limit in files of no more nodes than a program may hold.
+    const auto tagged = presetOfSize ("Tagged", 200 * 1024, "=");
     const auto tags = (juce::int64) tagged.length() - tagged.removeCharacters ("<=").length();
     const auto large = presetOfSize ("Large", 250000);
 
@@ -186,7 +188,7 @@ TEST (UserPresets, WhatLiesBeyondALimitIsSkippedWithOneLine)
           },
           (int) (limits.bytes / size (large)), 0, 70 - (int) (limits.bytes / size (large)), false,
           limits.bytes / size (large) * size (large), "left unread" },
-        { "more tags than a scan parses",
+        { "more marks than a scan parses",
           [&] (const PresetFolder& f) {
               for (int i = 0; i < 15; ++i)
                   f.write (juce::String (i) + ".xml", tagged);

@@ -1,5 +1,6 @@
 #include "MobileTestSupport.h"
 
+#include "processor/ProgramXml.h"
 #include "ui/browsers/IphoneMiniProgramList.h"
 #include "ui/LoadingComponent.h"
 #include "ui/pages/IphoneEditorFrameBase.h"
@@ -9,6 +10,9 @@
 #include "ui/views/IphoneMainComponent.h"
 #include "ui/views/MacCardComponent.h"
 #include "widgets/Q7Led.h"
+
+#include <functional>
+#include <utility>
 
 namespace mobile_test
 {
@@ -124,6 +128,38 @@ TEST_F (MainViewTest, TheNameBeingTypedIsLegibleOnTheHeaderBand)
                card.programNameLabel->getCurrentTextEditor()->findColour (juce::TextEditor::textColourId));
     card.programNameLabel->hideEditor (true);
     label.hideEditor (true);
+}
+
+// A name typed, pasted or set on the label is kept no longer than a program keeps a name it
+// reads, so that the state it goes into can be read back.
+TEST_F (MainViewTest, ANameFromTheLabelIsCutWhereAReadNameIsCut)
+{
+    auto& label = *view->programNameLabel;
+    const auto huge = juce::String::repeatedString ("n", 1000000);
+    const auto kept = huge.substring (0, (int) ProgramXml::maxNameLength);
+
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        { "pasted into the editor", [&] {
+              label.showEditor();
+              auto* editor = label.getCurrentTextEditor();
+              ASSERT_NE (editor, nullptr);
+              editor->selectAll();
+              editor->insertTextAtCaret (huge);
+              EXPECT_EQ (editor->getText().length(), kept.length());
+              label.hideEditor (false);
+          } },
+        { "set on the label", [&] { label.setText (huge, juce::sendNotificationSync); } },
+    };
+
+    for (const auto& [how, rename] : ways)
+    {
+        SCOPED_TRACE (how);
+        proc().engine->setProgramName ("Before");
+        rename();
+        const auto name = juce::String::fromUTF8 (proc().engine->program.name.c_str());
+        EXPECT_EQ (name.length(), kept.length());
+        EXPECT_TRUE (name == kept);
+    }
 }
 
 TEST_F (MainViewTest, TheHotSpotOverTheNumberTakesTheClick)

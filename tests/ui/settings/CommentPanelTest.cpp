@@ -1,5 +1,7 @@
 #include "SettingsPanelFixture.h"
 
+#include "processor/ProgramXml.h"
+
 namespace
 {
 using CommentPanel = SettingsPanelFixture;
@@ -156,4 +158,23 @@ TEST_F (CommentPanel, CommentPanelFollowsProgramChangesAndWritesOnlyWhatIsTyped)
     EXPECT_EQ (editor.getText(), "First's comment");
     EXPECT_EQ (comment (p), "First's comment");
     p.releaseResources();
+}
+
+// A pasted comment is kept no longer than a program keeps a comment it reads, so that the
+// state it goes into can be read back.
+TEST_F (CommentPanel, APastedCommentIsCutWhereAReadCommentIsCut)
+{
+    auto& p = makeProcessor();
+    setComment (p, {});
+    infoPanel = std::make_unique<MacInfoComponent> (&p);
+    auto& editor = infoPanel->getCommentEditor();
+
+    const auto huge = juce::String::repeatedString ("c", 1000000);
+    editor.insertTextAtCaret (huge);
+    zor::test::runMessageLoop();
+
+    const auto kept = huge.substring (0, (int) ProgramXml::maxCommentLength);
+    EXPECT_EQ (editor.getText().length(), kept.length());
+    EXPECT_EQ (comment (p).length(), kept.length());
+    EXPECT_TRUE (comment (p) == kept);
 }

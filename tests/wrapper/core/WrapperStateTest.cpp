@@ -162,7 +162,45 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
     const auto largest = bare(WrapperStateChunk::maxInstrumentStateBytes);
     const auto tooLarge = bare(14u * 1024u * 1024u);
 
+    // Texts at the bounds on nodes and attributes of a container, and one past each: the
+    // declaration, the root and the settings are three nodes, the width one attribute.
+    const auto filler = [](int nodes, int attributes) {
+        juce::String text;
+        for (int i = 0; i < nodes; ++i)
+        {
+            text << "<a";
+            for (int k = 0; k < 128 && attributes > 0; ++k, --attributes)
+                text << " b" << k << "=\"\"";
+            text << "/>";
+        }
+        return text;
+    };
+    const auto sized = [&](int width, int nodes, int attributes) {
+        return chunkWith("<WrapperSettings savedWrapperEditorWidth=\"" + juce::String(width) + "\"/>"
+                         + filler(nodes - 3, attributes - 1));
+    };
+    const int attributeNodes = 3 + (WrapperStateChunk::maxAttributes + 127) / 128;
+    const auto carried = [&](int nodes) {
+        return containerOf("<?xml version=\"1.0\"?> <ZORState>" + filler(nodes - 2, 0) + "</ZORState>");
+    };
+    const auto carrying = [](const juce::MemoryBlock& state) {
+        return chunkWith("<WrapperSettings savedWrapperEditorWidth=\"740\"/><InternalPluginData>"
+                         + zor::wrapper::toBase64(state.getData(), state.getSize()) + "</InternalPluginData>");
+    };
+    const auto carriedAtBound = carried(WrapperStateChunk::maxNodes);
+
     const std::vector<StateCase> cases {
+        { "nodes at the bound", sized(710, WrapperStateChunk::maxNodes, 1), false, 710, std::nullopt },
+        { "one node more changes nothing", sized(711, WrapperStateChunk::maxNodes + 1, 1), false, -1, std::nullopt },
+        { "attributes at the bound", sized(720, attributeNodes, WrapperStateChunk::maxAttributes), false, 720, std::nullopt },
+        { "one attribute more changes nothing", sized(721, attributeNodes, WrapperStateChunk::maxAttributes + 1), false, -1,
+          std::nullopt },
+        { "an instrument state of nodes at the bound", carrying(carriedAtBound), false, 740, carriedAtBound },
+        { "an instrument state of one node more changes nothing", carrying(carried(WrapperStateChunk::maxNodes + 1)), false,
+          -1, std::nullopt },
+        { "the instrument's own state of nodes at the bound", carriedAtBound, true, -1, carriedAtBound },
+        { "the instrument's own state of one node more changes nothing", carried(WrapperStateChunk::maxNodes + 1), false, -1,
+          std::nullopt },
         { "five bytes", juce::MemoryBlock(five, 5), true, -1, juce::MemoryBlock(five, 5) },
         { "length field 0", lengthZero, true, -1, lengthZero },
         { "the instrument's own chunk", ownState, true, -1, ownState },
