@@ -14,6 +14,7 @@
 #include "processor/UserPresets.h"
 #include "processor/ZorAudioProcessor.h"
 #include "readers/SafeXml.h"
+#include "tests/support/StateContainer.h"
 #include "wrapper/ZOR3_WrapperAudioProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -141,18 +142,6 @@ juce::String programFilledTo(const juce::String& program, Shape shape, size_t to
     return programWith(program, shape, totalBytes > base ? totalBytes - base : 0);
 }
 
-juce::MemoryBlock container(const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt((int) text.getNumBytesAsUTF8());
-    out.write(text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte(0);
-    out.flush();
-    return block;
-}
-
 const juce::File& home()
 {
     static const juce::File folder = [] {
@@ -222,7 +211,7 @@ void timed(benchmark::State& state, const std::function<void()>& prepare, const 
 void instrumentState(benchmark::State& state, Shape shape)
 {
     auto& e = environment();
-    const auto chunk = container(programFilledTo(e.program, shape, SafeXml::defaultMaxBytes));
+    const auto chunk = zor::test::stateContainer(programFilledTo(e.program, shape, SafeXml::defaultMaxBytes));
     timed(state, [] {}, [&] { e.processor->setStateInformation(chunk.getData(), (int) chunk.getSize()); });
     state.counters["MB"] = (double) chunk.getSize() / (1 << 20);
 }
@@ -234,7 +223,7 @@ void wrapperState(benchmark::State& state, Shape shape, bool instrumentsOwn)
     const auto text = instrumentsOwn ? programFilledTo(environment().program, shape, SafeXml::defaultMaxBytes)
                                      : "<WrapperState>" + filler(shape, SafeXml::defaultMaxBytes - 64, 1, nameCounter)
                                            + "</WrapperState>";
-    const auto chunk = container(text);
+    const auto chunk = zor::test::stateContainer(text);
     timed(state, [] {}, [&] { wrapper.setStateInformation(chunk.getData(), (int) chunk.getSize()); });
     state.counters["MB"] = (double) chunk.getSize() / (1 << 20);
 }

@@ -1,5 +1,6 @@
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/HeadlessUi.h"
+#include "support/StateContainer.h"
 
 #include "processor/PatchMD5.h"
 #include "processor/ProcessorStateChunk.h"
@@ -62,14 +63,7 @@ void runMessageLoop()
 juce::MemoryBlock chunkWith (const juce::String& program, const juce::String& elements)
 {
     const auto text = program.replace ("</ZORState>", elements + "</ZORState>");
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
+    return zor::test::stateContainer (text);
 }
 }
 

@@ -5,6 +5,7 @@
 
 #include "processor/core/ProcessorTestSupport.h"
 #include "support/MessageLoop.h"
+#include "support/StateContainer.h"
 
 #include "processor/ProcessorStateChunk.h"
 #include "processor/ProgramXml.h"
@@ -79,17 +80,6 @@ std::vector<Shape> shapesAround (int maxNodes, int maxAttributes, int writtenNod
     };
 }
 
-juce::MemoryBlock stateChunk (const juce::String& text)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
 } // namespace
 
 TEST (ProgramTextBounds, ProgramFilesDownloadsAndPresetsAreReadUpToTheProgramsBounds)
@@ -165,7 +155,7 @@ TEST (ProgramTextBounds, AStateIsReadUpToOneProgramAndItsSettings)
     {
         SCOPED_TRACE (shape.what);
         const auto name = "State " + juce::String (++row);
-        const auto chunk = stateChunk (grownTo (writtenProgram (p, name), shape.nodes, shape.attributes));
+        const auto chunk = zor::test::stateContainer (grownTo (writtenProgram (p, name), shape.nodes, shape.attributes));
         p.setStateInformation (chunk.getData(), (int) chunk.getSize());
         EXPECT_EQ (p.getCurrentProgramName() == name, shape.accepted);
     }

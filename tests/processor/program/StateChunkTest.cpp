@@ -1,14 +1,15 @@
 #include "processor/ProcessorStateChunk.h"
 #include "readers/SafeXml.h"
+#include "support/StateContainer.h"
 
 #include <gtest/gtest.h>
 
-#include <limits>
 #include <random>
 
 namespace
 {
 using namespace ProcessorStateChunk;
+using zor::test::stateContainer;
 
 std::unique_ptr<juce::XmlElement> programTree()
 {
@@ -16,21 +17,9 @@ std::unique_ptr<juce::XmlElement> programTree()
                                          "</CurrentProgram></ZORState>")).root;
 }
 
-juce::MemoryBlock chunkOf (const juce::String& text, int lengthField = std::numeric_limits<int>::min())
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out (block, false);
-    out.write ("VC2!", 4);
-    out.writeInt (lengthField != std::numeric_limits<int>::min() ? lengthField : (int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    out.flush();
-    return block;
-}
-
 juce::MemoryBlock chunkWith (const juce::String& elements)
 {
-    return chunkOf ("<ZORState><CurrentProgram/>" + elements + "</ZORState>");
+    return stateContainer ("<ZORState><CurrentProgram/>" + elements + "</ZORState>");
 }
 }
 
@@ -147,10 +136,10 @@ TEST (StateChunk, WhatIsNotAChunkIsIgnoredEntirely)
     const Case cases[] = {
         { "eight bytes", juce::MemoryBlock (good.getData(), 8) },
         { "other magic", wrongMagic },
-        { "zero length", chunkOf ("<ZORState/>", 0) },
-        { "negative length", chunkOf ("<ZORState/>", -5) },
-        { "not XML", chunkOf ("hello there") },
-        { "hostile XML", chunkOf ("<!DOCTYPE z [<!ENTITY a \"b\">]><ZORState>&a;</ZORState>") },
+        { "zero length", stateContainer ("<ZORState/>", 0) },
+        { "negative length", stateContainer ("<ZORState/>", -5) },
+        { "not XML", stateContainer ("hello there") },
+        { "hostile XML", stateContainer ("<!DOCTYPE z [<!ENTITY a \"b\">]><ZORState>&a;</ZORState>") },
     };
 
     for (const auto& c : cases)
@@ -169,7 +158,7 @@ TEST (StateChunk, WhatIsNotAChunkIsIgnoredEntirely)
 TEST (StateChunk, ALengthBeyondTheDataIsCutAndAnyLayoutIsRead)
 {
     const juce::String text = "<ZORState><ProgramIndex>4</ProgramIndex></ZORState>"; // single line
-    auto chunk = chunkOf (text, 100);
+    auto chunk = stateContainer (text, 100);
     Contents c;
     ASSERT_TRUE (read (chunk.getData(), chunk.getSize(), c));
     EXPECT_EQ (c.programIndex, 4);

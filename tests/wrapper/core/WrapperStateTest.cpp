@@ -1,5 +1,6 @@
 #include "WrapperFixture.h"
 
+#include "support/StateContainer.h"
 #include "wrapper/WrapperStateChunk.h"
 
 using namespace wrappertest;
@@ -7,20 +8,11 @@ using zor::wrapper::WrapperStateChunk;
 
 namespace
 {
-juce::MemoryBlock containerOf(const juce::String& xmlText)
-{
-    juce::MemoryBlock block;
-    juce::MemoryOutputStream out(block, false);
-    out.write("VC2!", 4);
-    out.writeInt((int) xmlText.getNumBytesAsUTF8());
-    out << xmlText;
-    out.writeByte(0);
-    return block;
-}
+using zor::test::stateContainer;
 
 juce::MemoryBlock chunkWith(const juce::String& inner)
 {
-    return containerOf("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <WrapperState>" + inner + "</WrapperState>");
+    return stateContainer("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <WrapperState>" + inner + "</WrapperState>");
 }
 
 juce::String textOf(const juce::MemoryBlock& block)
@@ -120,23 +112,16 @@ struct StateCase
 TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
 {
     const char five[] = { 'V', 'C', '2', '!', 0 };
-    juce::MemoryBlock lengthZero;
-    {
-        juce::MemoryOutputStream out(lengthZero, false);
-        out.write("VC2!", 4);
-        out.writeInt(0);
-        out << "<WrapperState/>";
-        out.writeByte(0);
-    }
-    const auto ownState = containerOf("<?xml version=\"1.0\"?> <ZORState><Name>x</Name></ZORState>");
-    const auto notXml = containerOf("<WrapperState><unclosed>");
-    const auto lowerCase = containerOf("<wrapperstate><wrappersettings savedWrapperEditorWidth=\"600\" "
+    const auto lengthZero = stateContainer("<WrapperState/>", 0);
+    const auto ownState = stateContainer("<?xml version=\"1.0\"?> <ZORState><Name>x</Name></ZORState>");
+    const auto notXml = stateContainer("<WrapperState><unclosed>");
+    const auto lowerCase = stateContainer("<wrapperstate><wrappersettings savedWrapperEditorWidth=\"600\" "
                                        "savedWrapperEditorHeight=\"329\"/><internalplugindata>AQID</internalplugindata></wrapperstate>");
     const auto empty = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"0\"/><InternalPluginData></InternalPluginData>");
     const auto damaged = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"900\" savedWrapperEditorHeight=\"493\"/>"
                                    "<InternalPluginData>AQ ID</InternalPluginData>");
     const auto sizeOnly = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"700\"/>");
-    const auto hostileInside = containerOf(juce::String::repeatedString("<a>", 100));
+    const auto hostileInside = stateContainer(juce::String::repeatedString("<a>", 100));
     const auto hostileInstrument = chunkWith("<WrapperSettings savedWrapperEditorWidth=\"800\"/><InternalPluginData>"
                                              + zor::wrapper::toBase64(hostileInside.getData(), hostileInside.getSize())
                                              + "</InternalPluginData>");
@@ -144,7 +129,7 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
     // The framework's hosting side decodes the blocks of such a state, sizing its memory from
     // the count before the dot.
     const auto blocks = [](const char* component, const char* controller) {
-        return containerOf(juce::String("<VST3PluginState><IComponent>") + component
+        return stateContainer(juce::String("<VST3PluginState><IComponent>") + component
                            + "</IComponent><IEditController>" + controller + "</IEditController></VST3PluginState>");
     };
     const auto goodBlocks = blocks("3.AAAA", "0.");
@@ -181,7 +166,7 @@ TEST_F(WrapperTest, StateBlocksAreSortedIntoWrapperChunksAndInstrumentState)
     };
     const int attributeNodes = 3 + (WrapperStateChunk::maxAttributes + 127) / 128;
     const auto carried = [&](int nodes) {
-        return containerOf("<?xml version=\"1.0\"?> <ZORState>" + filler(nodes - 2, 0) + "</ZORState>");
+        return stateContainer("<?xml version=\"1.0\"?> <ZORState>" + filler(nodes - 2, 0) + "</ZORState>");
     };
     const auto carrying = [](const juce::MemoryBlock& state) {
         return chunkWith("<WrapperSettings savedWrapperEditorWidth=\"740\"/><InternalPluginData>"
