@@ -68,4 +68,14 @@ bool DetachableThread::finish(int timeoutMs)
     return returned;
 }
 
+void finishAll(std::list<DetachableThread>& threads, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    for (auto& thread : threads)
+    {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        thread.finish((int) std::max<std::chrono::milliseconds::rep>(0, left.count()));
+    }
+}
+
 } // namespace zor::online

@@ -4,6 +4,7 @@
 
 #include <condition_variable>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -62,5 +63,10 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(DetachableThread)
 };
+
+// Finishes every thread of `threads` (see DetachableThread::finish) within one bound for them
+// all: each waits only for what is left of timeoutMs, so stopping many takes no longer than
+// stopping one.
+void finishAll(std::list<DetachableThread>& threads, int timeoutMs);
 
 } // namespace zor::online

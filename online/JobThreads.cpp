@@ -10,10 +10,7 @@ JobThreads::JobThreads(int numThreads, int endWait)
     : queue(std::make_shared<Queue>()), endWaitMs(endWait)
 {
     for (int i = 0; i < std::max(1, numThreads); ++i)
-    {
-        threads.push_back(std::make_unique<DetachableThread>());
-        threads.back()->start("Online jobs", [q = queue] { runJobs(*q); });
-    }
+        threads.emplace_back().start("Online jobs", [q = queue] { runJobs(*q); });
 }
 
 JobThreads::~JobThreads()
@@ -24,13 +21,7 @@ JobThreads::~JobThreads()
         queue->queued.clear();
     }
     queue->jobAdded.notify_all();
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(endWaitMs);
-    for (auto& thread : threads)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        thread->finish((int) std::max<std::chrono::milliseconds::rep>(0, left.count()));
-    }
+    finishAll(threads, endWaitMs);
 }
 
 void JobThreads::addJob(Job job)

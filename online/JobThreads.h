@@ -5,9 +5,9 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace zor::online
 {
@@ -55,7 +55,7 @@ private:
 
     const std::shared_ptr<Queue> queue;
     const int endWaitMs;
-    std::vector<std::unique_ptr<DetachableThread>> threads;
+    std::list<DetachableThread> threads;
 
     JobThreads(const JobThreads&) = delete;
     JobThreads& operator=(const JobThreads&) = delete;

@@ -62,9 +62,7 @@ public:
             stopping.splice(stopping.end(), threads);
             cancel = zor::online::CancelToken();  // later checks start afresh
         }
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + zor::online::threadStopWaitMs;
-        for (auto& worker : stopping)
-            worker.finish(juce::jmax(0, (int) (deadline - juce::Time::getMillisecondCounterHiRes())));
+        zor::online::finishAll(stopping, zor::online::threadStopWaitMs);
     }
 
 private:
