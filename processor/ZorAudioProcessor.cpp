@@ -172,10 +172,13 @@ bool ZorAudioProcessor::isAudioThread() const
            && (policy == SCHED_FIFO || policy == SCHED_RR);
 }
 
-bool ZorAudioProcessor::runForHostThread(const std::function<void()>& work) const
+bool ZorAudioProcessor::runForHostThread(const std::function<void()>& work)
 {
     // The audio thread never waits for the message thread.
-    return !isAudioThread() && MessageThreadAccess::runLocked(work);
+    return !isAudioThread() && MessageThreadAccess::runLocked([this, &work] {
+        applyPendingState();
+        work();
+    });
 }
 
 bool ZorAudioProcessor::isLoadingWaveTables() const
@@ -493,8 +496,9 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
 
 void ZorAudioProcessor::applyPendingProgramChange()
 {
+    // A restore on its way to the message thread is older: the request waits for it.
     int index = pendingProgramChange.load(std::memory_order_acquire);
-    if (index < 0)
+    if (index < 0 || restorePending.load(std::memory_order_acquire))
         return;
 
     if (browsingBackupActive.load())
@@ -775,7 +779,9 @@ void ZorAudioProcessor::handleDeferredWork()
     if (sinceLastBlock > audioIdleMs)
     {
         forwardDirtyParameters(false);
-        const int requested = pendingProgramChange.exchange(-1, std::memory_order_acq_rel);
+        const int requested = restorePending.load(std::memory_order_acquire)
+                                  ? -1
+                                  : pendingProgramChange.exchange(-1, std::memory_order_acq_rel);
         if (requested >= 0 && !browsingBackupActive.load() && requested < getNumPrograms())
             completeProgramChange(requested);
     }

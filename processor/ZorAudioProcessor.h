@@ -25,6 +25,7 @@ class ZorEditorControl;
 class LoadingThread;
 class InstrumentSettings;
 class ProgramBank;
+namespace ProcessorStateChunk { struct Contents; }
 
 // Short text messages from a hardware switch or encoder source.
 class SwitchEncListener
@@ -344,6 +345,9 @@ public:
     // after restoring never gets the old state back. Never touched by the audio thread.
     std::mutex pendingStateLock;
     std::shared_ptr<const juce::MemoryBlock> pendingState;
+    // Set while a handed-over state waits (any thread reads it): a program change asked
+    // for meanwhile (MIDI, a host) is newer than the restore and waits until it has landed.
+    std::atomic<bool> restorePending { false };
 
     //==============================================================================
     // Host parameters
@@ -518,8 +522,18 @@ private:
     // The thread in the block callback, or a host's real-time thread.
     bool isAudioThread() const;
     // A host's thread other than the audio thread: runs `work` with the message thread's
-    // lock held; false when it could not be had (the caller falls back to deferring).
-    bool runForHostThread(const std::function<void()>& work) const;
+    // lock held, after any state still waiting for the message thread (which is older);
+    // false when the lock could not be had (the caller falls back to deferring).
+    bool runForHostThread(const std::function<void()>& work);
+    // A host's thread that cannot have the message thread: the restore waits for it
+    // (pendingState), while how MIDI is read changes at once. (Defined with the state.)
+    void handOverState(const void* data, int sizeInBytes);
+    // Message thread, or a thread holding its lock: applies the handed-over state, if one
+    // waits. (Defined with the state.)
+    void applyPendingState();
+    // The restore of a chunk already read; `handedOver` for a state that waited for the
+    // message thread. Message thread, or a thread holding its lock.
+    void applyState(ProcessorStateChunk::Contents& state, bool handedOver);
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
     void forwardDirtyParameters(bool onAudioThread);

@@ -73,41 +73,8 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // MessageThreadAccess) is it left to the message thread.
     if (! isMessageThread())
     {
-        if (runForHostThread ([this, data, sizeInBytes] { setStateInformation (data, sizeInBytes); }))
-            return;
-
-        auto bytes = std::make_shared<const juce::MemoryBlock> (data, (size_t) sizeInBytes);
-
-        {
-            const std::lock_guard<std::mutex> lock (pendingStateLock);
-            pendingState = bytes;
-        }
-
-        juce::WeakReference<ZorAudioProcessor> weak (this);
-
-        juce::MessageManager::callAsync ([weak, bytes]
-        {
-            auto* p = weak.get();
-
-            if (p == nullptr)
-                return;
-
-            {
-                // A newer restore has replaced this one meanwhile.
-                const std::lock_guard<std::mutex> lock (p->pendingStateLock);
-
-                if (p->pendingState != bytes)
-                    return;
-            }
-
-            p->setStateInformation (bytes->getData(), (int) bytes->getSize());
-
-            // Only the newest handed-over state stays pending until it is applied.
-            const std::lock_guard<std::mutex> lock (p->pendingStateLock);
-
-            if (p->pendingState == bytes)
-                p->pendingState.reset();
-        });
+        if (! runForHostThread ([this, data, sizeInBytes] { setStateInformation (data, sizeInBytes); }))
+            handOverState (data, sizeInBytes);
         return;
     }
 
@@ -122,11 +89,110 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         pendingState.reset();
     }
 
+    applyState (state, false);
+
+    const std::lock_guard<std::mutex> lock (pendingStateLock);
+
+    // Another host's thread may have handed a newer state over meanwhile.
+    if (pendingState == nullptr)
+        restorePending.store (false, std::memory_order_release);
+}
+
+void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
+{
+    // Read here as well: a chunk that cannot be read waits for nothing, and the MIDI
+    // settings are needed now.
+    ProcessorStateChunk::Contents state;
+
+    if (! ProcessorStateChunk::read (data, (size_t) sizeInBytes, state))
+        return;
+
+    auto bytes = std::make_shared<const juce::MemoryBlock> (data, (size_t) sizeInBytes);
+
+    {
+        const std::lock_guard<std::mutex> lock (pendingStateLock);
+        pendingState = bytes;
+        restorePending.store (true, std::memory_order_release);
+    }
+
+    // The restore is newer than a program change still waiting; those asked for from now
+    // on wait for it (applyPendingProgramChange).
+    pendingProgramChange.store (-1);
+
+    // MIDI that follows this call is read as the restored state says.
+    if (state.midiProgramChangeFilter) midiProgramChangeFilter.store (*state.midiProgramChangeFilter);
+    if (state.breathCC)                engine->breathCC.store (*state.breathCC);
+    if (state.vibratoCC)               engine->vibratoCC.store (*state.vibratoCC);
+    if (state.glideCC)                 engine->glideCC.store (*state.glideCC);
+
+    juce::WeakReference<ZorAudioProcessor> weak (this);
+
+    const bool posted = juce::MessageManager::callAsync ([weak]
+    {
+        if (auto* p = weak.get())
+            p->applyPendingState();
+    });
+
+    if (! posted)
+    {
+        // No message thread to wait for: nothing is left waiting.
+        const std::lock_guard<std::mutex> lock (pendingStateLock);
+
+        if (pendingState == bytes)
+        {
+            pendingState.reset();
+            restorePending.store (false, std::memory_order_release);
+        }
+    }
+}
+
+void ZorAudioProcessor::applyPendingState()
+{
+    std::shared_ptr<const juce::MemoryBlock> bytes;
+
+    {
+        const std::lock_guard<std::mutex> lock (pendingStateLock);
+        bytes = pendingState;
+    }
+
+    if (bytes == nullptr)
+        return;
+
+    // Read again here: a save asked for meanwhile gets these bytes until they have landed.
+    ProcessorStateChunk::Contents state;
+
+    if (ProcessorStateChunk::read (bytes->getData(), bytes->getSize(), state))
+        applyState (state, true);
+
+    const std::lock_guard<std::mutex> lock (pendingStateLock);
+
+    // Only the newest handed-over state stays pending until it is applied.
+    if (pendingState == bytes)
+    {
+        pendingState.reset();
+        restorePending.store (false, std::memory_order_release);
+    }
+}
+
+void ZorAudioProcessor::applyState (ProcessorStateChunk::Contents& state, bool handedOver)
+{
     std::vector<int> bypassIndices;
     std::vector<bool> bypassFlags;
 
     if (state.programIndex && *state.programIndex >= 0 && *state.programIndex < getNumPrograms())
-        setCurrentProgram (*state.programIndex);
+    {
+        if (handedOver)
+        {
+            // A program change asked for since the hand-over is newer: it stays pending
+            // and follows once this restore has landed.
+            appliedProgramChange.store (-1);
+            completeProgramChange (*state.programIndex);
+        }
+        else
+        {
+            setCurrentProgram (*state.programIndex);
+        }
+    }
 
     if (state.knobMode)         knobMode = *state.knobMode;
     if (state.breathCC)         engine->breathCC.store (*state.breathCC);

@@ -348,6 +348,76 @@ TEST (ProcessorState, AStateFromAHostThreadTheMessageThreadWaitsForIsLeftToTheMe
     EXPECT_EQ (stateOf (*b), saved);
 }
 
+// What is asked for after a restore that was left to the message thread comes after it: a
+// program change by MIDI or from a host's thread (which cannot have the message thread
+// either) is never undone when the restore lands, and MIDI that follows the call is read
+// with the restored state's program-change filter.
+TEST (ProcessorState, WhatFollowsARestoreLeftToTheMessageThreadComesAfterIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool restoredFilter;
+        bool hostSelectsNine;
+        int expected;
+    };
+    const Case cases[] = {
+        { "MIDI program change 12, let through by the restored state", false, false, 12 },
+        { "MIDI program change 12, filtered by the restored state", true, false, 5 },
+        { "a host's selection of 9 after the restore", true, true, 9 },
+    };
+
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        a->midiProgramChangeFilter.store (c.restoredFilter);
+        const auto saved = stateOf (*a);
+
+        auto b = makeProcessor();
+        ASSERT_TRUE (prepareWhenReady (*b, 0, 2, 256));
+        b->midiProgramChangeFilter.store (! c.restoredFilter);
+        RecordingListener listener;
+        b->addListener (&listener);
+
+        // The message thread waits for the host's thread: the restore is left to it.
+        std::thread host ([&]
+        {
+            b->setStateInformation (saved.getData(), (int) saved.getSize());
+            if (c.hostSelectsNine)
+                b->setCurrentProgram (9);
+        });
+        host.join();
+        EXPECT_EQ (b->midiProgramChangeFilter.load(), c.restoredFilter);
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        addMidi (midi, 0, 0xc0, 12);
+        b->processBlock (buffer, midi);
+        b->handleDeferredWork();
+        EXPECT_EQ (b->getCurrentProgram(), 0) << "nothing overtakes the waiting restore";
+
+        runMessageLoop();
+        for (int block = 0; block < 8 && b->getCurrentProgram() != c.expected; ++block)
+        {
+            juce::MidiBuffer none;
+            b->processBlock (buffer, none);
+            b->handleDeferredWork();
+        }
+        EXPECT_EQ (b->getCurrentProgram(), c.expected);
+        EXPECT_EQ (b->getCurrentProgramName(), "Program " + juce::String (c.expected));
+
+        juce::StringArray selections;
+        for (const auto& call : listener.calls)
+            if (call.startsWith ("currentProgramChanged"))
+                selections.addIfNotAlreadyThere (call.fromLastOccurrenceOf (" ", false, false));
+        EXPECT_EQ (selections.joinIntoString (" "), c.expected == 5 ? "5" : "5 " + juce::String (c.expected));
+        b->removeListener (&listener);
+    }
+}
+
 // The whole chunk of a fresh standalone instrument (factory program 0, default settings),
 // byte for byte. ZOR_WRITE_STATE_FIXTURE=1 rewrites the fixture on purpose, e.g. after a
 // change of factory program 0.
