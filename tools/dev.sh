@@ -64,8 +64,11 @@ case "$mode" in
     sanitize)
         cmake --build "$build_dir" --parallel "$jobs"
         cd "$build_dir"
-        # A report ends the test program with an error; leaks are reported at exit.
-        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1}
+        # A report ends the test program with an error; leaks are reported at exit. The
+        # runtime's own record of threads' dynamic TLS goes stale when a test unloads a plug-in
+        # module that has thread-locals, and its leak check at exit then crashes now and then
+        # on the stale entry (about one run in twenty of a wrapper test): that record is off.
+        export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:halt_on_error=1:intercept_tls_get_addr=0}
         export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
         ctest --output-on-failure --parallel "$jobs" --label-exclude slow
         ;;
