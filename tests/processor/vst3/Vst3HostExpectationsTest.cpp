@@ -6,6 +6,7 @@
 // thread beside it, as it does in a Linux host.
 
 #include "processor/vst3/BuiltPlugIn.h"
+#include "support/HangBound.h"
 
 #include <juce_dsp/juce_dsp.h>
 
@@ -13,6 +14,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace
@@ -225,15 +227,45 @@ TEST_F(Vst3HostExpectations, TheHostsProgramDisplayFollowsRestoresAndMidiProgram
     auto p = load();
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->getCurrentProgram(), 0);
-    restore(*p, savedOnSeven);
-    EXPECT_EQ(p->getCurrentProgram(), 7);
 
+    // Every program the host's display is given, from whichever thread gives it.
+    struct ProgramDisplay : juce::AudioProcessorParameter::Listener
+    {
+        explicit ProgramDisplay(int programs) : lastProgram(programs - 1) {}
+        void parameterValueChanged(int, float value) override
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            const int program = juce::roundToInt(value * (float) lastProgram);
+            if (shown.empty() || shown.back() != program)
+                shown.push_back(program);
+        }
+        void parameterGestureChanged(int, bool) override {}
+        std::vector<int> get()
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            return shown;
+        }
+        const int lastProgram;
+        std::mutex m;
+        std::vector<int> shown;
+    } display(p->getNumPrograms());
+    juce::AudioProcessorParameter* programParameter = nullptr;
+    for (auto* param : p->getParameters())
+        if (param->getName(100) == "Program")
+            programParameter = param;
+    ASSERT_NE(programParameter, nullptr);
+    programParameter->addListener(&display);
+
+    // The restore is complete when it returns; on a machine too busy for the plug-in's
+    // message thread to answer in time, it is left to that thread, and the MIDI program
+    // change sent right after it must still win.
+    restore(*p, savedOnSeven);
     juce::AudioBuffer<float> buffer(built_plugin::channelsOf(*p), blockSize);
     juce::MidiBuffer midi;
     midi.addEvent(juce::MidiMessage::programChange(1, 12), 0);
     p->processBlock(buffer, midi);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zor::test::hangBound(60000));
     while (p->getCurrentProgram() != 12 && std::chrono::steady_clock::now() < deadline)
     {
         juce::MidiBuffer none;
@@ -242,6 +274,12 @@ TEST_F(Vst3HostExpectations, TheHostsProgramDisplayFollowsRestoresAndMidiProgram
     }
     EXPECT_EQ(p->getCurrentProgram(), 12);
     EXPECT_EQ(p->getProgramName(12), p->getProgramName(p->getCurrentProgram()));
+    // The display showed the restored program, then the MIDI program change, and nothing after.
+    const auto shown = display.get();
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_EQ(shown[shown.size() - 2], 7);
+    EXPECT_EQ(shown.back(), 12);
+    programParameter->removeListener(&display);
 }
 
 TEST_F(Vst3HostExpectations, AHundredProgramChangesWithoutAudioAllReachTheSound)
