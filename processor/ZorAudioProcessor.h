@@ -531,6 +531,11 @@ private:
     // Message thread, or a thread holding its lock: applies the handed-over state, if one
     // waits. (Defined with the state.)
     void applyPendingState();
+    // Lets go of `bytes` if it is still the state that waits (pendingState, restorePending).
+    void releasePendingState(const std::shared_ptr<const juce::MemoryBlock>& bytes);
+    // The settings that decide how MIDI is read: the program-change filter and the breath,
+    // vibrato and glide controllers. Atomics, so any thread.
+    void applyMidiSettings(const ProcessorStateChunk::Contents& state);
     // The restore of a chunk already read; `handedOver` for a state that waited for the
     // message thread. Message thread, or a thread holding its lock.
     void applyState(ProcessorStateChunk::Contents& state, bool handedOver);

@@ -120,10 +120,7 @@ void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
     pendingProgramChange.store (-1);
 
     // MIDI that follows this call is read as the restored state says.
-    if (state.midiProgramChangeFilter) midiProgramChangeFilter.store (*state.midiProgramChangeFilter);
-    if (state.breathCC)                engine->breathCC.store (*state.breathCC);
-    if (state.vibratoCC)               engine->vibratoCC.store (*state.vibratoCC);
-    if (state.glideCC)                 engine->glideCC.store (*state.glideCC);
+    applyMidiSettings (state);
 
     juce::WeakReference<ZorAudioProcessor> weak (this);
 
@@ -133,17 +130,9 @@ void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
             p->applyPendingState();
     });
 
+    // No message thread to wait for: nothing is left waiting.
     if (! posted)
-    {
-        // No message thread to wait for: nothing is left waiting.
-        const std::lock_guard<std::mutex> lock (pendingStateLock);
-
-        if (pendingState == bytes)
-        {
-            pendingState.reset();
-            restorePending.store (false, std::memory_order_release);
-        }
-    }
+        releasePendingState (bytes);
 }
 
 void ZorAudioProcessor::applyPendingState()
@@ -164,6 +153,11 @@ void ZorAudioProcessor::applyPendingState()
     if (ProcessorStateChunk::read (bytes->getData(), bytes->getSize(), state))
         applyState (state, true);
 
+    releasePendingState (bytes);
+}
+
+void ZorAudioProcessor::releasePendingState (const std::shared_ptr<const juce::MemoryBlock>& bytes)
+{
     const std::lock_guard<std::mutex> lock (pendingStateLock);
 
     // Only the newest handed-over state stays pending until it is applied.
@@ -172,6 +166,14 @@ void ZorAudioProcessor::applyPendingState()
         pendingState.reset();
         restorePending.store (false, std::memory_order_release);
     }
+}
+
+void ZorAudioProcessor::applyMidiSettings (const ProcessorStateChunk::Contents& state)
+{
+    if (state.midiProgramChangeFilter) midiProgramChangeFilter.store (*state.midiProgramChangeFilter);
+    if (state.breathCC)                engine->breathCC.store (*state.breathCC);
+    if (state.vibratoCC)               engine->vibratoCC.store (*state.vibratoCC);
+    if (state.glideCC)                 engine->glideCC.store (*state.glideCC);
 }
 
 void ZorAudioProcessor::applyState (ProcessorStateChunk::Contents& state, bool handedOver)
@@ -194,13 +196,11 @@ void ZorAudioProcessor::applyState (ProcessorStateChunk::Contents& state, bool h
         }
     }
 
+    applyMidiSettings (state);
+
     if (state.knobMode)         knobMode = *state.knobMode;
-    if (state.breathCC)         engine->breathCC.store (*state.breathCC);
-    if (state.vibratoCC)        engine->vibratoCC.store (*state.vibratoCC);
-    if (state.glideCC)          engine->glideCC.store (*state.glideCC);
     if (state.backgroundAudio)  backgroundAudio = *state.backgroundAudio;
     if (state.tuning)           engine->setA4Frequency (*state.tuning);
-    if (state.midiProgramChangeFilter) midiProgramChangeFilter.store (*state.midiProgramChangeFilter);
     if (state.mobileEditor)      mobileEditor = *state.mobileEditor;
     if (state.mobileEditorSize)  mobileEditorSize = *state.mobileEditorSize;
     if (state.desktopEditorSize) desktopEditorSize = *state.desktopEditorSize;
