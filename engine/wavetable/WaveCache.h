@@ -37,14 +37,16 @@ namespace WaveCache
     inline uint64_t sizeField (int tableCount) noexcept { return bufferBytes (tableCount) + 46096; }
     inline uint64_t fileBytes (int tableCount) noexcept { return sizeField (tableCount) + 8 + checksumBytes; }
 
-    // No table value the generator can write is larger in magnitude: the saw, triangle
-    // and sine tables are scaled to a peak of exactly 1, and an additive table is a
-    // partial sum of its wave's harmonics, so it never exceeds the sum of their
-    // amplitudes, |sine| + |cosine| over all harmonics, which is at most 3.49 for the 57
-    // waves (the largest value actually written is 1.07 at every rate from 8 to 192 kHz).
-    // Twice that and more leaves room for rounding and for new waves. Random bytes read
-    // as floats exceed it about half the time, so a table of them never passes.
-    constexpr float maxMagnitude = 8.0f;
+    // No table value the generator writes is larger in magnitude. The saw, triangle and
+    // sine tables are scaled to a peak of exactly 1. An additive table is its wave's
+    // harmonics summed up to the note's count, and over every count a sample rate can give
+    // (1 to 8191) the largest value any of the 57 waves reaches is 1.0668 (LC_TC_MH_T8 at
+    // 16 harmonics). The margin covers the rounding of the transform that sums them. A
+    // checksum only shows that a file is whole, so a cache the generator did not make
+    // (values scaled up, foreign tables) is caught here and rebuilt: it would play louder
+    // than the program's sounds are made for and clip. Random bytes read as floats exceed
+    // it about half the time, so a table of them never passes.
+    constexpr float maxMagnitude = 1.125f;
 
     // True when each of the `count` values is a number (not NaN, not infinite) no larger
     // in magnitude than maxMagnitude.

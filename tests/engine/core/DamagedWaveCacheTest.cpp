@@ -67,6 +67,39 @@ void PrintTo(const Damage& damage, std::ostream* os)
 class DamagedWaveCache : public ::testing::TestWithParam<Damage>
 {
 };
+
+// What an engine plays over the cache in the data folder: where its tables came from and
+// half a second of a note, from a fresh engine of the default program.
+struct Played
+{
+    WaveTableBank::Source source = WaveTableBank::Source::none;
+    std::vector<float> out;
+};
+
+Played playNote()
+{
+    Played played;
+    ZorCore core;
+    core.setSampleRate(rate);
+    LoadingThread loading(core.waveBankUser, rate);
+    loading.startThread();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
+    while (!loading.isDone() && !late())
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (WaveTableBank::getInstance().waitUntilReady(late))
+    {
+        played.source = WaveTableBank::getInstance().getLastSource();
+        core.handleMidiMessage(0xb0, 2, 100, 0); // breath
+        noteOn(core, 60);
+        played.out = renderSamples(core, 22050);
+    }
+
+    WaveTableBank::getInstance().waitForBuildToEnd();
+    loading.stopThread(-1);
+    core.waveBankUser.release();
+    return played;
+}
 } // namespace
 
 // A cache with a valid header over values no table holds used to be taken, and the
@@ -80,27 +113,10 @@ TEST_P(DamagedWaveCache, IsRebuiltAndTheEngineSounds)
     std::mt19937 random(11);
     writeCache(cache, [&] { return GetParam().word(random); });
 
-    {
-        ZorCore core;
-        core.setSampleRate(rate);
-        LoadingThread loading(core.waveBankUser, rate);
-        loading.startThread();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-        const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
-        while (!loading.isDone() && !late())
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_TRUE(WaveTableBank::getInstance().waitUntilReady(late));
-        EXPECT_EQ(WaveTableBank::getInstance().getLastSource(), WaveTableBank::Source::generated);
-
-        core.handleMidiMessage(0xb0, 2, 100, 0); // breath
-        noteOn(core, 60);
-        const auto out = renderSamples(core, 22050);
-        EXPECT_GT(rms(out, 11025), 0.01);
-
-        WaveTableBank::getInstance().waitForBuildToEnd();
-        loading.stopThread(-1);
-        core.waveBankUser.release();
-    }
+    const auto played = playNote();
+    EXPECT_EQ(played.source, WaveTableBank::Source::generated);
+    ASSERT_EQ(played.out.size(), 22050u);
+    EXPECT_GT(rms(played.out, 11025), 0.01);
 
     // The rebuilt cache replaced the damaged one and is taken as it is.
     const int tableCount = tableCountAtRate();
@@ -115,3 +131,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedWaveCache,
                          ::testing::Values(Damage { "nan", [](std::mt19937&) { return 0x7fc00000u; } },
                                            Damage { "random", [](std::mt19937& r) { return (uint32_t) r(); } }),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A whole file whose tables are the generator's seven times over (its checksum right) used
+// to be taken at every start: the default program then clipped. The values are checked
+// against what the generator makes, so it is rebuilt and plays exactly as a fresh build.
+TEST(ScaledWaveCache, IsRebuiltAndPlaysAsAFreshBuild)
+{
+    ASSERT_EQ(WaveTableBank::getInstance().getUserCount(), 0);
+    const auto home = freshTestFolder("core-scaled-cache");
+    ScopedEnvironment environment("ZOR_DATA_HOME", home.getFullPathName().toRawUTF8());
+    const auto cache = home.getChildFile("ZOR").getChildFile(WaveTableBank::cacheFileName);
+
+    const auto fresh = playNote();
+    ASSERT_EQ(fresh.source, WaveTableBank::Source::generated);
+    ASSERT_EQ(fresh.out.size(), 22050u);
+
+    // The cache that build wrote, scaled and written again with its checksum.
+    const int tableCount = tableCountAtRate();
+    std::vector<float> buffer((size_t) tableCount * WaveCache::tableSize);
+    std::vector<const float*> tables((size_t) WaveCache::numOffsets);
+    std::string error;
+    ASSERT_TRUE(WaveCache::read(cache.getFullPathName().toStdString(), tableCount, buffer.data(), tables.data(), error)) << error;
+    float largest = 0.0f;
+    for (auto& value : buffer)
+    {
+        value *= 7.0f;
+        largest = std::max(largest, std::abs(value));
+    }
+    EXPECT_NEAR(largest, 7.47f, 0.01f);
+    ASSERT_TRUE(WaveCache::write(cache.getParentDirectory().getFullPathName().toStdString(), cache.getFileName().toStdString(),
+                                 tableCount, buffer.data(), tables.data(), error)) << error;
+
+    const auto played = playNote();
+    EXPECT_EQ(played.source, WaveTableBank::Source::generated);
+    ASSERT_EQ(played.out.size(), fresh.out.size());
+    EXPECT_EQ(std::memcmp(played.out.data(), fresh.out.data(), fresh.out.size() * sizeof(float)), 0);
+    float peak = 0.0f;
+    for (float x : played.out)
+        peak = std::max(peak, std::abs(x));
+    EXPECT_LT(peak, 0.5f);
+    home.deleteRecursively();
+}

@@ -14,6 +14,7 @@
 #include "TestFolders.h"
 #include "engine/wavetable/HarmonicData.h"
 #include "engine/wavetable/WaveCache.h"
+#include "engine/wavetable/WaveTableGenerator.h"
 
 namespace
 {
@@ -388,18 +389,35 @@ TEST (WaveCache, ValuesNoTableCanHoldAreRefusedAndTheEdgesAccepted)
 
 TEST (WaveCache, EveryValueTheGeneratorCanWritePassesTheCheck)
 {
-    // An additive table is a partial sum of its wave's harmonics, so no value can exceed
-    // the sum of their amplitudes; the limit must stay above it, or a cache the program
-    // wrote itself would be refused and rebuilt at every start.
+    // An additive table is its wave's harmonics summed up to the note's count (read where the
+    // generator reads them), and some sample rate gives any count. The largest value over
+    // every wave and count must stay under the limit, or a cache the program wrote itself
+    // would be refused and rebuilt at every start at that rate.
+    constexpr int mask = N - 1;
+    std::vector<double> sine ((size_t) N);
+    for (int p = 0; p < N; ++p)
+        sine[(size_t) p] = std::sin (2.0 * M_PI * p / N);
+    std::vector<float> a ((size_t) HarmonicData::numEntries), b ((size_t) HarmonicData::numEntries);
+    std::vector<double> sum ((size_t) N);
+    double largest = 0.0;
     for (int wave = 0; wave < HarmonicData::numWaves; ++wave)
     {
-        std::vector<float> sine ((size_t) HarmonicData::numEntries), cosine ((size_t) HarmonicData::numEntries);
-        HarmonicData::fill (wave, sine.data(), cosine.data());
-        double sum = 0.0;
-        for (int k = 0; k < HarmonicData::numEntries; ++k)
-            sum += std::abs (sine[(size_t) k]) + std::abs (cosine[(size_t) k]);
-        EXPECT_LT (2.0 * sum, WaveCache::maxMagnitude) << HarmonicData::getName (wave);
+        HarmonicData::fill (wave, a.data(), b.data());
+        std::fill (sum.begin(), sum.end(), 0.0);
+        for (int k = 1; k < HarmonicData::numEntries; ++k)
+        {
+            if (a[(size_t) k] == 0.0f && b[(size_t) k] == 0.0f)
+                continue;
+            for (int p = 0; p < N; ++p)
+            {
+                const auto at = WaveTableGenerator::singlePrecisionProduct (p, k);
+                sum[(size_t) p] += a[(size_t) k] * sine[(size_t) (at & mask)] + b[(size_t) k] * sine[(size_t) ((at + N / 4) & mask)];
+                largest = std::max (largest, std::abs (sum[(size_t) p]));
+            }
+        }
     }
+    EXPECT_NEAR (largest, 1.0668, 0.0001);
+    EXPECT_LT (largest * 1.05, WaveCache::maxMagnitude);
 
     const auto& bank = sharedBank();
     EXPECT_TRUE (WaveCache::valuesFit (bank.buffer.data(), bank.buffer.size()));
