@@ -59,7 +59,10 @@ void InstrumentSettings::open()
 
     properties = std::make_unique<juce::PropertiesFile> (file, settingsOptions (file != juce::File()));
 
-    userName = properties->getValue (userNameKey);
+    // A longer name (written before names were cut) is cut and saved so.
+    userName = boundedUserName (properties->getValue (userNameKey));
+    if (userName != properties->getValue (userNameKey))
+        properties->setValue (userNameKey, userName);
 
     if (auto plainKey = properties->getValue (tripKeyKey); plainKey.isNotEmpty())
     {
@@ -117,7 +120,7 @@ void InstrumentSettings::writeAtShutdown()
 
 void InstrumentSettings::setUserName (const juce::String& name)
 {
-    userName = name;
+    userName = boundedUserName (name);
     properties->setValue (userNameKey, userName);
     properties->saveIfNeeded();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/AppGroupContainer.h"
+#include "processor/ProgramXml.h"
 #include "platform/CredentialStore.h"
 #include "platform/SystemLanguage.h"
 
@@ -42,7 +43,18 @@ public:
     const juce::String& getTripKeyDigest() const noexcept { return tripKeyDigest; }
     const juce::String& getLanguage() const noexcept { return language; }
 
-    // Kept exactly as entered (surrounding spaces included).
+    // The longest user name kept, in characters. The name goes into the programs the player
+    // stores and uploads as their author, which a program keeps as long as its name; and
+    // the framework writes every character outside ASCII into the file as a reference
+    // ("&#12354;"), so a name of thousands would make a file that its own check refuses
+    // (SettingsFileCheck). A longer name is cut where it is set and where it is read.
+    static constexpr int maxUserNameLength = (int) ProgramXml::maxNameLength;
+
+    // The name cut after maxUserNameLength characters (never inside one).
+    static juce::String boundedUserName (const juce::String& name) { return name.substring (0, maxUserNameLength); }
+
+    // Kept exactly as entered (surrounding spaces included), up to maxUserNameLength
+    // characters.
     void setUserName (const juce::String& name);
 
     // Trims the key, computes its digest and stores it in the credential store.

@@ -37,9 +37,9 @@ void ZorAudioProcessor::closeInstrumentSettings()
 
 void ZorAudioProcessor::setUserName (const juce::String& name)
 {
-    userName = name;
+    userName = InstrumentSettings::boundedUserName (name);
     if (settings != nullptr)
-        settings->setUserName (name);
+        settings->setUserName (userName);
 }
 
 void ZorAudioProcessor::setTripKey (const juce::String& key)

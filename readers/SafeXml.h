@@ -55,10 +55,14 @@ namespace SafeXml
     // length: 4 MB of "&lt;" in one value held it for ten seconds, and a 16 MB bank for many
     // minutes. Counted as the bytes of a value before each of its references, summed over the
     // text, this is the most accepted. Programs and banks carry no attributes, and settings
-    // files and the framework's device and plug-in descriptions short ones, so no file the
-    // program or the framework writes comes near it; a 16 MB text at the bound is read in a
-    // fraction of a second.
-    constexpr juce::int64 maxReferenceCopyBytes = juce::int64 (1) << 24;
+    // files short values: the framework writes each character outside ASCII as a reference
+    // of up to ten bytes ("&#1114111;"), so the user name of at most 256 characters comes to
+    // 326,400 at most, and the standalone's audio set-up (its device names and at most 80
+    // MIDI inputs, of names up to 63 bytes) to about a million. The bound leaves ample room
+    // over them and still takes a Japanese user name of 8,191 characters that an earlier
+    // version saved whole. One value at the bound is read in a few milliseconds, a 16 MB text
+    // at the bound in a fraction of a second.
+    constexpr juce::int64 maxReferenceCopyBytes = juce::int64 (1) << 28;
 
     // The framework's parser keeps every element and attribute name it reads in one sorted
     // list of all names, moving the names after each new one along, so a text of many

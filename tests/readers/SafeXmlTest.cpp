@@ -166,20 +166,20 @@ TEST (SafeXml, AttributesUpToTheLimitAreAcceptedAndMoreRefused)
 
 TEST (SafeXml, ReferencesInAttributeValuesAreReadUpToTheBoundAndDenseOnesRefused)
 {
-    // A value of `before` plain bytes, a reference, `between` bytes and a second reference:
-    // the bytes before the references add up to 2 * before + 5 + between.
-    const auto value = [] (size_t before, size_t between) {
-        return std::string (before, 'x') + "&amp;" + std::string (between, 'y') + "&#10;";
+    // A value of `plain` bytes, 31 references ("&lt;"), `tail` bytes and a last reference:
+    // the bytes before the references add up to 32 * plain + 4 * (0 + 1 + ... + 30) + 4 * 31 + tail.
+    const auto value = [] (size_t plain, size_t tail) {
+        return std::string (plain, 'x') + juce::String::repeatedString ("&lt;", 31).toStdString() + std::string (tail, 'y') + "&#10;";
     };
     const auto element = [] (const std::string& text) { return juce::String ("<ZORState a=\"" + text + "\"/>"); };
-    const auto half = (size_t) SafeXml::maxReferenceCopyBytes / 2 - 100;
-    const auto atBound = value (half, (size_t) SafeXml::maxReferenceCopyBytes - 2 * half - 5);
+    const auto plain = (size_t) SafeXml::maxReferenceCopyBytes / 32 - 1000;
+    const auto atBound = value (plain, (size_t) SafeXml::maxReferenceCopyBytes - 32 * plain - 4 * 465 - 4 * 31);
 
     auto r = SafeXml::parse (element (atBound));
     ASSERT_TRUE (r.root != nullptr) << r.error;
     const auto read = r.root->getStringAttribute ("a");
-    EXPECT_EQ (read.length(), (int) SafeXml::maxReferenceCopyBytes - half - 3);
-    EXPECT_EQ (read.substring ((int) half - 1, (int) half + 2), "x&y");
+    EXPECT_EQ (read.length(), (int) (SafeXml::maxReferenceCopyBytes - 31 * plain - 4 * 465 - 4 * 31 + 31 + 1));
+    EXPECT_EQ (read.substring ((int) plain - 1, (int) plain + 2), "x<<");
     EXPECT_EQ (read.getLastCharacter(), '\n');
 
     // The framework's parser takes seconds to minutes on the first three. The bound is the

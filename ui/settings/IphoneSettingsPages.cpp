@@ -1,5 +1,6 @@
 #include "ui/settings/IphoneSettingsPages.h"
 
+#include "processor/InstrumentSettings.h"
 #include "processor/ZorAudioProcessor.h"
 #include "widgets/Q7TextEditor.h"
 
@@ -106,6 +107,7 @@ void IphonePresetsSettingsComponent::attachUserNameField()
 {
     auto& field = getUserNameField();
     field.setText (processor->userName, false);
+    field.setInputRestrictions (InstrumentSettings::maxUserNameLength); // where a set name is cut
     field.keyboardHostProvider = [p = processor] { return p->getEditorComponent(); };
     field.onFocusChange = [this] (bool gained) {
         if (! gained)

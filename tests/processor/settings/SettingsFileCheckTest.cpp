@@ -246,3 +246,66 @@ TEST (SettingsFileCheck, TheInstrumentIsBuiltOverASettingsFileOfManyNamesFromThe
                                + juce::String (SettingsFileCheck::maxNodes) + " elements, comments and other nodes); the file was kept as "
                                + kept[0].getFullPathName() + " and the default settings are used.");
 }
+
+// The framework writes each character of a value outside ASCII as a reference ("&#12354;"),
+// and the user name took any length: a Japanese name of 2,100 characters (17 KB) failed the
+// check for values dense with references, and the name, language and cloud choice were set
+// aside with the file. Such a file is read with the name cut; and the largest file the
+// program writes now (the longest name it keeps, of the widest references) passes.
+TEST (SettingsFileCheck, InstrumentSettingsWithALongUserNameAreReadWithTheNameCut)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    FakeAppGroupContainer container;
+    MemoryCredentialStore credentials;
+    FixedSystemLanguage systemLanguage { "en" };
+
+    const auto repeated = [] (juce::juce_wchar first, int range, int length) {
+        juce::String name;
+        for (int i = 0; i < length; ++i)
+            name += juce::String::charToString (first + (juce::juce_wchar) (i % range));
+        return name;
+    };
+    struct Row { const char* what; juce::String name; bool throughTheProgram; };
+    const Row rows[] = {
+        { "a Japanese name an earlier version saved", repeated (0x3042, 80, 2100), false },
+        { "the widest name the program writes", repeated (0x10ffff, 1, 2100), true },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.what);
+        juce::TemporaryFile root;
+        container.container = root.getFile().getChildFile ("group");
+        const auto file = container.container.getChildFile ("Library/Application Support/ZOR_Settings.xml");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        if (row.throughTheProgram)
+        {
+            InstrumentSettings settings (container, credentials, systemLanguage);
+            settings.open();
+            settings.setUserName (row.name);
+            settings.setLanguage ("ja", true);
+            settings.setIcloudSyncEnabled (false);
+            settings.writeAtShutdown();
+        }
+        else
+        {
+            juce::PropertiesFile::Options options;
+            options.storageFormat = juce::PropertiesFile::storeAsXML;
+            juce::PropertiesFile properties (file, options);
+            properties.setValue (InstrumentSettings::userNameKey, row.name);
+            properties.setValue (InstrumentSettings::languageKey, "ja");
+            properties.setValue (InstrumentSettings::icloudKey, "false");
+            ASSERT_TRUE (properties.save());
+            ASSERT_GT (file.getSize(), 16800);
+        }
+        SettingsFileCheck::takeNotices();
+
+        InstrumentSettings settings (container, credentials, systemLanguage);
+        settings.open();
+        EXPECT_EQ (settings.getUserName(), row.name.substring (0, 256));
+        EXPECT_EQ (settings.getLanguage(), "ja");
+        EXPECT_FALSE (settings.isIcloudSyncEnabled());
+        EXPECT_TRUE (SettingsFileCheck::takeNotices().isEmpty());
+        EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1) << "nothing set aside";
+    }
+}

@@ -575,6 +575,20 @@ TEST_F (SettingsBaseFixture, UserNameAndLanguageAreStoredWhenChanged)
     edit (*panel.userNameLabel, "Discarded", juce::KeyPress::escapeKey);
     EXPECT_EQ (p.userName, "Someone Else");
 
+    // A pasted name stops where a user name is cut; one set without the editor is cut as it
+    // is stored, and shown as it was kept.
+    const auto longName = juce::String::repeatedString (juce::String::fromUTF8 ("\xe3\x81\x82"), 300);
+    panel.userNameLabel->showEditor();
+    ASSERT_NE (panel.userNameLabel->getCurrentTextEditor(), nullptr);
+    panel.userNameLabel->getCurrentTextEditor()->selectAll();
+    panel.userNameLabel->getCurrentTextEditor()->insertTextAtCaret (longName);
+    EXPECT_EQ (panel.userNameLabel->getCurrentTextEditor()->getText(), longName.substring (0, InstrumentSettings::maxUserNameLength));
+    pressInEditor (*panel.userNameLabel, juce::KeyPress::returnKey);
+    EXPECT_EQ (p.userName, longName.substring (0, InstrumentSettings::maxUserNameLength));
+    panel.userNameLabel->setText (longName + "!", juce::sendNotificationSync);
+    EXPECT_EQ (p.userName, longName.substring (0, InstrumentSettings::maxUserNameLength));
+    EXPECT_EQ (panel.userNameLabel->getText(), p.userName);
+
     struct Row { int id; const char* stored; };
     for (const auto& row : { Row { 3, "ja" }, Row { 2, "en" }, Row { 1, "en" } }) // the system speaks English
     {
