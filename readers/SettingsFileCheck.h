@@ -26,9 +26,12 @@ namespace SettingsFileCheck
     // document of its own is held to it as well. The framework's properties file looks each
     // name it reads up among the names before it, so its reading takes time growing with the
     // square of the values: 50,000 names held the instrument's construction for half a minute
-    // and more. The files hold a dozen values at most: the standalone program's (its audio
-    // set-up, with an element for each MIDI input it keeps, its state, the window's place and
-    // a few switches), the instrument's four and the release check's three.
+    // and more. The files hold a dozen values at most: the standalone program's seven (its
+    // audio set-up, with an element for each MIDI input it keeps, its state, the window's
+    // place and a few switches), the instrument's four and the release check's three. The
+    // standalone keeps at most 80 MIDI inputs, and holds its file to that before this check
+    // reads it (StandaloneMidiInputs), so the largest file the program writes has 90 nodes;
+    // a user name that looks like markup is written as elements, at most 64 of them.
     constexpr int maxNodes = 256;
 
     // Longest value name read, in characters. The names are the program's and the

@@ -5,6 +5,7 @@
 #include "readers/SettingsFileCheck.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/app/ReleaseCheck.h"
+#include "ui/app/StandaloneMidiInputs.h"
 #include "ui/app/StandaloneSettingsValues.h"
 #include "ui/shell/StandaloneWindow.h"
 
@@ -38,6 +39,9 @@ ZorStandAloneApp::ZorStandAloneApp()
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
 
     auto options = getPropertiesOptions();
+    // MIDI inputs gone long ago are let go of first: a file of hundreds of them (a MIDI
+    // bridge that changes its number at each start) keeps the player's sound and set-up.
+    StandaloneMidiInputs::boundFile (options.getDefaultFile());
     // A file that could not be set aside is not read: the defaults then live in memory for
     // the run.
     if (! SettingsFileCheck::check (options.getDefaultFile(), "The program's settings", standaloneSettingsValues()))
@@ -134,6 +138,10 @@ void ZorStandAloneApp::shutdown()
             holder->savePluginState();
         mainWindow.reset();
     }
+
+    // The holder saved its audio set-up as it went; it is saved with the inputs it keeps.
+    if (auto* user = appProperties.getUserSettings())
+        StandaloneMidiInputs::boundSettings (*user);
 
     // The common file is only saved when it has changes of its own (asking for it with
     // "user file if read-only" would write it to test it; on Linux both names lead to the

@@ -7,6 +7,8 @@
 #include "readers/SettingsFileCheck.h"
 #include "support/MessageLoop.h"
 #include "ui/app/AppTestSupport.h"
+#include "ui/app/StandaloneMidiInputs.h"
+#include "ui/app/StandaloneSettingsValues.h"
 #include "ui/shell/StandaloneServices.h"
 #include "ui/app/ZorAudioProcessorEditor.h"
 #include "ui/views/IphoneMainComponent.h"
@@ -256,6 +258,132 @@ TEST_F (AppWindow, AProgramFileHandedOverAsADocumentLoads)
     EXPECT_EQ (app->getProcessor()->getCurrentProgramName(), fixtureName);
     stop (app);
 }
+// The framework saves the audio set-up with every MIDI input the saved one listed that is not
+// there now, and on Linux a software MIDI bridge is a new input (a new client number) at each
+// start: after 300 starts the settings file held more nodes than its check allows and was set
+// aside, with the player's sound and audio set-up. The gone inputs past the latest few are let
+// go of instead, and the file stays small from then on.
+TEST_F (AppWindow, ThreeHundredGoneMidiInputsLeaveTheSoundAndTheSetUp)
+{
+    auto app = start();
+    app->getProcessor()->setCurrentProgram (7);
+    stop (app);
+
+    // The file as the framework writes it after the bridge's 300 starts, the latest first (of
+    // client numbers past the 192 a system has, so none is there on the machine of the test).
+    const auto bridgeInputs = [this] {
+        juce::StringArray identifiers;
+        juce::PropertiesFile file (settingsFile, ZorStandAloneApp::getPropertiesOptions());
+        if (auto setup = file.getXmlValue ("audioSetup"))
+            for (auto* input : setup->getChildWithTagNameIterator ("MIDIINPUT"))
+                if (input->getStringAttribute ("name") == "Bridge MIDI 1")
+                    identifiers.add (input->getStringAttribute ("identifier"));
+        return identifiers;
+    };
+    juce::String savedSetup;
+    {
+        juce::PropertiesFile file (settingsFile, ZorStandAloneApp::getPropertiesOptions());
+        auto setup = file.getXmlValue ("audioSetup");
+        ASSERT_NE (setup, nullptr);
+        for (int client = 499; client >= 200; --client)
+        {
+            auto* input = setup->createNewChildElement ("MIDIINPUT");
+            input->setAttribute ("name", "Bridge MIDI 1");
+            input->setAttribute ("identifier", juce::String (client) + "-0");
+        }
+        file.setValue ("audioSetup", setup.get());
+        ASSERT_TRUE (file.save());
+        setup->deleteAllChildElementsWithTagName ("MIDIINPUT");
+        savedSetup = setup->toString();
+    }
+    ASSERT_EQ (bridgeInputs().size(), 300);
+    SettingsFileCheck::takeNotices();
+
+    // The next start has the saved program and set-up (no first-run defaults) and sets nothing aside.
+    app = start();
+    EXPECT_EQ (app->getProcessor()->getCurrentProgram(), 7);
+    EXPECT_EQ (app->getMainWindow()->getPluginHolder()->options, nullptr);
+    EXPECT_TRUE (SettingsFileCheck::takeNotices().isEmpty());
+    EXPECT_EQ (settingsFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "ZOR3.settings.*").size(), 0);
+    auto setup = app->getProperties().getUserSettings()->getXmlValue ("audioSetup");
+    ASSERT_NE (setup, nullptr);
+    setup->deleteAllChildElementsWithTagName ("MIDIINPUT");
+    EXPECT_EQ (setup->toString(), savedSetup);
+    stop (app);
+
+    // What that run saved remembers the latest gone inputs only.
+    juce::StringArray latest;
+    for (int client = 499; client > 499 - StandaloneMidiInputs::maxRemembered; --client)
+        latest.add (juce::String (client) + "-0");
+    EXPECT_EQ (bridgeInputs(), latest);
+}
+
+// What the program saves keeps the inputs there now, up to its bound, and the latest gone ones,
+// in the order the framework listed them.
+TEST (StandaloneMidiInputs, TheSavedSetUpKeepsTheInputsThereAndTheLatestGoneOnes)
+{
+    juce::XmlElement setup ("DEVICESETUP");
+    juce::Array<juce::MidiDeviceInfo> available;
+    for (int i = 0; i < 400; ++i)
+    {
+        // Client numbers no system gives (it has 192), so none of them is there for real.
+        const juce::MidiDeviceInfo input ("Input " + juce::String (i), juce::String (1000 + i) + "-0");
+        auto* element = setup.createNewChildElement ("MIDIINPUT");
+        element->setAttribute ("name", input.name);
+        element->setAttribute ("identifier", input.identifier);
+        if (i % 4 == 0)
+            available.add (input);
+    }
+    EXPECT_EQ (StandaloneMidiInputs::bound (setup, available), 400 - StandaloneMidiInputs::maxKept);
+    juce::StringArray kept;
+    for (auto* input : setup.getChildWithTagNameIterator ("MIDIINPUT"))
+        kept.add (input->getStringAttribute ("identifier"));
+    ASSERT_EQ (kept.size(), StandaloneMidiInputs::maxKept);
+    EXPECT_EQ (kept[0], "1000-0");
+    EXPECT_EQ (kept[1], "1001-0");
+    EXPECT_EQ (kept[StandaloneMidiInputs::maxKept - 1], juce::String (1000 + 4 * (StandaloneMidiInputs::maxAvailable - 1)) + "-0");
+
+    // The settings the holder saves into: none of these inputs is there.
+    juce::PropertySet settings;
+    settings.setValue ("audioSetup", &setup);
+    StandaloneMidiInputs::boundSettings (settings);
+    auto saved = settings.getXmlValue ("audioSetup");
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getNumChildElements(), StandaloneMidiInputs::maxRemembered);
+    EXPECT_EQ (saved->getChildElement (0)->getStringAttribute ("identifier"), "1000-0");
+
+    // The largest settings file the program saves passes the check that reads it at start:
+    // every value it writes, the set-up with as many inputs as it keeps, and names made of the
+    // character whose reference is longest for its bytes ('"' written as "&quot;"), as long as
+    // the system makes them (a MIDI port's name 63 bytes, a path 4,095).
+    const auto quotes = [] (int count) { return juce::String::repeatedString ("\"", count); };
+    juce::XmlElement largest ("DEVICESETUP");
+    for (const char* name : { "deviceType", "audioOutputDeviceName", "audioInputDeviceName", "defaultMidiOutput" })
+        largest.setAttribute (name, quotes (255));
+    for (int i = 0; i < StandaloneMidiInputs::maxKept; ++i)
+    {
+        auto* input = largest.createNewChildElement ("MIDIINPUT");
+        input->setAttribute ("name", quotes (63));
+        input->setAttribute ("identifier", juce::String (1000 + i) + "-65535");
+    }
+    juce::TemporaryFile file;
+    {
+        auto options = ZorStandAloneApp::getPropertiesOptions();
+        juce::PropertiesFile properties (file.getFile(), options);
+        properties.setValue ("audioSetup", &largest);
+        properties.setValue ("shouldMuteInput", false);
+        properties.setValue ("filterState", juce::MemoryBlock (1000, true).toBase64Encoding());
+        properties.setValue ("windowX", -100000);
+        properties.setValue ("windowY", -100000);
+        properties.setValue ("PluginDownloadWarning", false);
+        properties.setValue ("lastStateFile", "/" + quotes (4094));
+        ASSERT_TRUE (properties.save());
+    }
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (file.getFile().loadFileAsData (bytes));
+    EXPECT_EQ (SettingsFileCheck::problemWith (bytes.getData(), bytes.getSize(), standaloneSettingsValues()), juce::String());
+}
+
 // Settings files the program cannot read as they are: what they hold and a word of the reason
 // the player is told.
 struct UnreadableSettings
