@@ -1,6 +1,7 @@
 #include "ui/shell/SettingsComponentBase.h"
 
 #include "engine/ZorCore.h"
+#include "processor/InstrumentSettings.h"
 #include "processor/ProgramBankServices.h"
 #include "processor/ZorAudioProcessor.h"
 #include "ui/shell/SettingsPageHost.h"
@@ -160,7 +161,17 @@ void SettingsComponentBase::attachUserNameLabel()
         return;
 
     userNameLabel->setText (processor->userName, noNotification);
-    userNameLabel->onTextChange = [this] { processor->setUserName (userNameLabel->getText()); };
+
+    // Typing or pasting stops where a user name is cut when it is set; a text set on the
+    // label without its editor is cut by the processor and shown as it was kept.
+    userNameLabel->onEditorShow = [this] {
+        if (auto* editor = userNameLabel->getCurrentTextEditor())
+            editor->setInputRestrictions (InstrumentSettings::maxUserNameLength);
+    };
+    userNameLabel->onTextChange = [this] {
+        processor->setUserName (userNameLabel->getText());
+        userNameLabel->setText (processor->userName, noNotification);
+    };
 }
 
 void SettingsComponentBase::attachTripKeyLabel()
