@@ -42,14 +42,13 @@ int bound (juce::XmlElement& deviceSetup, const juce::Array<juce::MidiDeviceInfo
     for (auto* input = deviceSetup.getChildByName (inputTag.data()); input != nullptr;)
     {
         auto* next = input->getNextElementWithTagName (inputTag.data());
-        const bool there = isAvailable (input->getStringAttribute ("identifier"));
-        if (there ? keptAvailable++ < maxAvailable : keptGone++ < maxRemembered)
+        const bool kept = isAvailable (input->getStringAttribute ("identifier")) ? keptAvailable++ < maxAvailable
+                                                                                 : keptGone++ < maxRemembered;
+        if (! kept)
         {
-            input = next;
-            continue;
+            deviceSetup.removeChildElement (input, true);
+            ++removed;
         }
-        deviceSetup.removeChildElement (input, true);
-        ++removed;
         input = next;
     }
     return removed;
