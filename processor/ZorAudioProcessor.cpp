@@ -694,7 +694,42 @@ void ZorAudioProcessor::addListener(Listener* listener)
 void ZorAudioProcessor::removeListener(Listener* listener)
 {
     const juce::ScopedLock sl(listenerLock);
-    listeners.removeFirstMatchingValue(listener);
+    const int at = listeners.indexOf(listener);
+    if (at < 0)
+        return;
+    listeners.remove(at);
+    for (auto* walk = listenerWalks; walk != nullptr; walk = walk->outer)
+        if (at < walk->position)
+            --walk->position;
+}
+
+ZorAudioProcessor::ListenerWalk::ListenerWalk(ZorAudioProcessor& owner) : processor(owner)
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    outer = processor.listenerWalks;
+    processor.listenerWalks = this;
+}
+
+ZorAudioProcessor::ListenerWalk::~ListenerWalk()
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    for (auto** link = &processor.listenerWalks; *link != nullptr; link = &(*link)->outer)
+    {
+        if (*link == this)
+        {
+            *link = outer;
+            return;
+        }
+    }
+}
+
+ZorAudioProcessor::Listener* ZorAudioProcessor::ListenerWalk::next() const
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    while (position < processor.listeners.size())
+        if (auto* listener = processor.listeners.getUnchecked(position++))
+            return listener;
+    return nullptr;
 }
 
 int ZorAudioProcessor::getNumListeners() const
