@@ -5,6 +5,7 @@
 #include "engine/fx/EffectChain.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
+#include "online/MessageThreadPost.h"
 
 #include "processor/EditorControl.h"
 #include "processor/InstrumentSettings.h"
@@ -87,13 +88,16 @@ ZorAudioProcessor::ZorAudioProcessor()
     deferredWorkTimer->startTimer(10);
 
     onlineSelf = this;
+    zor::online::openMessageThreadPosts();
     constructed.store(true);
 }
 
 ZorAudioProcessor::~ZorAudioProcessor()
 {
-    // No network request outlives the processor, and none is waited for.
-    stopOnlineActivity();
+    // Every network request is cancelled and waited for, within one bound for them all
+    // (each returns within milliseconds of its cancel); a thread still running then is let
+    // go and never reaches the processor.
+    endOnlineActivity();
     closeInstrumentSettings();
     deferredWorkTimer.reset();
 

@@ -270,10 +270,10 @@ public:
         // Starts a fetch unless one is running.
         void start();
         // Cancels a running fetch and waits for it to end (a few milliseconds: the request
-        // and the reading of its reply both stop at once), at most
-        // zor::online::threadStopWaitMs; a fetch still running then is let go and ends on its
-        // own without posting anything. True when no fetch runs any more.
-        bool stop();
+        // and the reading of its reply both stop at once), at most until `deadline`; a fetch
+        // still running then is let go and ends on its own without posting anything. True
+        // when no fetch runs any more.
+        bool stop(zor::online::StopDeadline deadline);
         bool isThreadRunning() const;
 
     private:
@@ -323,8 +323,13 @@ public:
     // the processor is gone by then).
     static void showServerErrorToUser(juce::WeakReference<ZorAudioProcessor> processor, const juce::String& title,
                                       const juce::String& message);
-    // Ends the fetch thread and every request in flight (destruction; tests).
+    // Cancels the fetch and every request in flight and waits for them to return, within
+    // zor::online::threadStopWaitMs for them all; a thread still running then is let go.
+    // Later requests start afresh (tests).
     void stopOnlineActivity();
+    // The same as the processor goes: the pool takes no more jobs, and its threads are ended
+    // within the same one bound, so a stuck request holds the close once (destruction).
+    void endOnlineActivity();
 
     FetchPatchDataThread fetchThread { *this };
     zor::online::PatchArray allPatches;
