@@ -192,18 +192,31 @@ bool ZorAudioProcessor::isLoadingWaveTables() const
     return !WaveTableBank::getInstance().isReady();
 }
 
+namespace
+{
+// The thread-checked build checks every memory access and loads the tables about ten times as
+// slowly as the release build: the offline render's wait for them is as much longer there, so
+// that it holds on the same machine.
+#if defined(__SANITIZE_THREAD__)
+constexpr int offlineWaitFactor = 10;
+#else
+constexpr int offlineWaitFactor = 1;
+#endif
+} // namespace
+
 bool ZorAudioProcessor::waitForWaveTablesOffline()
 {
     // Waiting blocks only this render; the tables load on their own thread.
     if (offlineWaitGaveUp)
         return false;
+    constexpr int waitMs = offlineWaveTableWaitMs * offlineWaitFactor;
     if (loadingThread != nullptr)
-        loadingThread->waitForThreadToExit(offlineWaveTableWaitMs);
+        loadingThread->waitForThreadToExit(waitMs);
     if (!isLoadingWaveTables())
         return true;
     offlineWaitGaveUp = true;
     std::fprintf(stderr, "ZOR3: the wave tables were not ready after %d s of offline rendering; "
-                         "the render starts silent\n", offlineWaveTableWaitMs / 1000);
+                         "the render starts silent\n", waitMs / 1000);
     return false;
 }
 
