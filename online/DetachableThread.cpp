@@ -1,5 +1,7 @@
 #include "online/DetachableThread.h"
 
+#include "platform/ModuleResidence.h"
+
 #include <algorithm>
 #include <chrono>
 #include <system_error>
@@ -59,23 +61,33 @@ bool DetachableThread::finish(int timeoutMs)
                                            [this] { return exit->done; });
     }
     // A thread whose work has returned has only its last few releases left: the join is
-    // immediate.
+    // immediate. One let go runs on in this module's code.
     if (returned)
         thread.join();
     else
+    {
+        zor::platform::keepThisModuleLoaded();
         thread.detach();
+    }
     exit.reset();
     return returned;
 }
 
-void finishAll(std::list<DetachableThread>& threads, int timeoutMs)
+StopDeadline stopDeadlineIn(int ms)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    return std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, ms));
+}
+
+int msLeftUntil(StopDeadline deadline)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return (int) std::max<std::chrono::milliseconds::rep>(0, left.count());
+}
+
+void finishAll(std::list<DetachableThread>& threads, StopDeadline deadline)
+{
     for (auto& thread : threads)
-    {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        thread.finish((int) std::max<std::chrono::milliseconds::rep>(0, left.count()));
-    }
+        thread.finish(msLeftUntil(deadline));
 }
 
 } // namespace zor::online

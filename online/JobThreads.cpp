@@ -15,13 +15,19 @@ JobThreads::JobThreads(int numThreads, int endWait)
 
 JobThreads::~JobThreads()
 {
+    end(stopDeadlineIn(endWaitMs));
+}
+
+void JobThreads::end(StopDeadline deadline)
+{
     {
         const std::lock_guard<std::mutex> guard(queue->lock);
         queue->ending = true;
         queue->queued.clear();
     }
     queue->jobAdded.notify_all();
-    finishAll(threads, endWaitMs);
+    // Threads finished or let go are held no more: a second end returns at once.
+    finishAll(threads, deadline);
 }
 
 void JobThreads::addJob(Job job)

@@ -27,9 +27,14 @@ public:
     using Job = std::function<void()>;
 
     explicit JobThreads(int numThreads, int endWaitMs = threadStopWaitMs);
-    // Drops the jobs not started and waits, at most endWaitMs in all, for the running ones
-    // to return; threads still running a job then are let go.
+    // Ends the threads (see end) within endWaitMs, unless they were ended already.
     ~JobThreads();
+
+    // Drops the jobs not started, takes no new ones and waits, until `deadline`, for the
+    // running ones to return; threads still running a job then are let go. An owner that
+    // stops other things first gives them all one deadline, so that its close waits for a
+    // stuck job once and within one bound. Only the destructor may follow.
+    void end(StopDeadline deadline);
 
     void addJob(Job job);
 

@@ -2,6 +2,7 @@
 
 #include "online/DetachableThread.h"
 #include "online/JsonReply.h"
+#include "online/MessageThreadPost.h"
 #include "online/OnlineAlert.h"
 #include "online/PatchRequests.h"
 #include "online/WebPageOpener.h"
@@ -19,21 +20,24 @@ namespace
 {
 std::atomic<int> runningWorkers { 0 };
 
-// The checks' worker threads. They belong to this module: the static's destructor (which
-// runs when a plug-in module is unloaded, or when the program ends) cancels their requests
-// and waits for them, so no worker runs on in code that is gone. A cancelled request returns
-// within milliseconds, so the wait is short; it is bounded all the same, and a worker that
-// has not returned by then is let go rather than waited for without end.
-class CheckWorkers
+// The checks' worker threads. They are stopped at the framework's shutdown (a plug-in's last
+// instance closing, the program's end), before the module can be unloaded: their requests are
+// cancelled and they are waited for. A cancelled request returns within milliseconds, so the
+// wait is short; it is bounded all the same, and a worker that has not returned by then is
+// let go (which keeps the module loaded, see DetachableThread) and posts nothing. The object
+// is never destroyed at the module's unload, where a worker let go would run on in code being
+// unmapped.
+class CheckWorkers : private juce::DeletedAtShutdown
 {
 public:
-    ~CheckWorkers() { stopAll(); }
-
-    static CheckWorkers& get()
+    CheckWorkers() = default;
+    ~CheckWorkers() override
     {
-        static CheckWorkers workers;
-        return workers;
+        stopAll();
+        clearSingletonInstance();
     }
+
+    JUCE_DECLARE_SINGLETON(CheckWorkers, false)
 
     // Runs `work` with the workers' cancel token on a thread of its own; false when no
     // thread could be started.
@@ -62,7 +66,7 @@ public:
             stopping.splice(stopping.end(), threads);
             cancel = zor::online::CancelToken();  // later checks start afresh
         }
-        zor::online::finishAll(stopping, zor::online::threadStopWaitMs);
+        zor::online::finishAll(stopping, zor::online::stopDeadlineIn(zor::online::threadStopWaitMs));
     }
 
 private:
@@ -75,6 +79,8 @@ private:
     std::list<zor::online::DetachableThread> threads;
     zor::online::CancelToken cancel;
 };
+
+JUCE_IMPLEMENT_SINGLETON(CheckWorkers)
 
 juce::String pageText(const juce::var& value)
 {
@@ -150,10 +156,11 @@ void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce
 
     juce::Component::SafePointer<juce::Component> weakAnchor(&anchor);
     // No thread: no check this time.
-    CheckWorkers::get().start([weakAnchor, config, productId, installedVersion](const zor::online::CancelToken& cancel) {
+    zor::online::openMessageThreadPosts();
+    CheckWorkers::getInstance()->start([weakAnchor, config, productId, installedVersion](const zor::online::CancelToken& cancel) {
         if (auto info = detail::findNewerRelease(config, productId, installedVersion, cancel); info && !cancel.isCancelled())
         {
-            juce::MessageManager::callAsync([weakAnchor, info = *info, installedVersion] {
+            zor::online::postToMessageThread([weakAnchor, info = *info, installedVersion] {
                 if (auto* a = weakAnchor.getComponent())
                     detail::showUpdateDialog(*a, info, installedVersion);
             });
@@ -163,7 +170,8 @@ void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce
 
 void stopUpdateChecks()
 {
-    CheckWorkers::get().stopAll();
+    if (auto* workers = CheckWorkers::getInstanceWithoutCreating())
+        workers->stopAll();
 }
 
 namespace detail

@@ -31,7 +31,8 @@ void maybeStartUpdateCheck(juce::Component& anchor, juce::String productId, juce
 
 // Cancels the running checks and waits for their workers (a few milliseconds: a cancelled
 // request returns at once), at most zor::online::threadStopWaitMs; a worker that has not
-// returned by then is let go, and shows nothing. Also done by itself before the module is
+// returned by then is let go, and shows nothing. Also done by itself at the framework's
+// shutdown (a plug-in's last instance closing, the program's end), before the module can be
 // unloaded.
 void stopUpdateChecks();
 

@@ -76,16 +76,22 @@ bool ZorAudioProcessor::storeCurrentProgram (int slot)
     auto tree = createCurrentProgramXml();
     const auto loadedWith = ProgramBank::getProgramElementText (*tree, "PatchMD5");
     const auto fingerprint = refreshPatchMD5 (*tree);
+    const auto authorBefore = engine->program.author;
 
     if (fingerprint != loadedWith)
     {
-        // An edited program becomes the user's.
+        // An edited program becomes the user's, once it is stored.
         engine->setProgramAuthor (userName.toStdString());
         tree = createCurrentProgramXml();
         refreshPatchMD5 (*tree);
     }
 
-    return helper->storeProgram (slot, *tree);
+    if (helper->storeProgram (slot, *tree))
+        return true;
+
+    // Not stored: the program in memory stays as it was.
+    engine->setProgramAuthor (authorBefore);
+    return false;
 }
 
 int ZorAudioProcessor::indexAfterMove (const juce::SparseSet<int>& rows, int insertIndex, int index, int numPrograms)

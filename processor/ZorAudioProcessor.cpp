@@ -5,6 +5,7 @@
 #include "engine/fx/EffectChain.h"
 #include "engine/wavetable/LoadingThread.h"
 #include "engine/wavetable/WaveTableBank.h"
+#include "online/MessageThreadPost.h"
 
 #include "processor/EditorControl.h"
 #include "processor/InstrumentSettings.h"
@@ -87,13 +88,16 @@ ZorAudioProcessor::ZorAudioProcessor()
     deferredWorkTimer->startTimer(10);
 
     onlineSelf = this;
+    zor::online::openMessageThreadPosts();
     constructed.store(true);
 }
 
 ZorAudioProcessor::~ZorAudioProcessor()
 {
-    // No network request outlives the processor, and none is waited for.
-    stopOnlineActivity();
+    // Every network request is cancelled and waited for, within one bound for them all
+    // (each returns within milliseconds of its cancel); a thread still running then is let
+    // go and never reaches the processor.
+    endOnlineActivity();
     closeInstrumentSettings();
     deferredWorkTimer.reset();
 
@@ -188,18 +192,31 @@ bool ZorAudioProcessor::isLoadingWaveTables() const
     return !WaveTableBank::getInstance().isReady();
 }
 
+namespace
+{
+// The thread-checked build checks every memory access and loads the tables about ten times as
+// slowly as the release build: the offline render's wait for them is as much longer there, so
+// that it holds on the same machine.
+#if defined(__SANITIZE_THREAD__)
+constexpr int offlineWaitFactor = 10;
+#else
+constexpr int offlineWaitFactor = 1;
+#endif
+} // namespace
+
 bool ZorAudioProcessor::waitForWaveTablesOffline()
 {
     // Waiting blocks only this render; the tables load on their own thread.
     if (offlineWaitGaveUp)
         return false;
+    constexpr int waitMs = offlineWaveTableWaitMs * offlineWaitFactor;
     if (loadingThread != nullptr)
-        loadingThread->waitForThreadToExit(offlineWaveTableWaitMs);
+        loadingThread->waitForThreadToExit(waitMs);
     if (!isLoadingWaveTables())
         return true;
     offlineWaitGaveUp = true;
     std::fprintf(stderr, "ZOR3: the wave tables were not ready after %d s of offline rendering; "
-                         "the render starts silent\n", offlineWaveTableWaitMs / 1000);
+                         "the render starts silent\n", waitMs / 1000);
     return false;
 }
 
@@ -694,7 +711,42 @@ void ZorAudioProcessor::addListener(Listener* listener)
 void ZorAudioProcessor::removeListener(Listener* listener)
 {
     const juce::ScopedLock sl(listenerLock);
-    listeners.removeFirstMatchingValue(listener);
+    const int at = listeners.indexOf(listener);
+    if (at < 0)
+        return;
+    listeners.remove(at);
+    for (auto* walk = listenerWalks; walk != nullptr; walk = walk->outer)
+        if (at < walk->position)
+            --walk->position;
+}
+
+ZorAudioProcessor::ListenerWalk::ListenerWalk(ZorAudioProcessor& owner) : processor(owner)
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    outer = processor.listenerWalks;
+    processor.listenerWalks = this;
+}
+
+ZorAudioProcessor::ListenerWalk::~ListenerWalk()
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    for (auto** link = &processor.listenerWalks; *link != nullptr; link = &(*link)->outer)
+    {
+        if (*link == this)
+        {
+            *link = outer;
+            return;
+        }
+    }
+}
+
+ZorAudioProcessor::Listener* ZorAudioProcessor::ListenerWalk::next() const
+{
+    const juce::ScopedLock sl(processor.listenerLock);
+    while (position < processor.listeners.size())
+        if (auto* listener = processor.listeners.getUnchecked(position++))
+            return listener;
+    return nullptr;
 }
 
 int ZorAudioProcessor::getNumListeners() const

@@ -270,10 +270,10 @@ public:
         // Starts a fetch unless one is running.
         void start();
         // Cancels a running fetch and waits for it to end (a few milliseconds: the request
-        // and the reading of its reply both stop at once), at most
-        // zor::online::threadStopWaitMs; a fetch still running then is let go and ends on its
-        // own without posting anything. True when no fetch runs any more.
-        bool stop();
+        // and the reading of its reply both stop at once), at most until `deadline`; a fetch
+        // still running then is let go and ends on its own without posting anything. True
+        // when no fetch runs any more.
+        bool stop(zor::online::StopDeadline deadline);
         bool isThreadRunning() const;
 
     private:
@@ -323,8 +323,13 @@ public:
     // the processor is gone by then).
     static void showServerErrorToUser(juce::WeakReference<ZorAudioProcessor> processor, const juce::String& title,
                                       const juce::String& message);
-    // Ends the fetch thread and every request in flight (destruction; tests).
+    // Cancels the fetch and every request in flight and waits for them to return, within
+    // zor::online::threadStopWaitMs for them all; a thread still running then is let go.
+    // Later requests start afresh (tests).
     void stopOnlineActivity();
+    // The same as the processor goes: the pool takes no more jobs, and its threads are ended
+    // within the same one bound, so a stuck request holds the close once (destruction).
+    void endOnlineActivity();
 
     FetchPatchDataThread fetchThread { *this };
     zor::online::PatchArray allPatches;
@@ -403,24 +408,16 @@ public:
     void removeListener(Listener* listener);
     // Calls `f` on every listener in list order. Message thread (or a thread holding its
     // lock). Each entry is read under the listener lock, which is not held while the
-    // listener runs (see listenerLock). The list changes only on this same thread, so an
-    // entry read is still registered when it is called; one that a listener removes
-    // meanwhile is not called any more.
+    // listener runs (see listenerLock). A listener removed during the walk, by itself or by
+    // another, shifts the entries after it: removeListener moves the walk's position back
+    // with them, so every listener still registered is called once and one removed before
+    // its turn is not called. Allocates nothing.
     template <typename Callback>
     void callListeners(Callback&& f)
     {
-        for (int i = 0;; ++i)
-        {
-            Listener* listener = nullptr;
-            {
-                const juce::ScopedLock sl(listenerLock);
-                if (i >= listeners.size())
-                    return;
-                listener = listeners.getUnchecked(i);
-            }
-            if (listener != nullptr)
-                f(*listener);
-        }
+        const ListenerWalk walk(*this);
+        while (auto* listener = walk.next())
+            f(*listener);
     }
     int getNumListeners() const;
 
@@ -510,6 +507,27 @@ public:
     // hand-off (which holds it, never waiting for it) only feeds visualisers.
     juce::CriticalSection listenerLock;
     juce::Array<Listener*> listeners;
+
+    // One walk of callListeners under way: the position of the next entry it calls, kept in
+    // step with removals. The walks under way form a list through the walks themselves
+    // (each lives on its walker's stack), so a walk allocates nothing. Guarded by
+    // listenerLock.
+    class ListenerWalk
+    {
+    public:
+        explicit ListenerWalk(ZorAudioProcessor& owner);
+        ~ListenerWalk();
+        // The next listener to call, or null at the end.
+        Listener* next() const;
+
+    private:
+        friend class ZorAudioProcessor;
+        ZorAudioProcessor& processor;
+        mutable int position = 0;
+        ListenerWalk* outer = nullptr;
+        JUCE_DECLARE_NON_COPYABLE(ListenerWalk)
+    };
+    ListenerWalk* listenerWalks = nullptr;
     std::unique_ptr<InstrumentSettings> settings;
     juce::String userName, tripKey, tripKeyDigest, language;
     std::atomic<bool> updateCheckStarted { false };

@@ -7,13 +7,14 @@
 // beforehand, and never reads the processor. Every request watches onlineCancel, and a
 // request (its name lookup and the reading of its reply included) returns within
 // milliseconds of a cancel, so the processor's destructor waits for its fetch thread and its
-// pool only that long. Those waits have a bound all the same: a thread past it is let go,
+// pool only that long. Those waits have one bound all the same: a thread past it is let go,
 // which is safe because no thread of this file touches the processor but through a weak
-// reference on the message thread.
+// reference on the message thread, reached through postToMessageThread.
 
 #include "processor/ZorAudioProcessor.h"
 
 #include "engine/ZorCore.h"
+#include "online/MessageThreadPost.h"
 #include "online/PatchList.h"
 #include "processor/DownloadedProgram.h"
 #include "processor/PatchMD5.h"
@@ -31,7 +32,7 @@ using WeakProcessor = juce::WeakReference<ZorAudioProcessor>;
 template <typename Function>
 void postToProcessor(WeakProcessor weak, Function&& f)
 {
-    juce::MessageManager::callAsync([weak, f = std::forward<Function>(f)]() mutable {
+    zor::online::postToMessageThread([weak, f = std::forward<Function>(f)]() mutable {
         if (auto* p = weak.get())
             f(*p);
     });
@@ -58,7 +59,7 @@ ZorAudioProcessor::FetchPatchDataThread::FetchPatchDataThread(ZorAudioProcessor&
 
 ZorAudioProcessor::FetchPatchDataThread::~FetchPatchDataThread()
 {
-    stop();
+    stop(zor::online::stopDeadlineIn(zor::online::threadStopWaitMs));
 }
 
 void ZorAudioProcessor::FetchPatchDataThread::start()
@@ -70,10 +71,10 @@ void ZorAudioProcessor::FetchPatchDataThread::start()
     thread.start("FetchPatchDataThread", [weak = processor.onlineSelf, cancel = cancel] { run(weak, cancel); });
 }
 
-bool ZorAudioProcessor::FetchPatchDataThread::stop()
+bool ZorAudioProcessor::FetchPatchDataThread::stop(zor::online::StopDeadline deadline)
 {
     cancel.cancel();
-    return thread.finish(zor::online::threadStopWaitMs);
+    return thread.finish(zor::online::msLeftUntil(deadline));
 }
 
 bool ZorAudioProcessor::FetchPatchDataThread::isThreadRunning() const
@@ -128,12 +129,23 @@ void ZorAudioProcessor::tellListenersFetchedCompleted()
 
 void ZorAudioProcessor::stopOnlineActivity()
 {
+    // The fetch and the jobs together get one bound.
+    const auto deadline = zor::online::stopDeadlineIn(zor::online::threadStopWaitMs);
     onlineCancel.cancel();
-    fetchThread.stop();
+    fetchThread.stop(deadline);
     if (onlineJobs != nullptr)
-        onlineJobs->removeAllJobs(zor::online::threadStopWaitMs);
+        onlineJobs->removeAllJobs(zor::online::msLeftUntil(deadline));
     // Later requests (a new fetch, a job) get a fresh token.
     onlineCancel = zor::online::CancelToken();
+}
+
+void ZorAudioProcessor::endOnlineActivity()
+{
+    const auto deadline = zor::online::stopDeadlineIn(zor::online::threadStopWaitMs);
+    onlineCancel.cancel();
+    fetchThread.stop(deadline);
+    if (onlineJobs != nullptr)
+        onlineJobs->end(deadline);
 }
 
 //==============================================================================

@@ -137,3 +137,34 @@ TEST(JobThreads, TheEndLetsGoOfAJobThatOutlastsItsBound)
     EXPECT_TRUE(waitUntil([&] { return gate->ended.load() == 1; }));
     EXPECT_EQ(gate->started.load(), 1);
 }
+
+// A close that stops other things before its jobs gives them all one deadline. The end lets a
+// stuck job go by that deadline, and the threads' own end then waits for nothing more: the job
+// holds the close once, not once per step.
+TEST(JobThreads, AnEndByTheClosesDeadlineIsTheOnlyWaitForAStuckJob)
+{
+    auto gate = std::make_shared<Gate>();
+    std::atomic<bool> gone { false };
+    // Opens the gate once the threads are gone (or after a bound that only a second wait for
+    // the job reaches).
+    std::thread opener([&] {
+        waitUntil([&] { return gone.load(); }, 30000);
+        gate->open.signal();
+    });
+    {
+        JobThreads threads(1, 600000);  // a bound of its own far longer than the opener's
+        threads.addJob([gate] {
+            ++gate->started;
+            gate->open.wait(-1);
+            ++gate->ended;
+        });
+        EXPECT_TRUE(waitUntil([&] { return gate->started.load() == 1; }));
+        threads.end(zor::online::stopDeadlineIn(0));  // the close's deadline has passed
+        EXPECT_EQ(threads.getNumJobs(), 1);
+    }
+    const int endedWhenGone = gate->ended.load();
+    gone = true;
+    opener.join();
+    EXPECT_EQ(endedWhenGone, 0);
+    EXPECT_TRUE(waitUntil([&] { return gate->ended.load() == 1; }));
+}

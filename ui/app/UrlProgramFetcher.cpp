@@ -1,5 +1,6 @@
 #include "ui/app/UrlProgramFetcher.h"
 
+#include "online/MessageThreadPost.h"
 #include "readers/SafeXml.h"
 
 #include <atomic>
@@ -78,19 +79,27 @@ private:
 UrlProgramFetcher::UrlProgramFetcher (Limits l, Receiver r)
     : limits (l), receiver (std::move (r)), reading (std::make_shared<Reading>())
 {
+    zor::online::openMessageThreadPosts();
 }
 
 UrlProgramFetcher::~UrlProgramFetcher()
 {
-    cancelAll();
+    stopReading();
+    // One bound for the close: the worker is waited for once.
+    jobs.end (zor::online::stopDeadlineIn (3000));
 }
 
 void UrlProgramFetcher::cancelAll()
 {
+    stopReading();
+    jobs.removeAllJobs (3000);
+}
+
+void UrlProgramFetcher::stopReading()
+{
     accepting = false;
     receiver = nullptr;
     reading->stop();
-    jobs.removeAllJobs (3000);
 }
 
 void UrlProgramFetcher::fetch (const juce::URL& url)
@@ -103,7 +112,7 @@ void UrlProgramFetcher::fetch (const juce::URL& url)
             return;
 
         std::shared_ptr<juce::XmlElement> tree (result.root.release());
-        juce::MessageManager::callAsync ([tree, owner] {
+        zor::online::postToMessageThread ([tree, owner] {
             if (auto* fetcher = owner.get(); fetcher != nullptr && fetcher->receiver)
                 fetcher->receiver (std::make_unique<juce::XmlElement> (*tree));
         });

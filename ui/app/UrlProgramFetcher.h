@@ -45,6 +45,9 @@ public:
 private:
     class Reading;
 
+    // Takes no more fetches and stops the read in progress.
+    void stopReading();
+
     const Limits limits;
     Receiver receiver;
     bool accepting = true;

@@ -4,6 +4,7 @@
 #include "engine/wavetable/TestFolders.h"
 #include "engine/wavetable/WaveCache.h"
 #include "engine/wavetable/WaveTableBank.h"
+#include "support/HangBound.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ Played playNote()
     core.setSampleRate(rate);
     LoadingThread loading(core.waveBankUser, rate);
     loading.startThread();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(zor::test::hangBound(600000));
     const auto late = [&] { return std::chrono::steady_clock::now() > deadline; };
     while (!loading.isDone() && !late())
         std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -287,10 +287,13 @@ TEST_F (ProcessorBankFixture, WhatTheBankFolderRefusesIsNeitherKeptNorLost)
     ASSERT_TRUE (bankFile().loadFileAsData (before));
 
     // The player edits program 1, then keeps it in slot 20 and moves the first two programs down.
+    processor->setUserName ("Sam");
     processor->setCurrentProgram (1);
     const auto index = 3; // Osc1SawLevel
     const auto edit = processor->getCurrentValue (index) > 5.0f ? 1.0f : 9.0f;
     processor->setHostParameterValue (index, edit);
+    const auto programBefore = processor->createCurrentProgramXml()->toString();
+    ASSERT_NE (processor->engine->program.author, "Sam");
     OrderListener listener;
     processor->addListener (&listener);
 
@@ -312,6 +315,7 @@ TEST_F (ProcessorBankFixture, WhatTheBankFolderRefusesIsNeitherKeptNorLost)
     EXPECT_EQ (listener.calls, 0);
     EXPECT_EQ (processor->getCurrentProgram(), 1);
     EXPECT_FLOAT_EQ (processor->getCurrentValue (index), edit) << "the unsaved edit still plays";
+    EXPECT_EQ (processor->createCurrentProgramXml()->toString(), programBefore) << "the author is not yet the user";
 
     juce::MemoryBlock after;
     ASSERT_TRUE (bankFile().loadFileAsData (after));

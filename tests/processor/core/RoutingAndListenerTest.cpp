@@ -225,6 +225,8 @@ TEST_F(RoutingTest, EditorAccessWithoutAnEditor)
     EXPECT_FALSE(processor->mobileEditor);
 }
 
+// A view that closes itself when told (a browser that confirms a downloaded row), registered
+// before the others: the listeners after it are still called, each once.
 TEST_F(RoutingTest, AListenerMayRemoveItselfDuringACall)
 {
     struct SelfRemoving : RecordingListener
@@ -237,11 +239,20 @@ TEST_F(RoutingTest, AListenerMayRemoveItselfDuringACall)
         }
     } selfRemoving;
     selfRemoving.owner = processor.get();
+    RecordingListener other;
+    processor->removeListener(&listener);
     processor->addListener(&selfRemoving);
-    processor->setKnobMode(1);
+    processor->addListener(&listener);
+    processor->addListener(&other);
+
     processor->setKnobMode(0);
-    EXPECT_EQ(selfRemoving.calls.joinIntoString("|"), "knobModeChanged 1");
-    EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 1|knobModeChanged 0");
+    processor->setKnobMode(1);
+
+    EXPECT_EQ(selfRemoving.calls.joinIntoString("|"), "knobModeChanged 0");
+    EXPECT_EQ(listener.calls.joinIntoString("|"), "knobModeChanged 0|knobModeChanged 1");
+    EXPECT_EQ(other.calls.joinIntoString("|"), "knobModeChanged 0|knobModeChanged 1");
+    EXPECT_EQ(processor->getNumListeners(), 2);
+    processor->removeListener(&other);
 }
 
 // The framework holds its locks while it calls into this processor (a parameter's listener
