@@ -6,7 +6,8 @@ namespace DownloadedProgram
 {
 SafeXml::Result read (const juce::String& text)
 {
-    return SafeXml::parse (text, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
+    return SafeXml::parse (text, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes,
+                           &ProgramXml::knownNames());
 }
 
 juce::String failureMessage (const SafeXml::Result& refused)

@@ -71,6 +71,22 @@ namespace
     }
 }
 
+const SafeXml::KnownNames& knownNames()
+{
+    static const auto names = [] {
+        auto n = ProgramXml::createKnownNames();
+
+        // The settings' tags, as a state is written.
+        const auto settings = createTree (juce::XmlElement ("ZORState"), Settings {});
+
+        for (auto* setting : settings->getChildIterator())
+            n.addElement (setting->getTagName().toStdString());
+
+        return n;
+    }();
+    return names;
+}
+
 juce::String formatTuning (double hz)
 {
     char buffer[32];
@@ -159,7 +175,7 @@ bool read (const void* data, size_t numBytes, Contents& contents)
         return false;
 
     const auto numTextBytes = std::min ((size_t) length, numBytes - 8);
-    auto parsed = SafeXml::parse (bytes + 8, numTextBytes, SafeXml::defaultMaxBytes, maxNodes, maxAttributes);
+    auto parsed = SafeXml::parse (bytes + 8, numTextBytes, SafeXml::defaultMaxBytes, maxNodes, maxAttributes, &knownNames());
 
     if (parsed.root == nullptr)
     {

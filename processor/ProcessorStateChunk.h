@@ -98,7 +98,10 @@ namespace ProcessorStateChunk
     // The chunk's bytes for a program tree and the settings.
     juce::MemoryBlock write (const juce::XmlElement& programTree, const Settings& settings);
 
-    // Reads a chunk. False (and `contents` untouched) for anything that is not a chunk:
+    // The names of a state's text: a program's and the settings' (see ProgramXml::knownNames).
+    const SafeXml::KnownNames& knownNames();
+
+    // Reads a chunk, leaving out elements of other names. False (and `contents` untouched) for anything that is not a chunk:
     // 8 bytes or fewer, another magic, a length of 0 or below, text that is not XML or
     // is refused by the safe reader (with maxNodes and maxAttributes). A length beyond the
     // data is cut to the data.

@@ -166,10 +166,12 @@ bool ProgramBank::reload (bool force)
 
     bankFileTime = fileTime;
 
+    bool completed = false;
+
     if (location.existsAsFile())
     {
         juce::String error;
-        if (auto fromFile = readBankFile (location, error))
+        if (auto fromFile = readCompletedBank (location, effects, error, completed))
         {
             replaceBank (std::move (fromFile));
         }
@@ -191,7 +193,7 @@ bool ProgramBank::reload (bool force)
         save();
     }
 
-    if (normaliseAll())
+    if (normaliseAll() || completed)
         save();
 
     if (onBankChanged)
@@ -244,18 +246,18 @@ ProgramBank::Written ProgramBank::write()
     if (bank == nullptr)
         return Written::refused;
 
+    // A bank the reader would refuse at the next start is not written, and not kept in memory
+    // either where there is no file: the file on disk stays as it is.
+    const auto bytes = toFileBytes (*bank);
+    if (auto problem = checkFileBytes (bytes); problem.isNotEmpty())
+    {
+        printLine ("The program bank was not written: " + problem + ".");
+        return Written::refused;
+    }
+
     const auto location = getLocation();
     if (location == juce::File())
         return Written::nowhere;
-
-    const auto bytes = toFileBytes (*bank);
-    if (bytes.getSize() > maxFileBytes)
-    {
-        // The reader would refuse it at the next start: the file on disk stays as it is.
-        printLine ("The program bank was not written: it would take " + juce::String ((juce::int64) bytes.getSize())
-                   + " bytes, more than the " + juce::String ((juce::int64) maxFileBytes) + " a bank file holds.");
-        return Written::refused;
-    }
 
     if (! writeFileSafely (location, bytes, beforeRenameForTests))
     {
@@ -396,11 +398,14 @@ bool ProgramBank::adoptImportedBank (std::unique_ptr<juce::XmlElement> tree, juc
         return refuse ("The file holds " + juce::String (count) + " programs; a bank holds at most "
                        + juce::String (maxPrograms) + ".");
 
-    // Completed as the bank would be, and measured as its file would be written.
+    // Completed as the bank would be, and checked as its file would be written.
     normaliseEvery (*tree, effects);
-    if (toFileBytes (*tree).getSize() > maxFileBytes)
+    const auto bytes = toFileBytes (*tree);
+    if (bytes.getSize() > maxFileBytes)
         return refuse ("Its programs take more than " + juce::String ((juce::int64) (maxFileBytes / (1024 * 1024)))
                        + " MB; a bank file holds at most that.");
+    if (auto problem = checkFileBytes (bytes); problem.isNotEmpty())
+        return refuse ("Completed, its file would not be read again: " + problem + ".");
 
     replaceBank (std::move (tree));
 
@@ -601,9 +606,21 @@ juce::MemoryBlock ProgramBank::toFileBytes (const juce::XmlElement& bankElement)
     return bytes;
 }
 
+juce::String ProgramBank::checkFileBytes (const juce::MemoryBlock& bytes)
+{
+    if (bytes.getSize() > maxFileBytes)
+        return "it would take " + juce::String ((juce::int64) bytes.getSize()) + " bytes, more than the "
+             + juce::String ((juce::int64) maxFileBytes) + " a bank file holds";
+
+    // The text before the closing zero byte, as the reader takes it.
+    const auto size = bytes.getSize() > 0 ? bytes.getSize() - 1 : 0;
+    return SafeXml::checkStructure (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) size),
+                                    maxFileNodes, maxFileAttributes);
+}
+
 std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& file, juce::String& error)
 {
-    auto result = SafeXml::parseFile (file, maxFileBytes, maxFileNodes, maxFileAttributes);
+    auto result = SafeXml::parseFile (file, maxFileBytes, maxFileNodes, maxFileAttributes, &ProgramXml::knownNames());
     error = result.error;
 
     if (result.root == nullptr)
@@ -622,6 +639,28 @@ std::unique_ptr<juce::XmlElement> ProgramBank::readBankFile (const juce::File& f
         return nullptr;
 
     return std::move (result.root);
+}
+
+std::unique_ptr<juce::XmlElement> ProgramBank::readCompletedBank (const juce::File& file,
+                                                                   const std::vector<const Q7fxCore*>& effects,
+                                                                   juce::String& error, bool& completed)
+{
+    completed = false;
+    auto bank = readBankFile (file, error);
+    if (bank == nullptr)
+        return nullptr;
+
+    // A bank that no longer fits its file once completed could not be written again, and
+    // would be refused at the next start.
+    completed = normaliseEvery (*bank, effects);
+    if (auto problem = checkFileBytes (toFileBytes (*bank)); problem.isNotEmpty())
+    {
+        error = "completed, " + problem;
+        completed = false;
+        return nullptr;
+    }
+
+    return bank;
 }
 
 bool ProgramBank::writeFileSafely (const juce::File& location, const juce::MemoryBlock& bytes,

@@ -44,7 +44,8 @@ public:
     // The one limit of a bank, which the writer and the reader share: a bank holds at most
     // this many programs (an import beyond it is refused), and its file holds at most
     // maxFileBytes, room for that many complete programs (about 10 KB each) with long
-    // texts. No bank file larger is written, so none is written that the reader refuses.
+    // texts. No bank file is written that the reader refuses (checkFileBytes), and a bank
+    // read is completed before it is taken, so that it is one the program can write again.
     static constexpr int maxPrograms = 1024;
     static constexpr size_t maxFileBytes = static_cast<size_t> (maxPrograms) * 16u * 1024u;
 
@@ -76,8 +77,9 @@ public:
 
     // Re-reads the file when forced, when no bank is held, or when the file is newer than
     // the bank last read or written; then completes and fingerprints every program and
-    // writes the file once if that changed anything. Returns true when the file was read
-    // (or the factory bank installed).
+    // writes the file once if that changed anything. A file whose bank, completed, would
+    // not fit a bank file (readCompletedBank) is set aside as an unreadable one is.
+    // Returns true when the file was read (or the factory bank installed).
     bool reload (bool force);
 
     // Replaces the bank with the factory programs and writes it. False when the bank file
@@ -116,9 +118,9 @@ public:
     // Replaces the bank in memory with an imported one, completed like a bank read from the
     // bank file. The bank file is left as it is; the next operation that writes the bank
     // writes it. False, with the bank unchanged, when the tree is no bank or, once
-    // completed, exceeds the bank's limit (more than maxPrograms programs, or a file larger
-    // than maxFileBytes); for the latter `limitProblem` (when given) receives a text for
-    // the player.
+    // completed, exceeds the bank's limit (more than maxPrograms programs, or a file the
+    // reader would refuse, see checkFileBytes); for the latter `limitProblem` (when given)
+    // receives a text for the player.
     bool adoptImportedBank (std::unique_ptr<juce::XmlElement> tree, juce::String* limitProblem = nullptr);
 
     // The bytes of an exported bank: the standard text layout, without the zero byte that
@@ -154,12 +156,27 @@ public:
     // The bytes of the file: the standard text layout, then one zero byte.
     static juce::MemoryBlock toFileBytes (const juce::XmlElement& bank);
 
-    // Reads a bank file (the text up to its first zero byte) through the safe XML reader.
+    // Why readBankFile would refuse a file of these bytes (toFileBytes) for its size or
+    // structure: larger than maxFileBytes, more than maxFileNodes nodes, maxFileAttributes
+    // attributes or the safe reader's different names, attributes dense with references.
+    // An empty text when it would be read. Every writer of the bank file asks it first.
+    static juce::String checkFileBytes (const juce::MemoryBlock& bytes);
+
+    // Reads a bank file (the text up to its first zero byte) through the safe XML reader, with
+    // the names of the program's texts (ProgramXml::knownNames: elements of others left out).
     // Null with an error text when it is missing, unreadable, not XML, beyond the bank's
     // limit (larger than maxFileBytes, holding more than maxFileNodes nodes, maxFileAttributes
     // attributes or maxPrograms programs) or no bank (checkBank). An exported bank is read
     // with the same limits.
     static std::unique_ptr<juce::XmlElement> readBankFile (const juce::File& file, juce::String& error);
+
+    // readBankFile, then every program completed as normaliseProgram completes it. Null with
+    // an error text, as well, when the completed bank would not fit a bank file
+    // (checkFileBytes): it could never be written again. `completed` tells whether
+    // completing changed anything. A bank the program wrote is complete and always read.
+    static std::unique_ptr<juce::XmlElement> readCompletedBank (const juce::File& file,
+                                                                const std::vector<const Q7fxCore*>& effects,
+                                                                juce::String& error, bool& completed);
 
     // Writes bytes to `target` through a temporary file in the same folder, synced and then
     // renamed into place. `beforeRename` (tests) can stop the write after the temporary

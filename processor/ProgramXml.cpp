@@ -1,5 +1,9 @@
 #include "processor/ProgramXml.h"
 
+#include "engine/fx/ZorChorus.h"
+#include "engine/fx/ZorDelay.h"
+#include "engine/fx/ZorPhaser.h"
+#include "engine/fx/ZorReverb.h"
 #include "readers/SafeXml.h"
 
 #include <tinyxml2.h>
@@ -148,6 +152,46 @@ juce::String toStandardText (const juce::XmlElement& tree)
 {
     juce::XmlElement::TextFormat format; // declaration, CR LF, two-space indentation
     return tree.toString (format);
+}
+
+//==============================================================================
+namespace
+{
+    template <typename Effect>
+    void addParameterIds (SafeXml::KnownNames& names)
+    {
+        for (const auto& info : Effect::parameterInfo)
+            names.addElement (info.id);
+    }
+}
+
+SafeXml::KnownNames createKnownNames()
+{
+    SafeXml::KnownNames names;
+
+    for (auto* tag : { "Programs", "ZORState", "CurrentProgram", "ZORProgram", "Name", "Author", "Comment",
+                       "PatchMD5", "Parameters", "FXProgram", "FxName" })
+        names.addElement (tag);
+
+    for (int e = 0; e < numEffects; ++e)
+        names.addElement ("Fx" + std::to_string (e));
+
+    for (const auto& info : ZorCore::parameterInfo)
+        names.addElement (info.id);
+
+    addParameterIds<ZorPhaser> (names);
+    addParameterIds<ZorChorus> (names);
+    addParameterIds<ZorDelay> (names);
+    addParameterIds<ZorReverb> (names);
+
+    names.keepAnyChildOf ("FXProgram", "Fx");
+    return names;
+}
+
+const SafeXml::KnownNames& knownNames()
+{
+    static const auto names = createKnownNames();
+    return names;
 }
 
 //==============================================================================

@@ -2,6 +2,7 @@
 
 #include "engine/ZorCore.h"
 #include "engine/fx/Q7fxCore.h"
+#include "readers/SafeXml.h"
 
 #include <juce_core/juce_core.h>
 
@@ -62,6 +63,15 @@ namespace ProgramXml
     // so four times as many leave ample room, and a text at the bound is read at once.
     constexpr int maxProgramNodes = 1024;
     constexpr int maxProgramAttributes = 1024;
+
+    // The names a program's text uses (and a bank's, "Programs"): the tree's elements above,
+    // the engine's and the effects' parameter identifiers, and any element directly inside
+    // FXProgram (effect settings are applied whatever their tag; one of another name is
+    // spelt "Fx"). No attribute. Texts read with them bring no other name into the
+    // framework's list of names, so a folder of presets of ever new names reads as fast as
+    // one of the same names; elements the program does not know are left out as it reads.
+    SafeXml::KnownNames createKnownNames();
+    const SafeXml::KnownNames& knownNames();
 
     //==============================================================================
     // Reading the engine part

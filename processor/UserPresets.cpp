@@ -244,7 +244,8 @@ Summary scan (const juce::File& folder, juce::XmlElement& into, const Limits& li
         marksRead += marks;
 
         auto result = SafeXml::parse (bytes.getData(), bytes.getSize(), (size_t) limits.fileBytes,
-                                      ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
+                                      ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes,
+                                      &ProgramXml::knownNames());
 
         if (result.root == nullptr)
         {

@@ -52,7 +52,8 @@ namespace UserPresets
     bool isPresetRoot (const juce::XmlElement& root);
 
     // Replaces the children of `into` with the preset roots found below `folder`, reading
-    // within `limits`. Files that do not parse or are not presets are skipped without a
+    // within `limits` and with the names of the program's texts (ProgramXml::knownNames), so
+    // that presets of ever new names cost no more than presets of the same ones. Files that do not parse or are not presets are skipped without a
     // message; refused files and files left unread for a limit are skipped with one
     // diagnostic line for the whole scan.
     Summary scan (const juce::File& folder, juce::XmlElement& into, const Limits& limits = {});

@@ -382,7 +382,7 @@ void ZorAudioProcessor::loadUserPresets()
 bool ZorAudioProcessor::loadProgramFile (const juce::File& file)
 {
     auto result = SafeXml::parseFile (file, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes,
-                                      ProgramXml::maxProgramAttributes);
+                                      ProgramXml::maxProgramAttributes, &ProgramXml::knownNames());
 
     if (result.root == nullptr)
     {

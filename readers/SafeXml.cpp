@@ -12,6 +12,7 @@
 #include <iostream>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +25,21 @@ namespace
 
     // Where a tag or attribute name ends.
     bool isNameEnd (char c) { return isBlank (c) || c == '/' || c == '>' || c == '=' || c == '"' || c == '\''; }
+
+    // The name of the tag whose "<" lies before `q`, which is left after the name. The
+    // framework's parser allows blanks before the name.
+    std::string_view readTagName (const char*& q, const char* end)
+    {
+        while (q < end && isBlank (*q))
+            ++q;
+
+        const char* const name = q;
+
+        while (q < end && ! isNameEnd (*q))
+            ++q;
+
+        return { name, (size_t) (q - name) };
+    }
 
     Result failure (juce::String error, bool refused)
     {
@@ -83,6 +99,220 @@ namespace
         text = juce::String::fromUTF8 (data, (int) numBytes);
         return true;
     }
+}
+
+namespace
+{
+    std::string withAsciiCase (std::string_view name, bool upper)
+    {
+        std::string spelling (name);
+
+        for (auto& c : spelling)
+            if (upper ? (c >= 'a' && c <= 'z') : (c >= 'A' && c <= 'Z'))
+                c = (char) (c ^ 0x20);
+
+        return spelling;
+    }
+}
+
+void KnownNames::Spellings::add (std::string name)
+{
+    auto lower = withAsciiCase (name, false);
+    auto upper = withAsciiCase (name, true);
+    exact.insert (std::move (name));
+
+    // Another case of a listed name is spelt in lower case, or in upper case where that is
+    // listed itself; where both are, it is left out, so no reader finds what it did not.
+    auto spelling = exact.count (lower) == 0 ? lower : exact.count (upper) == 0 ? upper : std::string();
+    byLowerCase[std::move (lower)] = std::move (spelling);
+}
+
+void KnownNames::addElement (std::string name) { elements.add (std::move (name)); }
+
+void KnownNames::addAttribute (std::string name) { attributes.add (std::move (name)); }
+
+void KnownNames::keepAnyChildOf (std::string parent, std::string spelling)
+{
+    anyChild[withAsciiCase (parent, false)] = std::move (spelling);
+}
+
+const std::string* KnownNames::spellingOf (std::string_view name, std::string_view parent, bool attribute) const
+{
+    const auto& known = attribute ? attributes : elements;
+
+    if (auto exact = known.exact.find (std::string (name)); exact != known.exact.end())
+        return &*exact;
+
+    if (auto other = known.byLowerCase.find (withAsciiCase (name, false)); other != known.byLowerCase.end())
+        return other->second.empty() ? nullptr : &other->second;
+
+    if (! attribute)
+        if (auto any = anyChild.find (withAsciiCase (parent, false)); any != anyChild.end())
+            return &any->second;
+
+    return nullptr;
+}
+
+std::string keepKnownNames (std::string_view text, const KnownNames& names)
+{
+    std::string kept;
+    kept.reserve (text.size());
+
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    const auto after = [end] (const char* from, const char* what) {
+        auto* found = findText (from, end, what);
+        return found != nullptr ? found + std::strlen (what) : end;
+    };
+
+    std::string rootName;
+    std::vector<const std::string*> open; // the kept spellings of the elements open here
+    int leftOutDepth = 0;                 // > 0 inside an element left out
+    bool seenRoot = false;
+
+    struct Attribute
+    {
+        std::string_view name, quotedValue;
+    };
+    std::vector<Attribute> attributes;
+
+    while (p < end)
+    {
+        auto* markup = static_cast<const char*> (std::memchr (p, '<', (size_t) (end - p)));
+
+        if (markup == nullptr)
+            markup = end;
+
+        if (leftOutDepth == 0)
+            kept.append (p, markup);
+
+        p = markup;
+
+        if (p == end)
+            break;
+
+        const char* next = nullptr;
+
+        if (std::strncmp (p, "<!--", 4) == 0)
+            next = after (p + 4, "-->");
+        else if (std::strncmp (p, "<![CDATA[", 9) == 0)
+            next = after (p + 9, "]]>");
+        else if (p[1] == '?')
+            next = after (p + 2, "?>");
+        else if (p[1] == '!')
+            next = after (p + 2, ">");
+
+        if (next != nullptr)
+        {
+            // Comments, text and instructions stay where their element stays.
+            if (leftOutDepth == 0)
+                kept.append (p, next);
+
+            p = next;
+            continue;
+        }
+
+        if (p[1] == '/')
+        {
+            p = after (p + 2, ">");
+
+            if (leftOutDepth > 0)
+            {
+                --leftOutDepth;
+            }
+            else if (! open.empty())
+            {
+                kept.append ("</").append (*open.back()).append (">");
+                open.pop_back();
+            }
+
+            continue;
+        }
+
+        // An opening tag: its name, its attributes, and whether it closes itself.
+        const char* q = p + 1;
+        const auto name = readTagName (q, end);
+        bool selfClosing = false;
+        attributes.clear();
+
+        while (q < end && *q != '>')
+        {
+            if (isBlank (*q))
+            {
+                ++q;
+                continue;
+            }
+
+            if (*q == '/')
+            {
+                selfClosing = true;
+                ++q;
+                continue;
+            }
+
+            const char* const attributeStart = q;
+
+            while (q < end && ! isNameEnd (*q))
+                ++q;
+
+            const std::string_view attributeName (attributeStart, (size_t) (q - attributeStart));
+
+            while (q < end && (isBlank (*q) || *q == '='))
+                ++q;
+
+            if (q < end && (*q == '"' || *q == '\''))
+            {
+                auto* close = static_cast<const char*> (std::memchr (q + 1, *q, (size_t) (end - q - 1)));
+                auto* valueEnd = close != nullptr ? close + 1 : end;
+                attributes.push_back ({ attributeName, std::string_view (q, (size_t) (valueEnd - q)) });
+                q = valueEnd;
+            }
+            else if (attributeName.empty())
+            {
+                ++q; // not well-formed; the check before refused it
+            }
+        }
+
+        p = q < end ? q + 1 : end;
+
+        if (leftOutDepth > 0)
+        {
+            leftOutDepth += selfClosing ? 0 : 1;
+            continue;
+        }
+
+        const std::string* spelling = nullptr;
+
+        if (! seenRoot)
+        {
+            seenRoot = true;
+            rootName = std::string (name);
+            spelling = &rootName;
+        }
+        else if (! open.empty())
+        {
+            spelling = names.spellingOf (name, *open.back(), false);
+        }
+
+        if (spelling == nullptr)
+        {
+            leftOutDepth = selfClosing ? 0 : 1;
+            continue;
+        }
+
+        kept.append ("<").append (*spelling);
+
+        for (const auto& attribute : attributes)
+            if (auto* attributeSpelling = names.spellingOf (attribute.name, *spelling, true))
+                kept.append (" ").append (*attributeSpelling).append ("=").append (attribute.quotedValue);
+
+        kept.append (selfClosing ? "/>" : ">");
+
+        if (! selfClosing)
+            open.push_back (spelling);
+    }
+
+    return kept;
 }
 
 juce::String checkStructure (const juce::String& text, int maxNodes, int maxAttributesInAll)
@@ -157,17 +387,9 @@ juce::String checkStructure (const juce::String& text, int maxNodes, int maxAttr
             const char* afterValue = p + 1; // where the name before the next "=" may start
             int attributes = 0;
             const char* q = p + 1;
+            const auto tagName = readTagName (q, end);
 
-            // The framework's parser allows blanks before the tag's name.
-            while (q < end && isBlank (*q))
-                ++q;
-
-            const char* const tagName = q;
-
-            while (q < end && ! isNameEnd (*q))
-                ++q;
-
-            if (! noteName (tagName, q))
+            if (! noteName (tagName.data(), q))
                 return tooManyNames();
 
             for (; q < end; ++q)
@@ -231,7 +453,24 @@ juce::String checkStructure (const juce::String& text, int maxNodes, int maxAttr
     return {};
 }
 
-Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAttributesInAll)
+namespace
+{
+    // What tinyxml2 finds wrong with a text; empty when it is well-formed and holds an element.
+    juce::String wellFormedProblem (const char* text, size_t numBytes)
+    {
+        tinyxml2::XMLDocument strict (false, tinyxml2::PRESERVE_WHITESPACE);
+
+        if (strict.Parse (text, numBytes) != tinyxml2::XML_SUCCESS)
+            return juce::String ("not well-formed XML: ") + (strict.ErrorStr() != nullptr ? strict.ErrorStr() : "");
+
+        if (strict.RootElement() == nullptr)
+            return "the text holds no XML element";
+
+        return {};
+    }
+}
+
+Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAttributesInAll, const KnownNames* names)
 {
     if (text.getNumBytesAsUTF8() > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
@@ -244,22 +483,27 @@ Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAt
     // The framework's parser is made for trusted text: on some malformed input it never
     // returns. Only a text that a strict, non-recursive-bomb parser accepts as well-formed
     // reaches it.
+    const std::string_view original (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    if (auto wrong = wellFormedProblem (original.data(), original.size()); wrong.isNotEmpty())
+        return failure (wrong, false);
+
+    auto parsed = text;
+
+    if (names != nullptr)
     {
-        tinyxml2::XMLDocument strict (false, tinyxml2::PRESERVE_WHITESPACE);
-
-        if (strict.Parse (text.toRawUTF8(), text.getNumBytesAsUTF8()) != tinyxml2::XML_SUCCESS)
+        // Only names the caller knows reach the framework's list of names.
+        if (auto kept = keepKnownNames (original, *names); kept != original)
         {
-            Result r;
-            r.error = juce::String ("not well-formed XML: ") + (strict.ErrorStr() != nullptr ? strict.ErrorStr() : "");
-            return r;
-        }
+            if (auto wrong = wellFormedProblem (kept.data(), kept.size()); wrong.isNotEmpty())
+                return failure (wrong, false);
 
-        if (strict.RootElement() == nullptr)
-            return failure ("the text holds no XML element", false);
+            parsed = juce::String::fromUTF8 (kept.data(), (int) kept.size());
+        }
     }
 
     // No file and no input source: the parser has nothing to resolve entities against.
-    juce::XmlDocument document (text);
+    juce::XmlDocument document (parsed);
     Result r;
     r.root = document.getDocumentElement();
 
@@ -274,7 +518,8 @@ Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAt
     return r;
 }
 
-Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes, int maxAttributesInAll)
+Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes, int maxAttributesInAll,
+              const KnownNames* names)
 {
     if (numBytes > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
@@ -287,7 +532,7 @@ Result parse (const void* data, size_t numBytes, size_t maxBytes, int maxNodes, 
     if (! decode (static_cast<const char*> (data), numBytes, text, error))
         return failure (error, true);
 
-    return parse (text, maxBytes, maxNodes, maxAttributesInAll);
+    return parse (text, maxBytes, maxNodes, maxAttributesInAll, names);
 }
 
 Result parse (juce::InputStream& stream, size_t maxBytes)
@@ -401,7 +646,8 @@ bool readFile (const juce::File& file, juce::MemoryBlock& out, juce::String& err
     return true;
 }
 
-Result parseFile (const juce::File& file, size_t maxBytes, int maxNodes, int maxAttributesInAll)
+Result parseFile (const juce::File& file, size_t maxBytes, int maxNodes, int maxAttributesInAll,
+                  const KnownNames* names)
 {
     juce::MemoryBlock block;
     juce::String error;
@@ -409,7 +655,7 @@ Result parseFile (const juce::File& file, size_t maxBytes, int maxNodes, int max
     if (! readFile (file, block, error, maxBytes))
         return failure (error, file.existsAsFile());
 
-    return parse (block.getData(), block.getSize(), maxBytes, maxNodes, maxAttributesInAll);
+    return parse (block.getData(), block.getSize(), maxBytes, maxNodes, maxAttributesInAll, names);
 }
 
 void report (const char* what, const Result& result)

@@ -5,6 +5,10 @@
 #include <cstddef>
 #include <limits>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 // The one door through which XML text from outside the process becomes a tree:
 // program files, user presets, opened documents, URL content, online patches,
@@ -28,6 +32,8 @@
 //     than the caller allows,
 //   - checked to be well-formed by tinyxml2 (the framework's parser can loop forever
 //     on some malformed texts),
+//   - for a caller that names the names its texts use (KnownNames), left without every
+//     element and attribute of another name,
 //   - and only then parsed from memory, with no file context for entities.
 //
 // Usage:
@@ -76,6 +82,40 @@ namespace SafeXml
     constexpr int anyNumberOfNodes = std::numeric_limits<int>::max();
     constexpr int anyNumberOfAttributes = std::numeric_limits<int>::max();
 
+    // The element and attribute names a caller's texts use. The framework keeps every name it
+    // reads in one list for the whole process, which only grows, so texts of ever new names
+    // slow down every later read however small each text is. Given to the reader, only these
+    // names reach the framework: a name read as it is listed is kept as it is, one that
+    // differs from a listed name only in case is kept spelt in lower case (so readers that
+    // match names ignoring case still find it, and those that match exactly still do not),
+    // and an element of any other name is left out with all it holds, as is an attribute.
+    // The root element keeps its name, so a text that is not the caller's is still told by it.
+    class KnownNames
+    {
+    public:
+        void addElement (std::string name);
+        void addAttribute (std::string name);
+
+        // Elements directly inside an element of this name (in any case) keep their place
+        // whatever their name: one not listed is spelt `spelling`.
+        void keepAnyChildOf (std::string parent, std::string spelling);
+
+        // The spelling an element or attribute inside `parent` (as kept) is kept with; null
+        // when it is left out.
+        const std::string* spellingOf (std::string_view name, std::string_view parent, bool attribute) const;
+
+    private:
+        struct Spellings
+        {
+            std::unordered_set<std::string> exact;
+            std::unordered_map<std::string, std::string> byLowerCase; // another case -> its spelling
+            void add (std::string name);
+        };
+
+        Spellings elements, attributes;
+        std::unordered_map<std::string, std::string> anyChild; // lower-case parent -> spelling
+    };
+
     struct Result
     {
         std::unique_ptr<juce::XmlElement> root; // null on any failure
@@ -89,19 +129,23 @@ namespace SafeXml
     // maxNodes elements, comments, CDATA sections and processing instructions, or more
     // than maxAttributesInAll attributes on all its elements together, is refused before
     // either parser reads it.
+    // With `names`, elements and attributes of other names are left out (see KnownNames).
     Result parse (const void* data, size_t numBytes, size_t maxBytes = defaultMaxBytes,
-                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
+                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes,
+                  const KnownNames* names = nullptr);
 
     // Parses a text that is already in memory.
     Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes,
-                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
+                  int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes,
+                  const KnownNames* names = nullptr);
 
     // Reads at most maxBytes of the stream; a longer stream is refused.
     Result parse (juce::InputStream& stream, size_t maxBytes = defaultMaxBytes);
 
     // Reads a file (a regular file no longer than maxBytes) and parses it.
     Result parseFile (const juce::File& file, size_t maxBytes = defaultMaxBytes,
-                      int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes);
+                      int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes,
+                      const KnownNames* names = nullptr);
 
     // Reads at most maxBytes of a file into `out`; false (with `error`) when the file
     // is missing, not a regular file, unreadable or too large. `numRead`, when given, is
@@ -114,6 +158,10 @@ namespace SafeXml
     // parsing it; returns an empty text when it may be parsed, else the reason.
     juce::String checkStructure (const juce::String& text, int maxNodes = anyNumberOfNodes,
                                  int maxAttributesInAll = anyNumberOfAttributes);
+
+    // A well-formed text without the elements and attributes that `names` leaves out, the
+    // others spelt as it keeps them.
+    std::string keepKnownNames (std::string_view text, const KnownNames& names);
 
     // Writes "<what>: <error>" as one line to standard error and flushes it.
     void report (const char* what, const Result& result);

@@ -286,6 +286,50 @@ TEST (SafeXml, DifferentNamesAreReadUpToTheBoundAndOneMoreIsRefused)
     EXPECT_TRUE (same.root != nullptr) << same.error;
 }
 
+// The framework keeps every name it reads for the whole process, and a list of ever more names
+// slows every later read: a caller's texts bring only its own names into it.
+TEST (SafeXml, OnlyTheNamesACallerKnowsReachTheTree)
+{
+    SafeXml::KnownNames names;
+    for (auto* name : { "Program", "Name", "Settings", "Value" })
+        names.addElement (name);
+    names.addElement ("value");
+    names.addAttribute ("size");
+    names.keepAnyChildOf ("Settings", "Entry");
+
+    struct Case { const char* what; const char* text; const char* tree; };
+    const Case cases[] = {
+        { "known names stay as they are", "<Program><Name>a &amp; b</Name><Name/></Program>",
+          "<Program><Name>a &amp; b</Name><Name/></Program>" },
+        { "an unknown element goes with all it holds", "<Program><X><Name>gone</Name></X><Name>kept</Name></Program>",
+          "<Program><Name>kept</Name></Program>" },
+        { "nested unknown elements of one name", "<Program><X><X/><X>t</X></X><Name/></Program>", "<Program><Name/></Program>" },
+        { "another case is spelt in lower case", "<Program><NAME>n</NAME><nAmE/></Program>",
+          "<Program><name>n</name><name/></Program>" },
+        { "or in upper case where lower case is a name itself", "<Program><VALUE/><vALUE/><value/></Program>",
+          "<Program><VALUE/><VALUE/><value/></Program>" },
+        { "unknown attributes go, known ones stay", "<Program size='1' colour=\"red\"><Name Size=\"2\"/></Program>",
+          "<Program size='1'><Name SIZE=\"2\"/></Program>" },
+        { "the root keeps its name", "<Anything><Name/><X/></Anything>", "<Anything><Name/></Anything>" },
+        { "any element inside settings keeps its place", "<Program><settings><Phaser><Value>1</Value><X/></Phaser></settings></Program>",
+          "<Program><settings><Entry><Value>1</Value></Entry></settings></Program>" },
+        { "comments, instructions and text stay with their element",
+          "<?xml version=\"1.0\"?><Program><!-- c --> t <X><!-- gone --></X><![CDATA[<d>]]></Program>",
+          "<?xml version=\"1.0\"?><Program><!-- c --> t <![CDATA[<d>]]></Program>" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (SafeXml::keepKnownNames (c.text, names), c.tree);
+
+        auto read = SafeXml::parse (juce::String (c.text), SafeXml::defaultMaxBytes, SafeXml::anyNumberOfNodes,
+                                    SafeXml::anyNumberOfAttributes, &names);
+        auto expected = SafeXml::parse (juce::String (c.tree));
+        ASSERT_TRUE (read.root != nullptr && expected.root != nullptr) << read.error;
+        EXPECT_TRUE (read.root->isEquivalentTo (expected.root.get(), false));
+    }
+}
+
 TEST (SafeXml, InvalidUtf8IsRefused)
 {
     const char text[] = "<ZORState><Name>\xC3\x28</Name></ZORState>";

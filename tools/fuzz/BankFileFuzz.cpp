@@ -1,9 +1,9 @@
 // libFuzzer entry for the bank file: whatever lies on disk as "Default.zorpresets" is read
-// as the processor reads it when it starts (the safe reader, the bank's limit and the check
-// an import passes), and every program of a bank it keeps is completed and fingerprinted as
-// the bank does after reading, and read as a MIDI program change would prepare it. Any bytes
-// must give a bank or a clean refusal (which sets the file aside), never a crash, a hang or
-// a read out of bounds, and a bank kept is always a bank.
+// as the processor reads it when it starts (the safe reader, the bank's limit, the check an
+// import passes and the completion of every program), and every program of a bank it keeps
+// is fingerprinted and read as a MIDI program change would prepare it. Any bytes must give a
+// bank or a clean refusal (which sets the file aside), never a crash, a hang or a read out
+// of bounds, and a bank kept is always a bank whose file the reader reads again.
 //
 //   ninja -C <build> bank_file_fuzzer
 //   <build>/tools/fuzz/bank_file_fuzzer -max_total_time=600 <corpus folder> tools/fuzz/seeds/bank
@@ -18,17 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto file = zor::fuzz::writeScratchFile(data, size);
     juce::String error;
-    auto bank = ProgramBank::readBankFile(file, error);
+    bool completed = false;
+    const auto effects = zor::fuzz::constEffectChain();
+    auto bank = ProgramBank::readCompletedBank(file, effects, error, completed);
     if (bank == nullptr)
     {
         if (error.isEmpty())
             __builtin_trap(); // a refusal always says why
         return 0;
     }
-    if (ProgramBank::checkBank(*bank).isNotEmpty() || bank->getNumChildElements() > ProgramBank::maxPrograms)
+    const auto bytes = ProgramBank::toFileBytes(*bank);
+    if (ProgramBank::checkBank(*bank).isNotEmpty() || bank->getNumChildElements() > ProgramBank::maxPrograms
+        || ProgramBank::checkFileBytes(bytes).isNotEmpty())
         __builtin_trap();
 
-    const auto effects = zor::fuzz::constEffectChain();
     for (int i = 0; i < bank->getNumChildElements() && i < 256; ++i)
     {
         const auto* program = bank->getChildElement(i);
@@ -39,6 +42,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ProgramXml::readEngineProgram(*program, values, false);
         ProgramXml::readEffectValues(*program, effects, {});
     }
-    ProgramBank::toFileBytes(*bank);
     return 0;
 }

@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto result = SafeXml::parse(data, size, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes,
-                                 ProgramXml::maxProgramAttributes);
+                                 ProgramXml::maxProgramAttributes, &ProgramXml::knownNames());
     if (result.root == nullptr)
         return 0;
 

@@ -70,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     }
 
     // The same bytes as a bare XML text, the form program files take.
-    SafeXml::parse (data, size, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes);
+    SafeXml::parse (data, size, SafeXml::defaultMaxBytes, ProgramXml::maxProgramNodes, ProgramXml::maxProgramAttributes,
+                    &ProgramXml::knownNames());
     return 0;
 }

@@ -25,7 +25,8 @@ public:
     SafeXml::Result read (const juce::URL& url, const Limits& limits)
     {
         if (url.isLocalFile())
-            return SafeXml::parseFile (url.getLocalFile(), limits.maxBytes, limits.maxNodes, limits.maxAttributes);
+            return SafeXml::parseFile (url.getLocalFile(), limits.maxBytes, limits.maxNodes, limits.maxAttributes,
+                                       &ProgramXml::knownNames());
 
         auto stream = std::make_unique<juce::WebInputStream> (url, false);
         stream->withConnectionTimeout (limits.connectionTimeoutMs);
@@ -45,7 +46,8 @@ public:
         }
         if (data.getSize() == 0 || data.getSize() > limits.maxBytes)
             return {};
-        return SafeXml::parse (data.getData(), data.getSize(), limits.maxBytes, limits.maxNodes, limits.maxAttributes);
+        return SafeXml::parse (data.getData(), data.getSize(), limits.maxBytes, limits.maxNodes, limits.maxAttributes,
+                               &ProgramXml::knownNames());
     }
 
 private:

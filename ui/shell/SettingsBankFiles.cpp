@@ -9,6 +9,7 @@
 
 #include "platform/FileChooser.h"
 #include "processor/ProgramBank.h"
+#include "processor/ProgramXml.h"
 #include "readers/SafeXml.h"
 #include "processor/ZorAudioProcessor.h"
 
@@ -70,15 +71,17 @@ void SettingsComponentBase::writeBankTo (const juce::File& chosen)
     // A name typed without any extension gets the bank's, so the load dialog lists it.
     const auto target = chosen.getFileExtension().isEmpty() ? chosen.withFileExtension (bankExtension) : chosen;
 
+    // An exported bank is read back as the bank file is, so it is checked as that is.
     const auto* bank = processor->programBank.get();
-    if (bank == nullptr || ! ProgramBank::writeFileSafely (target, ProgramBank::toExportBytes (*bank)))
+    if (bank == nullptr || ProgramBank::checkFileBytes (ProgramBank::toFileBytes (*bank)).isNotEmpty()
+        || ! ProgramBank::writeFileSafely (target, ProgramBank::toExportBytes (*bank)))
         showAlert (SettingsServices::AlertKind::ok, TRANS ("Error"), TRANS ("Failed to write data to file."), {});
 }
 
 void SettingsComponentBase::readBankFrom (const juce::File& source)
 {
     auto result = SafeXml::parseFile (source, ProgramBank::maxFileBytes, ProgramBank::maxFileNodes,
-                                      ProgramBank::maxFileAttributes);
+                                      ProgramBank::maxFileAttributes, &ProgramXml::knownNames());
     juce::String limitProblem;
 
     if (result.root == nullptr)

@@ -55,6 +55,16 @@ protected:
         writeBankFileForTest (file, programs);
     }
 
+    // An empty bank folder with a bank file of this text (no zero byte).
+    void placeBankText (const juce::String& text) const
+    {
+        const auto folder = localBankFile().getParentDirectory();
+        folder.deleteRecursively();
+        ASSERT_TRUE (folder.createDirectory());
+        ASSERT_LE ((size_t) text.getNumBytesAsUTF8(), ProgramBank::maxFileBytes);
+        ASSERT_TRUE (localBankFile().replaceWithText (text));
+    }
+
     std::unique_ptr<juce::XmlElement> factoryCopy() const { return std::make_unique<juce::XmlElement> (*factory); }
 
     static juce::XmlElement* parameters (juce::XmlElement& program)

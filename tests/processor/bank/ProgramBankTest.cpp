@@ -376,10 +376,7 @@ TEST_F (BankFixture, BankFilesAreReadUpToTheBanksNodeAndAttributeBounds)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        folder.deleteRecursively();
-        ASSERT_TRUE (folder.createDirectory());
-        ASSERT_LE ((size_t) c.text.getNumBytesAsUTF8(), ProgramBank::maxFileBytes);
-        ASSERT_TRUE (localBankFile().replaceWithText (c.text));
+        ASSERT_NO_FATAL_FAILURE (placeBankText (c.text));
 
         testing::internal::CaptureStdout();
         ASSERT_TRUE (bank->reload (true));
@@ -393,6 +390,84 @@ TEST_F (BankFixture, BankFilesAreReadUpToTheBanksNodeAndAttributeBounds)
             EXPECT_TRUE (bankElement->isEquivalentTo (factory.get(), false));
             EXPECT_NE (output.find ("more than"), std::string::npos) << output;
         }
+    }
+}
+
+// A bank the reader took was completed and written back past the reader's bounds, so the next
+// start set it aside and put the factory bank in its place. Elements the program does not know
+// are left out as a bank is read, and a bank that would not fit its file once completed is set
+// aside at once, like any unreadable one: a bank kept at one start is kept at the next.
+TEST_F (BankFixture, ABankCompletedPastTheReadersBoundsIsNeverLostAtTheNextStart)
+{
+    // `count` programs without parameters, the first named "Mine", each with a comment of
+    // `commentLength` characters and then the elements `extra` gives for its index.
+    const auto bankText = [] (int count, int commentLength, const std::function<juce::String (int)>& extra) {
+        const auto comment = juce::String::repeatedString ("c", commentLength);
+        juce::MemoryOutputStream text; // a string would copy itself at each append
+        text << "<Programs>";
+        for (int i = 0; i < count; ++i)
+            text << "<ZORState><CurrentProgram><ZORProgram><Name>" << (i == 0 ? "Mine" : "Other") << "</Name>"
+                 << "<Author/><Comment>" << comment << "</Comment><PatchMD5/><Parameters/>" << extra (i)
+                 << "</ZORProgram></CurrentProgram></ZORState>";
+        text << "</Programs>";
+        return text.toString();
+    };
+    // `element` `times` times, "#" replaced by the count.
+    const auto repeated = [] (const juce::String& element, int times) {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < times; ++i)
+            text << element.replace ("#", juce::String (i));
+        return text.toString();
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        bool kept; // else set aside at the first start, as it could never be written again
+    };
+    const Case cases[] = {
+        { "nodes: 80 empty unknown elements in each of 1,024 programs",
+          bankText (ProgramBank::maxPrograms, 0, [&] (int) { return repeated ("<Unknown/>", 80); }), true },
+        { "names: 3,950 different unknown names in one of 128 programs",
+          bankText (128, 0, [&] (int i) { return i == 5 ? repeated ("<Unknown#/>", 3950) : juce::String(); }), true },
+        { "nodes: 80 more authors in each of 1,024 programs",
+          bankText (ProgramBank::maxPrograms, 0, [&] (int) { return repeated ("<Author/>", 80); }), false },
+        { "bytes: a comment of 9,000 characters in each of 1,024 programs",
+          bankText (ProgramBank::maxPrograms, 9000, [] (int) { return juce::String(); }), false },
+    };
+
+    const auto folder = localBankFile().getParentDirectory();
+    const auto setAside = [&] { return folder.findChildFiles (juce::File::findFiles, false, "Default.zorpresets.unreadable-*").size(); };
+    const auto start = [&] {
+        bankElement.reset();
+        makeBank();
+        numWrites = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE (bank->reload (false));
+        return testing::internal::GetCapturedStdout();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_NO_FATAL_FAILURE (placeBankText (c.text));
+
+        const auto first = start();
+        EXPECT_EQ (programName (*bankElement, 0) == "Mine", c.kept) << first;
+        EXPECT_EQ (setAside(), c.kept ? 0 : 1);
+        EXPECT_EQ (numWrites, 1) << "the completed bank, or the factory bank in place of one set aside";
+        if (! c.kept)
+            EXPECT_TRUE (bankElement->isEquivalentTo (factory.get(), false));
+        const auto held = ProgramXml::toStandardText (*bankElement);
+        EXPECT_EQ (readTextUpToZero (localBankFile()), held);
+        EXPECT_EQ (held.indexOf ("Unknown"), -1);
+
+        const auto second = start();
+        EXPECT_EQ (setAside(), c.kept ? 0 : 1) << second;
+        EXPECT_EQ (ProgramXml::toStandardText (*bankElement), held);
+        EXPECT_EQ (numWrites, 0);
+        EXPECT_EQ (second.find ("not written"), std::string::npos) << second;
     }
 }
 

@@ -111,6 +111,26 @@ TEST (UserPresets, FoundAtAnyDepthAndOnlyProgramRootsCount)
     EXPECT_EQ (printed.find ("NotXml"), std::string::npos);
 }
 
+// The framework keeps every element and attribute name it reads for the whole process, so a
+// folder of presets of ever new names held the instrument's construction for half a minute:
+// names the program does not know are left out as a preset is read.
+TEST (UserPresets, APresetIsReadWithTheNamesTheProgramKnowsOnly)
+{
+    PresetFolder folder;
+    folder.write ("Odd.xml", "<ZORState><CurrentProgram><ZORProgram kind=\"x\"><Name>Odd</Name><Unknown1><Name>No</Name></Unknown1>"
+                             "<Parameters><Osc1SawLevel>1.00</Osc1SawLevel><Unknown2/></Parameters></ZORProgram>"
+                             "<FXPROGRAM><Mine><FxName>ZOR Chorus</FxName></Mine></FXPROGRAM></CurrentProgram></ZORState>");
+
+    juce::XmlElement presets ("UserPresets");
+    UserPresets::scan (folder.root, presets);
+
+    ASSERT_EQ (presets.getNumChildElements(), 1);
+    EXPECT_EQ (presets.getChildElement (0)->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine()),
+               "<ZORState><CurrentProgram><ZORProgram><Name>Odd</Name><Parameters><Osc1SawLevel>1.00</Osc1SawLevel>"
+               "</Parameters></ZORProgram><fxprogram><Fx><FxName>ZOR Chorus</FxName></Fx></fxprogram>"
+               "</CurrentProgram></ZORState>");
+}
+
 TEST (UserPresets, LinkCyclesDoNotHangTheScan)
 {
     PresetFolder folder;

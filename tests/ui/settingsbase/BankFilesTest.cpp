@@ -404,6 +404,21 @@ TEST_F (SettingsBaseFixture, NoBankFileIsWrittenThatTheBankReaderWouldRefuse)
     recorded.answerAlert (1);
     EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
 
+    // Nor one whose programs, completed, would hold more nodes than the reader takes.
+    juce::XmlElement repeated ("Programs");
+    const auto authors = juce::String::repeatedString ("<Author/>", 80);
+    for (int i = 0; i < ProgramBank::maxPrograms; ++i)
+        repeated.addChildElement (juce::parseXML ("<ZORState><CurrentProgram><ZORProgram><Name>n</Name>" + authors
+                                                  + "</ZORProgram></CurrentProgram></ZORState>").release());
+    panel.click (*panel.loadPresetsButton);
+    recorded.choose (writeExport (scratch ("in/repeated.zorpresets"), repeated));
+    ASSERT_EQ (recorded.alerts.size(), 1u);
+    EXPECT_EQ (recorded.alerts[0].message, "Completed, its file would not be read again: the text holds more than "
+                                           + juce::String (ProgramBank::maxFileNodes)
+                                           + " elements, comments and other nodes.\nThe bank is unchanged.");
+    recorded.answerAlert (1);
+    EXPECT_TRUE (p.programBank->isEquivalentTo (&bankBefore, false));
+
     // Nor does storing a program make the bank too large for its file.
     auto big = juce::XmlElement (*p.programBank->getChildElement (0));
     auto* name = ProgramXml::findPath (big, { "CurrentProgram", "ZORProgram", "Name" });
