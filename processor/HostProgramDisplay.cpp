@@ -5,19 +5,20 @@
 void HostProgramDisplay::reported(int program)
 {
     const std::lock_guard<std::mutex> l(lock);
-    // A report of what the display shows already changes nothing there, and nothing comes back.
-    if (program != shown)
-    {
-        before = last;
-        last = { program, juce::Time::getMillisecondCounter() };
-        shown = program;
-    }
+    if (program == hostPicks[0] || program == hostPicks[1])
+        return;
+
+    const uint32_t now = juce::Time::getMillisecondCounter();
+    if (program != last.program)
+        before = { last.program, now };
+    last = { program, now };
 }
 
 void HostProgramDisplay::selectedByHost(int program)
 {
     const std::lock_guard<std::mutex> l(lock);
-    shown = program;
+    hostPicks[1] = hostPicks[0];
+    hostPicks[0] = program;
 }
 
 bool HostProgramDisplay::isEcho(int program, int playing) const

@@ -49,7 +49,10 @@ public:
 //   host's thread other than the audio thread is complete when the call returns: it runs
 //   on that thread while the message thread waits (MessageThreadAccess), so for its
 //   duration that thread counts as the message thread. When the message thread cannot be
-//   had without risking a deadlock, the work is left to it as below.
+//   had without risking a deadlock, the work is left to it as below; a restore left to it
+//   waits in waitingRestore, and the message thread lands it before any selection or load
+//   of its own. A message thread that has never run (a host that never runs its loop)
+//   leaves the work to the host's thread itself.
 // - Every change of the current program reaches the host's program display from the
 //   message thread (updateHostDisplay with the program-changed detail, from the 10 ms poll).
 //
@@ -78,7 +81,8 @@ public:
 //   newest pending change counts. The rest (texts, host parameter values, reference values,
 //   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
 //   While no audio runs, the message thread takes a pending request and selects the program
-//   itself.
+//   itself. Each change carries the generation of selections it belongs to (WaitingRestore):
+//   one that a restore or a selection has overtaken is dropped where it would be completed.
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorParameter::Listener,
                           public SwitchEncListener
@@ -581,7 +585,7 @@ private:
     // message thread (handleDeferredWork).
     std::atomic<bool> hostProgramDisplayStale { false };
     // What that display was given, for telling the host's echo of it from a selection.
-    HostProgramDisplay hostProgramDisplay { 0 };
+    HostProgramDisplay hostProgramDisplay;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZorAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorAudioProcessor)
