@@ -15,13 +15,21 @@
 // for hostCallPatienceMs (the host may be holding up that call until the caller returns),
 // or has dispatched nothing for messageThreadPatienceMs (it may be waiting for the caller
 // itself). On the message thread, or with its lock already held, the work runs at once.
+//
+// A host may make a message manager and never run its loop (a batch renderer whose main
+// thread waits in a join). Work left to such a message thread would never be done: while
+// the message thread has never shown a sign of life and a caller could not have its lock,
+// callers do the work on their own thread instead, one at a time, and count as the message
+// thread while they do (the message thread's first sign of life waits for such a caller).
+// Only the first of them waits for the lock.
 class MessageThreadAccess
 {
 public:
     static constexpr int hostCallPatienceMs = 50;
     static constexpr int messageThreadPatienceMs = 500;
 
-    // True on the message thread and on a thread that holds its lock.
+    // True on the message thread, on a thread that holds its lock, and on a thread that
+    // stands in for a message thread that has never run.
     static bool currentThreadHasIt();
 
     // Runs `work` as described above and returns true, or returns false without running it.
@@ -30,6 +38,9 @@ public:
     // Message thread: called whenever it dispatches the instrument's own timer, as a sign
     // of life.
     static void messageThreadIsAlive();
+
+    // Tests: as if the message thread had never shown a sign of life.
+    static void forgetSignsOfLife();
 
     // Marks a call from the message thread into the host for as long as it exists (does
     // nothing on other threads).

@@ -180,7 +180,7 @@ bool ZorAudioProcessor::runForHostThread(const std::function<void()>& work)
 {
     // The audio thread never waits for the message thread.
     return !isAudioThread() && MessageThreadAccess::runLocked([this, &work] {
-        applyPendingState();
+        landWaitingRestore();
         work();
     });
 }
@@ -373,6 +373,12 @@ void ZorAudioProcessor::markDirty(int index)
     dirtyParameters[static_cast<size_t>(index / 32)].fetch_or(1u << (index % 32), std::memory_order_acq_rel);
 }
 
+void ZorAudioProcessor::markAllParametersDirty()
+{
+    for (int i = 0; i < numHostParameters; ++i)
+        markDirty(i);
+}
+
 void ZorAudioProcessor::parameterValueChanged(int parameterIndex, float)
 {
     if (parameterIndex < 0 || parameterIndex >= numHostParameters)
@@ -513,18 +519,25 @@ void ZorAudioProcessor::forwardDirtyParameters(bool onAudioThread)
 
 void ZorAudioProcessor::applyPendingProgramChange()
 {
-    // A restore on its way to the message thread is older: the request waits for it.
-    int index = pendingProgramChange.load(std::memory_order_acquire);
-    if (index < 0 || restorePending.load(std::memory_order_acquire))
+    int64_t change = pendingProgramChange.load(std::memory_order_acquire);
+    if (change < 0)
         return;
 
-    if (browsingBackupActive.load())
+    // A restore on its way to the message thread: a change asked for since is newer and
+    // waits for it to land.
+    const auto gate = waitingRestore.gate();
+    if (gate.waiting)
+        return;
+
+    // Asked for before a restore or a selection that has come since (older), or while a
+    // browser holds its backup (selection is ignored then): dropped.
+    if (WaitingRestore::generationOf(change) != gate.generation || browsingBackupActive.load())
     {
-        // Program selection is ignored while a browser holds its backup.
-        pendingProgramChange.compare_exchange_strong(index, -1);
+        pendingProgramChange.compare_exchange_strong(change, WaitingRestore::none);
         return;
     }
 
+    const int index = WaitingRestore::indexOf(change);
     audioReadingSnapshot.store(true, std::memory_order_seq_cst);
     const ProgramSnapshot* snap = snapshot.load(std::memory_order_seq_cst);
     if (snap != nullptr && index < static_cast<int>(std::min<size_t>(snap->programs.size(), maxSnapshotPrograms)))
@@ -540,7 +553,10 @@ void ZorAudioProcessor::applyPendingProgramChange()
                                       Q7fxCore::Writer::audioThread);
             base += static_cast<int>(n);
         }
-        appliedProgramChange.store(index, std::memory_order_release);
+        // With the generation seen before applying: a restore or selection that came
+        // meanwhile is newer, and the message thread then drops this change
+        // (handleDeferredWork).
+        appliedProgramChange.store(WaitingRestore::tag(index, gate.generation), std::memory_order_release);
 
         // Edits still waiting to be forwarded belong to the program that was just replaced;
         // forwarding them now would put the old values back into the new program.
@@ -550,7 +566,7 @@ void ZorAudioProcessor::applyPendingProgramChange()
     audioReadingSnapshot.store(false, std::memory_order_seq_cst);
 
     // A newer request that arrived meanwhile stays pending for the next block.
-    pendingProgramChange.compare_exchange_strong(index, -1);
+    pendingProgramChange.compare_exchange_strong(change, WaitingRestore::none);
 }
 
 void ZorAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -816,14 +832,19 @@ void ZorAudioProcessor::requestProgramChange(int index)
 {
     if (index < 0)
         return;
-    pendingProgramChange.store(index, std::memory_order_release);
+    pendingProgramChange.store(WaitingRestore::tag(index, waitingRestore.gate().generation), std::memory_order_release);
 }
 
 void ZorAudioProcessor::handleDeferredWork()
 {
-    const int applied = appliedProgramChange.exchange(-1, std::memory_order_acq_rel);
+    const int64_t applied = appliedProgramChange.exchange(WaitingRestore::none, std::memory_order_acq_rel);
     if (applied >= 0)
-        completeProgramChange(applied);
+    {
+        if (WaitingRestore::generationOf(applied) == waitingRestore.gate().generation)
+            completeProgramChange(WaitingRestore::indexOf(applied));
+        else
+            markAllParametersDirty(); // lost to a newer restore or selection: its values again
+    }
 
     // While no audio runs (a stopped device, a host that is not playing), what waits for the
     // audio thread would wait for ever: the message thread does it instead.
@@ -831,17 +852,26 @@ void ZorAudioProcessor::handleDeferredWork()
     if (sinceLastBlock > audioIdleMs)
     {
         forwardDirtyParameters(false);
-        const int requested = restorePending.load(std::memory_order_acquire)
-                                  ? -1
-                                  : pendingProgramChange.exchange(-1, std::memory_order_acq_rel);
-        if (requested >= 0 && !browsingBackupActive.load() && requested < getNumPrograms())
-            completeProgramChange(requested);
+        const int64_t requested = pendingProgramChange.exchange(WaitingRestore::none, std::memory_order_acq_rel);
+        if (requested >= 0)
+        {
+            // A restore still waiting came before the request, or replaces it.
+            landWaitingRestore();
+            const int index = WaitingRestore::indexOf(requested);
+            if (WaitingRestore::generationOf(requested) == waitingRestore.gate().generation
+                && !browsingBackupActive.load() && index < getNumPrograms())
+                completeProgramChange(index);
+        }
     }
 
     if (hostProgramDisplayStale.exchange(false, std::memory_order_acq_rel))
     {
-        const MessageThreadAccess::HostCall toTheHost;
-        updateHostDisplay(ChangeDetails().withProgramChanged(true));
+        const int showing = currentProgram.load();
+        {
+            const MessageThreadAccess::HostCall toTheHost;
+            updateHostDisplay(ChangeDetails().withProgramChanged(true));
+        }
+        hostProgramDisplay.reported(showing);
     }
 
     if (editedStateDirty.exchange(false, std::memory_order_acq_rel))

@@ -7,6 +7,8 @@
 #include "online/JobThreads.h"
 #include "online/PatchRequests.h"
 #include "online/ServerPatchInfo.h"
+#include "processor/HostProgramDisplay.h"
+#include "processor/WaitingRestore.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -47,7 +49,10 @@ public:
 //   host's thread other than the audio thread is complete when the call returns: it runs
 //   on that thread while the message thread waits (MessageThreadAccess), so for its
 //   duration that thread counts as the message thread. When the message thread cannot be
-//   had without risking a deadlock, the work is left to it as below.
+//   had without risking a deadlock, the work is left to it as below; a restore left to it
+//   waits in waitingRestore, and the message thread lands it before any selection or load
+//   of its own. A message thread that has never run (a host that never runs its loop)
+//   leaves the work to the host's thread itself.
 // - Every change of the current program reaches the host's program display from the
 //   message thread (updateHostDisplay with the program-changed detail, from the 10 ms poll).
 //
@@ -76,7 +81,8 @@ public:
 //   newest pending change counts. The rest (texts, host parameter values, reference values,
 //   PatchMD5, listener calls) is finished on the message thread by completeProgramChange.
 //   While no audio runs, the message thread takes a pending request and selects the program
-//   itself.
+//   itself. Each change carries the generation of selections it belongs to (WaitingRestore):
+//   one that a restore or a selection has overtaken is dropped where it would be completed.
 class ZorAudioProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorParameter::Listener,
                           public SwitchEncListener
@@ -346,13 +352,13 @@ public:
     void setStateInformation(const void* data, int sizeInBytes) override;
 
     // A state a host handed over on its own thread waits here until the message thread
-    // has applied it; a save asked for meanwhile returns it, so a host that saves right
-    // after restoring never gets the old state back. Never touched by the audio thread.
-    std::mutex pendingStateLock;
-    std::shared_ptr<const juce::MemoryBlock> pendingState;
-    // Set while a handed-over state waits (any thread reads it): a program change asked
-    // for meanwhile (MIDI, a host) is newer than the restore and waits until it has landed.
-    std::atomic<bool> restorePending { false };
+    // has landed it; a save asked for meanwhile returns it, so a host that saves right
+    // after restoring never gets the old state back. A program change asked for meanwhile
+    // (MIDI, a host) is newer than the restore and waits until it has landed.
+    WaitingRestore waitingRestore;
+    // Message thread: lands a state still waiting for it (it is older than what the caller
+    // is about to do). Every message-thread entry that selects or loads a program calls it.
+    void landWaitingRestore();
 
     //==============================================================================
     // Host parameters
@@ -546,19 +552,21 @@ private:
     // A host's thread that cannot have the message thread: the restore waits for it
     // (pendingState), while how MIDI is read changes at once. (Defined with the state.)
     void handOverState(const void* data, int sizeInBytes);
-    // Message thread, or a thread holding its lock: applies the handed-over state, if one
-    // waits. (Defined with the state.)
-    void applyPendingState();
-    // Lets go of `bytes` if it is still the state that waits (pendingState, restorePending).
-    void releasePendingState(const std::shared_ptr<const juce::MemoryBlock>& bytes);
     // The settings that decide how MIDI is read: the program-change filter and the breath,
     // vibrato and glide controllers. Atomics, so any thread.
     void applyMidiSettings(const ProcessorStateChunk::Contents& state);
     // The restore of a chunk already read; `handedOver` for a state that waited for the
     // message thread. Message thread, or a thread holding its lock.
     void applyState(ProcessorStateChunk::Contents& state, bool handedOver);
+    // loadProgramFromXml on the message thread, for the loads that are part of a selection
+    // or a restore (which have landed a waiting restore already, or are landing one).
+    void loadProgramTree(const juce::XmlElement& tree, bool updateHost);
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
+    // Every host parameter goes to the engine again with its stored value (next block, or
+    // the message thread while no audio runs): after the audio thread applied a program
+    // change that a newer restore or selection then replaced.
+    void markAllParametersDirty();
     void forwardDirtyParameters(bool onAudioThread);
     void applyPendingProgramChange();
     void handBlockToListeners(juce::AudioBuffer<float>& buffer);
@@ -582,8 +590,9 @@ private:
     // Program snapshot, published by the message thread, read by the audio thread.
     std::atomic<ProgramSnapshot*> snapshot { nullptr };
     std::atomic<bool> audioReadingSnapshot { false };
-    std::atomic<int32_t> pendingProgramChange { -1 };  // requested, not yet applied
-    std::atomic<int32_t> appliedProgramChange { -1 };  // applied, waiting for the message thread
+    // Program changes with the generation they belong to (WaitingRestore::tag), or none.
+    std::atomic<int64_t> pendingProgramChange { WaitingRestore::none };  // requested, not yet applied
+    std::atomic<int64_t> appliedProgramChange { WaitingRestore::none };  // applied, waiting for the message thread
 
 
     std::unique_ptr<DeferredWorkTimer> deferredWorkTimer;
@@ -593,6 +602,8 @@ private:
     // The current program changed: the host's program display is updated from the
     // message thread (handleDeferredWork).
     std::atomic<bool> hostProgramDisplayStale { false };
+    // What that display was given, for telling the host's echo of it from a selection.
+    HostProgramDisplay hostProgramDisplay;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(ZorAudioProcessor)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZorAudioProcessor)

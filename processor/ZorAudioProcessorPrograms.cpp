@@ -70,6 +70,13 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
         return;
     }
 
+    // A restore still waiting is older than this load.
+    landWaitingRestore();
+    loadProgramTree (tree, updateHost);
+}
+
+void ZorAudioProcessor::loadProgramTree (const juce::XmlElement& tree, bool updateHost)
+{
     // Engine part: a tree that lacks its program path leaves the engine's program alone.
     ZorCore::Program program;
 
@@ -161,6 +168,18 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     // after the host has restored its project.
     if (! isMessageThread() && constructed.load())
     {
+        if (! isAudioThread())
+        {
+            // The host handing back a program this instrument reported before it moved on:
+            // nothing to select, and the display is given the program that plays.
+            if (hostProgramDisplay.isEcho (index, currentProgram.load()))
+            {
+                hostProgramDisplayStale.store (true, std::memory_order_release);
+                return;
+            }
+            hostProgramDisplay.selectedByHost (index);
+        }
+
         if (! runForHostThread ([this, index] { setCurrentProgram (index); }))
             requestProgramChange (index);
         return;
@@ -169,9 +188,12 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     if (index >= getNumPrograms())
         return;
 
-    // A selection made here is newer than any change still on its way from another thread.
-    pendingProgramChange.store (-1);
-    appliedProgramChange.store (-1);
+    // A restore still waiting is older than this selection; a change still on its way from
+    // another thread is older too (also one the audio thread is applying right now).
+    landWaitingRestore();
+    waitingRestore.newGeneration();
+    pendingProgramChange.store (WaitingRestore::none);
+    appliedProgramChange.store (WaitingRestore::none);
 
     completeProgramChange (index);
 }
@@ -197,7 +219,7 @@ void ZorAudioProcessor::completeProgramChange (int index)
         if (digest == nullptr || digest->getAllSubText().isEmpty())
             refreshPatchMD5 (*program);
 
-        loadProgramFromXml (*program, true);
+        loadProgramTree (*program, true);
     }
     else
     {
@@ -259,6 +281,9 @@ void ZorAudioProcessor::changeProgramName (int index, const juce::String& newNam
         });
         return;
     }
+
+    // A restore still waiting is older than the rename.
+    landWaitingRestore();
 
     // No longer than a program keeps a name it reads: a longer one would go into a state
     // that no reader takes back.

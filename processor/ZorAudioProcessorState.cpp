@@ -41,14 +41,10 @@ void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     if (! isMessageThread() && runForHostThread ([this, &destData] { getStateInformation (destData); }))
         return;
 
+    if (const auto waiting = waitingRestore.waitingBytes())
     {
-        const std::lock_guard<std::mutex> lock (pendingStateLock);
-
-        if (pendingState != nullptr)
-        {
-            destData = *pendingState;
-            return;
-        }
+        destData = *waiting;
+        return;
     }
 
     // The backup while a browser auditions: an audition is never saved.
@@ -83,19 +79,9 @@ void ZorAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (! ProcessorStateChunk::read (data, (size_t) sizeInBytes, state))
         return;
 
-    {
-        // This restore replaces any that still waits for the message thread.
-        const std::lock_guard<std::mutex> lock (pendingStateLock);
-        pendingState.reset();
-    }
-
+    // This restore replaces any that still waits for the message thread.
+    waitingRestore.discard();
     applyState (state, false);
-
-    const std::lock_guard<std::mutex> lock (pendingStateLock);
-
-    // Another host's thread may have handed a newer state over meanwhile.
-    if (pendingState == nullptr)
-        restorePending.store (false, std::memory_order_release);
 }
 
 void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
@@ -109,15 +95,9 @@ void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
 
     auto bytes = std::make_shared<const juce::MemoryBlock> (data, (size_t) sizeInBytes);
 
-    {
-        const std::lock_guard<std::mutex> lock (pendingStateLock);
-        pendingState = bytes;
-        restorePending.store (true, std::memory_order_release);
-    }
-
-    // The restore is newer than a program change still waiting; those asked for from now
-    // on wait for it (applyPendingProgramChange).
-    pendingProgramChange.store (-1);
+    // From here on a program change is newer than the restore and waits for it to land;
+    // one asked for before is older and is dropped.
+    waitingRestore.handOver (bytes);
 
     // MIDI that follows this call is read as the restored state says.
     applyMidiSettings (state);
@@ -127,45 +107,24 @@ void ZorAudioProcessor::handOverState (const void* data, int sizeInBytes)
     const bool posted = juce::MessageManager::callAsync ([weak]
     {
         if (auto* p = weak.get())
-            p->applyPendingState();
+            p->landWaitingRestore();
     });
 
     // No message thread to wait for: nothing is left waiting.
     if (! posted)
-        releasePendingState (bytes);
+        waitingRestore.release (bytes);
 }
 
-void ZorAudioProcessor::applyPendingState()
+void ZorAudioProcessor::landWaitingRestore()
 {
-    std::shared_ptr<const juce::MemoryBlock> bytes;
-
+    waitingRestore.landFirst ([this] (const juce::MemoryBlock& bytes)
     {
-        const std::lock_guard<std::mutex> lock (pendingStateLock);
-        bytes = pendingState;
-    }
+        // Read again here: a save asked for meanwhile gets these bytes until they have landed.
+        ProcessorStateChunk::Contents state;
 
-    if (bytes == nullptr)
-        return;
-
-    // Read again here: a save asked for meanwhile gets these bytes until they have landed.
-    ProcessorStateChunk::Contents state;
-
-    if (ProcessorStateChunk::read (bytes->getData(), bytes->getSize(), state))
-        applyState (state, true);
-
-    releasePendingState (bytes);
-}
-
-void ZorAudioProcessor::releasePendingState (const std::shared_ptr<const juce::MemoryBlock>& bytes)
-{
-    const std::lock_guard<std::mutex> lock (pendingStateLock);
-
-    // Only the newest handed-over state stays pending until it is applied.
-    if (pendingState == bytes)
-    {
-        pendingState.reset();
-        restorePending.store (false, std::memory_order_release);
-    }
+        if (ProcessorStateChunk::read (bytes.getData(), bytes.getSize(), state))
+            applyState (state, true);
+    });
 }
 
 void ZorAudioProcessor::applyMidiSettings (const ProcessorStateChunk::Contents& state)
@@ -186,8 +145,8 @@ void ZorAudioProcessor::applyState (ProcessorStateChunk::Contents& state, bool h
         if (handedOver)
         {
             // A program change asked for since the hand-over is newer: it stays pending
-            // and follows once this restore has landed.
-            appliedProgramChange.store (-1);
+            // and follows once this restore has landed. One applied before it is older.
+            appliedProgramChange.store (WaitingRestore::none);
             completeProgramChange (*state.programIndex);
         }
         else
@@ -221,7 +180,7 @@ void ZorAudioProcessor::applyState (ProcessorStateChunk::Contents& state, bool h
 
     // The saved program replaces the one just selected; compared with the selected bank
     // program, an edited program comes back marked as edited.
-    loadProgramFromXml (*state.root, true);
+    loadProgramTree (*state.root, true);
     updateEditedState();
 
     // A host keeps the program it last heard of: tell it which one the state selected (from

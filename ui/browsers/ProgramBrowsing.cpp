@@ -24,6 +24,8 @@ void dropBackup (ZorAudioProcessor& processor)
 
 void begin (ZorAudioProcessor& processor)
 {
+    // The backup is the program as the player knows it, with a waiting restore landed.
+    processor.landWaitingRestore();
     processor.browsingBackup = processor.createCurrentProgramXml();
     processor.browsingBackupActive.store (true);
 }

@@ -2,6 +2,7 @@
 #include "support/HeadlessUi.h"
 #include "support/StateContainer.h"
 
+#include "processor/MessageThreadAccess.h"
 #include "processor/PatchMD5.h"
 #include "processor/ProcessorStateChunk.h"
 #include "processor/ProgramXml.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 
 using namespace processor_test;
@@ -58,6 +60,27 @@ juce::MemoryBlock stateOf (ZorAudioProcessor& p)
 void runMessageLoop()
 {
     ASSERT_TRUE (zor::test::deliverPostedMessages());
+}
+
+// The message thread has run its loop before: when it waits for a host's thread (held, not
+// missing), a restore from that thread is left to it.
+void messageThreadHasRun()
+{
+    MessageThreadAccess::messageThreadIsAlive();
+}
+
+// Runs `work` on a host's thread while this (the message) thread goes on dispatching.
+void onHostThreadWhileDispatching (const std::function<void()>& work)
+{
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        work();
+        done = true;
+    });
+    while (! done)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    host.join();
 }
 
 juce::MemoryBlock chunkWith (const juce::String& program, const juce::String& elements)
@@ -332,6 +355,7 @@ TEST (ProcessorState, AStateFromAHostThreadTheMessageThreadWaitsForIsLeftToTheMe
     const auto saved = stateOf (*a);
 
     auto b = makeProcessor();
+    messageThreadHasRun();
     // The message thread waits for the host's thread: the restore cannot have it and is
     // left to it instead of waiting for ever.
     std::thread host ([&] { b->setStateInformation (saved.getData(), (int) saved.getSize()); });
@@ -369,6 +393,7 @@ TEST (ProcessorState, WhatFollowsARestoreLeftToTheMessageThreadComesAfterIt)
 
     auto a = makeProcessor();
     a->setCurrentProgram (5);
+    messageThreadHasRun();
 
     for (const auto& c : cases)
     {
@@ -416,6 +441,108 @@ TEST (ProcessorState, WhatFollowsARestoreLeftToTheMessageThreadComesAfterIt)
         EXPECT_EQ (selections.joinIntoString (" "), c.expected == 5 ? "5" : "5 " + juce::String (c.expected));
         b->removeListener (&listener);
     }
+}
+
+// The player's selection on the message thread while a restore waits for it (the message
+// thread was held when the host restored) comes after the restore: the restore lands first
+// and the player's choice stays.
+TEST (ProcessorState, ASelectionOnTheMessageThreadWhileARestoreWaitsIsKept)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ZorAudioProcessor&)> selectNine;
+    };
+    const Case cases[] = {
+        { "the next program, or the host's own thread setting the program",
+          [] (ZorAudioProcessor& p) { p.setCurrentProgram (9); } },
+        { "a user preset, a downloaded patch or a program from a URL",
+          [] (ZorAudioProcessor& p) { p.loadProgramFromXml (*p.programBank->getChildElement (9), true); } },
+    };
+
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+    const auto saved = stateOf (*a);
+    messageThreadHasRun();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto b = makeProcessor();
+        std::thread host ([&] { b->setStateInformation (saved.getData(), (int) saved.getSize()); });
+        host.join();
+        ASSERT_EQ (b->getCurrentProgram(), 0) << "the restore waits";
+
+        c.selectNine (*b);
+        runMessageLoop();
+        EXPECT_EQ (b->getCurrentProgramName(), "Program 9");
+        EXPECT_EQ (b->getHostParameterValue (3), 9.0f);
+    }
+}
+
+// A host that made a message manager and never runs its loop (a batch renderer whose main
+// thread waits in a join): a restore and a selection from its thread are done there and are
+// complete when they return, and MIDI program changes play.
+TEST (ProcessorState, AHostWithoutARunningMessageLoopRestoresSelectsAndPlaysProgramChanges)
+{
+    auto a = makeProcessor();
+    a->setCurrentProgram (5);
+    a->midiProgramChangeFilter.store (false);
+    const auto saved = stateOf (*a);
+
+    auto b = makeProcessor();
+    ASSERT_TRUE (prepareWhenReady (*b, 0, 2, 256));
+    MessageThreadAccess::forgetSignsOfLife();
+
+    int afterRestore = -1, afterSelection = -1;
+    std::vector<float> played;
+    std::thread render ([&]
+    {
+        b->setStateInformation (saved.getData(), (int) saved.getSize());
+        afterRestore = b->getCurrentProgram();
+        b->setCurrentProgram (9);
+        afterSelection = b->getCurrentProgram();
+
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        addMidi (midi, 0, 0xc0, 12);
+        b->processBlock (buffer, midi);
+        for (int i = 0; i < ZorAudioProcessor::numEngineParameters; ++i)
+            played.push_back (b->engine->getStoredValue ((unsigned) i));
+    });
+    render.join();
+
+    EXPECT_EQ (afterRestore, 5);
+    EXPECT_EQ (afterSelection, 9);
+    const auto twelve = b->getSnapshotProgram (12);
+    EXPECT_EQ (played, std::vector<float> (twelve.engine.begin(), twelve.engine.end())) << "the MIDI program change plays";
+}
+
+// A host may hand a program the instrument reported back to it a little later, from its own
+// thread (the framework's VST3 host does). When the instrument has moved on meanwhile (MIDI),
+// that does not select the older program again; the host's own selections still count.
+TEST (ProcessorState, AHostHandingBackAReportedProgramDoesNotUndoANewerChange)
+{
+    auto p = makeProcessor();
+    ASSERT_TRUE (prepareWhenReady (*p, 0, 2, 256));
+    p->midiProgramChangeFilter.store (false);
+    p->setCurrentProgram (7);
+    p->handleDeferredWork(); // the host's display is given 7
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    addMidi (midi, 0, 0xc0, 12);
+    p->processBlock (buffer, midi);
+    p->handleDeferredWork(); // 12 is complete, and the display is given 12
+    ASSERT_EQ (p->getCurrentProgram(), 12);
+
+    onHostThreadWhileDispatching ([&] { p->setCurrentProgram (7); });
+    EXPECT_EQ (p->getCurrentProgram(), 12);
+    EXPECT_EQ (p->getCurrentProgramName(), "Program 12");
+
+    onHostThreadWhileDispatching ([&] { p->setCurrentProgram (3); });
+    EXPECT_EQ (p->getCurrentProgram(), 3);
+    EXPECT_EQ (p->getCurrentProgramName(), "Program 3");
 }
 
 // The whole chunk of a fresh standalone instrument (factory program 0, default settings),
