@@ -229,6 +229,7 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
     }
 
     hostedInstance = std::move(instance);
+    observeInstrument();
     setBusesLayout(hostedInstance->getBusesLayout());
 
     {
@@ -248,7 +249,6 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
         if (onMarksClosed)
             onMarksClosed();
 
-        hostedInstance->addListener(&instrumentListener);
         // The host holds the stand-in names it read while loading. Told before the ready
         // store, so that a host thread that finds the wrapper ready finds the names too.
         announceProgramNames();
@@ -259,6 +259,24 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
     // The held program or state may have chosen another program than the one the host
     // last heard of.
     updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+void ZOR3_WrapperAudioProcessor::observeInstrument()
+{
+    // The instrument calls back on threads of its own (its message thread, its audio thread)
+    // as soon as it is asked for anything, and the framework reads an instance's listener
+    // list there without a lock: the listeners are in place before the first call to it.
+    // What they are told before the wrapper is ready, they drop.
+    hostedInstance->addListener(&instrumentListener);
+    const auto& parameters = hostedInstance->getParameters();
+    // Only the mirrored positions: a hosted VST3 lists its bypass, program and MIDI
+    // controller parameters after them.
+    const int mirrored = juce::jmin(parameters.size(), (int) wrapperParameters.size());
+    for (int i = 0; i < mirrored; ++i)
+    {
+        parameters.getUnchecked(i)->addListener(&auObserver);
+        observedParameters.push_back(parameters.getUnchecked(i));
+    }
 }
 
 //==============================================================================
@@ -623,10 +641,6 @@ void ZOR3_WrapperAudioProcessor::takeInstrumentValues()
             // Reading the mark closes it: a host change after this goes to the queue.
             if (mark.exchange(closed) == touched)
                 theirs->setValue(ours->getValue());
-            // Only the mirrored positions: a hosted VST3 lists its bypass, program and
-            // MIDI controller parameters after them.
-            theirs->addListener(&auObserver);
-            observedParameters.push_back(theirs);
         }
     }
     takingThread.store(nullptr);

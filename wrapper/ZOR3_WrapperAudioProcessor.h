@@ -43,8 +43,11 @@ class Q7fxCore;
 //   a block as it starts, the poll when no block ran since its last tick, a save before it
 //   reads the instrument. A block finding another thread at it leaves the edits to it; the
 //   others wait for a block that is at it.
-// - Instrument threads: the observer's notifications, which only write a queue and set a
-//   flag; the message thread polls the flag (nothing is posted from those threads).
+// - Instrument threads (each module runs a message thread of its own, so the instrument's
+//   calls into its host arrive on threads the wrapper does not own): the observer's and the
+//   instrument listener's notifications, which only write a queue or set a flag; the
+//   message thread polls the flags (nothing is posted from those threads). Both listeners
+//   are in place before the wrapper first calls the instrument.
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
                                    public juce::AudioProcessorParameter::Listener,
                                    public juce::VST3ClientExtensions
@@ -184,6 +187,8 @@ private:
     void registerParameters();
     void requestInstrument();
     void instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance);
+    // Message thread, as the instance arrives: the wrapper's listeners go onto it.
+    void observeInstrument();
     void poll();
     void takeDownInstrument();
     void restoreEditorSize();
