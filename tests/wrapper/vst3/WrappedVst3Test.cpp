@@ -55,6 +55,20 @@ protected:
     {
         return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description, nonRealtime);
     }
+    // The wrapper loaded and sounding; null, with the failure said, where not.
+    static std::unique_ptr<juce::AudioPluginInstance> loadSoundingWrapper()
+    {
+        juce::PluginDescription description;
+        auto wrapped = loadWrapper(description);
+        if (wrapped == nullptr)
+            ADD_FAILURE() << "the wrapper did not load";
+        else if (! playUntilSounding(*wrapped))
+        {
+            ADD_FAILURE() << "the wrapped instrument never sounded";
+            wrapped.reset();
+        }
+        return wrapped;
+    }
     // The instrument on its own, as the reference for what the wrapper should show.
     static std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
     {
@@ -311,10 +325,8 @@ TEST_F(WrappedVst3Test, PlaysTheInstrumentAndRestoresItsProgramAndSound)
 
 TEST_F(WrappedVst3Test, TheHostShowsTheInstrumentsValuesAndItsDefaultsReachTheSound)
 {
-    juce::PluginDescription description;
-    auto wrapped = loadWrapper(description);
+    auto wrapped = loadSoundingWrapper();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped));
     auto instrument = loadInstrument();
     ASSERT_NE(instrument, nullptr);
     ASSERT_TRUE(playUntilSounding(*instrument));
@@ -443,10 +455,8 @@ TEST_F(WrappedVst3Test, ANoteHeldWhileTheInstrumentLoadsSoundsWhenItArrives)
 
 TEST_F(WrappedVst3Test, AHostsEditReachesTheSavedStateWithNoBlockPreparedOrReleased)
 {
-    juce::PluginDescription description;
-    auto wrapped = loadWrapper(description);
+    auto wrapped = loadSoundingWrapper();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped));
     constexpr int amp1Level = 52;
     auto& level = *wrapped->getParameters()[amp1Level];
     ASSERT_EQ(level.getName(100), "AMP 1 Level");
@@ -484,10 +494,8 @@ TEST_F(WrappedVst3Test, AHostsEditReachesTheSavedStateWithNoBlockPreparedOrRelea
 TEST_F(WrappedVst3Test, TheHostListsTheInstrumentsProgramNamesOnceItIsReady)
 {
     // The host reads the names as the wrapper is created, while the instrument still loads.
-    juce::PluginDescription description;
-    auto wrapped = loadWrapper(description);
+    auto wrapped = loadSoundingWrapper();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped));
     auto instrument = loadInstrument();
     ASSERT_NE(instrument, nullptr);
 
