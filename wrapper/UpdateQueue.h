@@ -7,11 +7,12 @@
 
 namespace zor::wrapper
 {
-// A lock-free queue of fixed capacity with one reader and writers on any thread. The
-// audio thread (whichever thread last ran the block) writes a ring of its own; every
-// other thread writes a second ring, one at a time under a spin lock that only writers
-// take. Each ring keeps the order of its writes and holds capacity - 1 entries; a write
-// that finds its ring full is dropped. Allocation-free after construction.
+// A lock-free queue of fixed capacity with one reader at a time (the caller sees to it
+// that no two threads read at once) and writers on any thread. The audio thread
+// (whichever thread last ran the block) writes a ring of its own; every other thread
+// writes a second ring, one at a time under a spin lock that only writers take. Each ring
+// keeps the order of its writes and holds capacity - 1 entries; a write that finds its
+// ring full is dropped. Allocation-free after construction.
 template <typename Entry, int capacity = 1024>
 class UpdateQueue
 {
@@ -29,7 +30,7 @@ public:
     }
 
     // Reads up to maxEntries waiting entries, the audio ring's first, each ring in
-    // order; returns how many were read. Reader thread only.
+    // order; returns how many were read. One reader at a time.
     template <typename Callback>
     int drain(Callback&& callback, int maxEntries = capacity) noexcept
     {

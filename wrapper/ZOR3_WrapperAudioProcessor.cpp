@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace
 {
@@ -228,31 +229,54 @@ void ZOR3_WrapperAudioProcessor::instrumentCreated(std::unique_ptr<juce::AudioPl
     }
 
     hostedInstance = std::move(instance);
+    observeInstrument();
     setBusesLayout(hostedInstance->getBusesLayout());
 
-    // Host calls wait here, so the instrument is set up from one snapshot of what the
-    // host gave, and whatever comes after goes straight to the ready instrument.
-    const juce::ScopedLock sl(hostStateLock);
-    hostedInstance->setNonRealtime(isNonRealtime());
-    hostedInstance->prepareToPlay(currentSampleRate, currentBlockSize);
-    hostedInstance->setCurrentProgram(pendingProgram);
-    if (pendingState.getSize() > 0)
     {
-        giveInstrumentState(pendingState);
-        pendingState.reset();
+        // Host calls wait here, so the instrument is set up from one snapshot of what the
+        // host gave, and whatever comes after goes straight to the ready instrument.
+        const juce::ScopedLock sl(hostStateLock);
+        hostedInstance->setNonRealtime(isNonRealtime());
+        hostedInstance->prepareToPlay(currentSampleRate, currentBlockSize);
+        hostedInstance->setCurrentProgram(pendingProgram);
+        if (pendingState.getSize() > 0)
+        {
+            giveInstrumentState(pendingState);
+            pendingState.reset();
+        }
+
+        takeInstrumentValues();
+        if (onMarksClosed)
+            onMarksClosed();
+
+        // The host holds the stand-in names it read while loading. Told before the ready
+        // store, so that a host thread that finds the wrapper ready finds the names too.
+        announceProgramNames();
+        loadState.store(ready, std::memory_order_release);
+        instrumentSettled.signal();
     }
-
-    takeInstrumentValues();
-    if (onMarksClosed)
-        onMarksClosed();
-
-    hostedInstance->addListener(&instrumentListener);
-    loadState.store(ready, std::memory_order_release);
-    instrumentSettled.signal();
 
     // The held program or state may have chosen another program than the one the host
     // last heard of.
     updateHostDisplay(ChangeDetails().withProgramChanged(true));
+}
+
+void ZOR3_WrapperAudioProcessor::observeInstrument()
+{
+    // The instrument calls back on threads of its own (its message thread, its audio thread)
+    // as soon as it is asked for anything, and the framework reads an instance's listener
+    // list there without a lock: the listeners are in place before the first call to it.
+    // What they are told before the wrapper is ready, they drop.
+    hostedInstance->addListener(&instrumentListener);
+    const auto& parameters = hostedInstance->getParameters();
+    // Only the mirrored positions: a hosted VST3 lists its bypass, program and MIDI
+    // controller parameters after them.
+    const int mirrored = juce::jmin(parameters.size(), (int) wrapperParameters.size());
+    for (int i = 0; i < mirrored; ++i)
+    {
+        parameters.getUnchecked(i)->addListener(&auObserver);
+        observedParameters.push_back(parameters.getUnchecked(i));
+    }
 }
 
 //==============================================================================
@@ -279,6 +303,7 @@ void ZOR3_WrapperAudioProcessor::releaseResources()
 void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const auto thread = juce::Thread::getCurrentThreadId();
+    blocksStarted.fetch_add(1, std::memory_order_relaxed);
     toHostedFifo.setAudioThread(thread);
     fromHostedFifo.setAudioThread(thread);
 
@@ -295,9 +320,35 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
     if (hostedInstance->isNonRealtime() != isNonRealtime())
         hostedInstance->setNonRealtime(isNonRealtime());
 
+    // Skipped while the message thread brings the edits in; what it leaves goes in with the
+    // next block.
+    tryBringInHostEdits();
+
+    passHeldMidi(midi);
+    hostedInstance->processBlock(buffer, midi);
+}
+
+bool ZOR3_WrapperAudioProcessor::tryBringInHostEdits() noexcept
+{
+    if (bringingInEdits.exchange(true, std::memory_order_acquire))
+        return false;
+    writeHostEdits();
+    bringingInEdits.store(false, std::memory_order_release);
+    return true;
+}
+
+void ZOR3_WrapperAudioProcessor::bringInHostEdits() noexcept
+{
+    // The other one at it is a block, which neither waits nor allocates while it writes.
+    while (! tryBringInHostEdits())
+        std::this_thread::yield();
+}
+
+void ZOR3_WrapperAudioProcessor::writeHostEdits() noexcept
+{
     const auto& parameters = hostedInstance->getParameters();
     const int numWrapper = (int) wrapperParameters.size();
-    writingThread.store(thread);
+    writingThread.store(juce::Thread::getCurrentThreadId());
     const auto write = [&](int i, float value) {
         if (i < 0 || i >= numWrapper || i >= parameters.size())
             return;
@@ -313,9 +364,6 @@ void ZOR3_WrapperAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, 
             if (overflowed[(size_t) i].exchange(false))
                 write(i, wrapperParameters[(size_t) i]->getValue());
     writingThread.store(nullptr);
-
-    passHeldMidi(midi);
-    hostedInstance->processBlock(buffer, midi);
 }
 
 void ZOR3_WrapperAudioProcessor::passHeldMidi(juce::MidiBuffer& midi)
@@ -403,15 +451,36 @@ void ZOR3_WrapperAudioProcessor::takeInstrumentProgram()
 
 const juce::String ZOR3_WrapperAudioProcessor::getProgramName(int index)
 {
-    if (isReady())
-        return hostedInstance->getProgramName(index);
+    {
+        const juce::ScopedLock sl(programNamesLock);
+        if (juce::isPositiveAndBelow(index, programNames.size()))
+            return programNames[index];
+    }
     return "Program " + juce::String(index);
 }
 
 void ZOR3_WrapperAudioProcessor::changeProgramName(int index, const juce::String& newName)
 {
     if (isReady())
+    {
         hostedInstance->changeProgramName(index, newName);
+        programNamesStale.store(true);
+    }
+}
+
+void ZOR3_WrapperAudioProcessor::announceProgramNames()
+{
+    juce::StringArray names;
+    for (int i = 0; i < numPrograms; ++i)
+        names.add(hostedInstance->getProgramName(i));
+    {
+        const juce::ScopedLock sl(programNamesLock);
+        if (names == programNames)
+            return;
+        programNames = std::move(names);
+    }
+    // The host reads them again, through getProgramName, before this returns or later.
+    hostUnitHandler.notifyProgramListChanged();
 }
 
 //==============================================================================
@@ -431,8 +500,13 @@ void ZOR3_WrapperAudioProcessor::getStateInformation(juce::MemoryBlock& destData
         if (! fromInstrument)
             instrumentState = pendingState;
     }
+    // Every edit the host made before this call is in the instrument before it is read,
+    // whether blocks run or not.
     if (fromInstrument)
-        callOnMessageThread([&] { hostedInstance->getStateInformation(instrumentState); });
+        callOnMessageThread([&] {
+            bringInHostEdits();
+            hostedInstance->getStateInformation(instrumentState);
+        });
 
     chunk.instrumentState = std::move(instrumentState);
     destData = chunk.write();
@@ -478,6 +552,7 @@ void ZOR3_WrapperAudioProcessor::deliverInstrumentState(const juce::MemoryBlock&
         takeInstrumentValues();
     });
     updateHostDisplay(ChangeDetails().withProgramChanged(true));
+    programNamesStale.store(true); // the poll tells the host
 }
 
 void ZOR3_WrapperAudioProcessor::giveInstrumentState(const juce::MemoryBlock& state)
@@ -514,8 +589,8 @@ void ZOR3_WrapperAudioProcessor::parameterValueChanged(int parameterIndex, float
         return;
     if (markTouched(parameterIndex))
         return;
-    // The creation callback has read this mark: the value waits in the queue for the
-    // first ready block.
+    // The creation callback has read this mark: the value waits in the queue until a block,
+    // the message thread's poll or a save brings it into the instrument.
     if (! toHostedFifo.push({ parameterIndex, newValue }))
     {
         overflowed[(size_t) parameterIndex].store(true);
@@ -566,10 +641,6 @@ void ZOR3_WrapperAudioProcessor::takeInstrumentValues()
             // Reading the mark closes it: a host change after this goes to the queue.
             if (mark.exchange(closed) == touched)
                 theirs->setValue(ours->getValue());
-            // Only the mirrored positions: a hosted VST3 lists its bypass, program and
-            // MIDI controller parameters after them.
-            theirs->addListener(&auObserver);
-            observedParameters.push_back(theirs);
         }
     }
     takingThread.store(nullptr);
@@ -642,18 +713,31 @@ void ZOR3_WrapperAudioProcessor::poll()
     }
     if (editorSizeRestored.exchange(false))
         restoreEditorSize();
+    // No block since the last tick (stopped, released, or a host that does not play): the
+    // host's edits go into the instrument from here.
+    const auto blocks = blocksStarted.load(std::memory_order_relaxed);
+    if (blocks == blocksSeenByPoll && isReady())
+        tryBringInHostEdits();
+    blocksSeenByPoll = blocks;
     if (updatePending.exchange(false))
         handleAsyncUpdate();
+    bool programsMayHaveChanged = programNamesStale.exchange(false);
     if (hostProgramChangePending.exchange(false) && isReady())
     {
         takeInstrumentProgram();
         updateHostDisplay(ChangeDetails().withProgramChanged(true));
+        programsMayHaveChanged = true;
     }
     if (programChangePending.exchange(false) && isReady())
     {
         takeInstrumentValues();
         updateHostDisplay(ChangeDetails().withProgramChanged(true));
+        programsMayHaveChanged = true;
     }
+    // A restore, a bank the instrument loaded or a program it stored may rename or reorder
+    // programs; the instrument tells of the last two as program changes.
+    if (programsMayHaveChanged && isReady())
+        announceProgramNames();
 }
 
 void ZOR3_WrapperAudioProcessor::restoreEditorSize()

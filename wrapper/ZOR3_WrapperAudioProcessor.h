@@ -1,5 +1,6 @@
 #pragma once
 
+#include "wrapper/HostUnitHandler.h"
 #include "wrapper/UpdateQueue.h"
 
 #include "engine/HeldMidi.h"
@@ -29,7 +30,8 @@ class Q7fxCore;
 //
 // Threads:
 // - Message thread: the Audio Unit request, the creation callback, the poll timer
-//   (instrument-to-host values and gestures), editor work.
+//   (instrument-to-host values and gestures, and the host's edits while no block runs),
+//   editor work.
 // - Host threads: program, state and preparation calls. They and the creation callback
 //   meet under hostStateLock, so the callback sets the instrument up from one consistent
 //   snapshot of the held program, state, sample rate and block size; a call that arrives
@@ -37,10 +39,18 @@ class Q7fxCore;
 // - Audio thread: processBlock, which takes no lock and allocates nothing (in real time;
 //   an offline render may wait for the instrument, or create it when it runs on the
 //   message thread, which the creation needs).
-// - Instrument threads: the observer's notifications, which only write a queue and set a
-//   flag; the message thread polls the flag (nothing is posted from those threads).
+// - The host's edits wait in a queue that one thread at a time brings into the instrument:
+//   a block as it starts, the poll when no block ran since its last tick, a save before it
+//   reads the instrument. A block finding another thread at it leaves the edits to it; the
+//   others wait for a block that is at it.
+// - Instrument threads (each module runs a message thread of its own, so the instrument's
+//   calls into its host arrive on threads the wrapper does not own): the observer's and the
+//   instrument listener's notifications, which only write a queue or set a flag; the
+//   message thread polls the flags (nothing is posted from those threads). Both listeners
+//   are in place before the wrapper first calls the instrument.
 class ZOR3_WrapperAudioProcessor : public juce::AudioProcessor,
-                                   public juce::AudioProcessorParameter::Listener
+                                   public juce::AudioProcessorParameter::Listener,
+                                   public juce::VST3ClientExtensions
 {
 public:
     static constexpr const char* pluginName = "ZOR3 (Wrapped)";
@@ -137,6 +147,11 @@ public:
     void getStateInformation(juce::MemoryBlock& destData) override;
     void setStateInformation(const void* data, int sizeInBytes) override;
 
+    // The VST3 host's component handler: the wrapper tells the host through it when the
+    // program names it answers change (the instrument has arrived, or renamed or reordered
+    // its programs), so that the host does not keep the stand-in names it read meanwhile.
+    void setIComponentHandler(Steinberg::FUnknown* handler) override { hostUnitHandler.setComponentHandler(handler); }
+
     void parameterValueChanged(int parameterIndex, float newValue) override;
     void parameterGestureChanged(int, bool) override {}
 
@@ -172,6 +187,8 @@ private:
     void registerParameters();
     void requestInstrument();
     void instrumentCreated(std::unique_ptr<juce::AudioPluginInstance> instance);
+    // Message thread, as the instance arrives: the wrapper's listeners go onto it.
+    void observeInstrument();
     void poll();
     void takeDownInstrument();
     void restoreEditorSize();
@@ -186,8 +203,19 @@ private:
     // Message thread, after the host chose a program: completes the change in the
     // instrument and takes its values.
     void takeInstrumentProgram();
+    // Message thread, instrument there: takes the instrument's program names as the ones
+    // the wrapper answers and, when they are not the ones it answered before, tells the host
+    // that its program list changed.
+    void announceProgramNames();
     // True while the touched marks are open (not ready yet): the change is marked.
     bool markTouched(int parameterIndex) noexcept;
+    // Writes the host's queued edits into the instrument in their order, unless another
+    // thread is doing so: then it writes nothing and returns false. Never waits.
+    bool tryBringInHostEdits() noexcept;
+    // The same, waiting for a block that is at it to finish; then every edit queued before
+    // the call is in the instrument. Not for the audio thread.
+    void bringInHostEdits() noexcept;
+    void writeHostEdits() noexcept;
     bool waitForInstrumentOffline();
     void passHeldMidi(juce::MidiBuffer& midi);
     bool isReady() const noexcept { return loadState.load(std::memory_order_acquire) == ready; }
@@ -214,6 +242,10 @@ private:
     };
 
     zor::wrapper::UpdateQueue<ParameterUpdate, queueCapacity> toHostedFifo;
+    // Held by the thread that reads toHostedFifo and writes the instrument's parameters.
+    std::atomic<bool> bringingInEdits { false };
+    std::atomic<uint32_t> blocksStarted { 0 };
+    uint32_t blocksSeenByPoll = 0; // message thread
     // Host changes that found the queue full (a host writing faster than blocks come):
     // the next block writes those parameters' latest values, so no edit is lost.
     std::unique_ptr<std::atomic<bool>[]> overflowed;
@@ -264,6 +296,11 @@ private:
     std::atomic<bool> editorSizeRestored { false };
     std::atomic<bool> programChangePending { false };     // the instrument changed its program
     std::atomic<bool> hostProgramChangePending { false }; // the host did, off the message thread
+    std::atomic<bool> programNamesStale { false }; // a rename or a restore: the poll looks
+    zor::wrapper::HostUnitHandler hostUnitHandler;
+    // The names the wrapper answers: "Program N" while empty (until the instrument is set up).
+    juce::CriticalSection programNamesLock;
+    juce::StringArray programNames;
     bool instrumentRequested = false;
     std::shared_ptr<Anchor> anchor;
     std::unique_ptr<PollTimer> pollTimer;

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -159,7 +160,12 @@ public:
     {
         log->add("rename " + std::to_string(index) + " " + name.toStdString());
     }
-    void getStateInformation(juce::MemoryBlock& block) override { block = state; }
+    void getStateInformation(juce::MemoryBlock& block) override
+    {
+        if (onSave)
+            onSave();
+        block = state;
+    }
     void setStateInformation(const void* data, int size) override
     {
         if (script.throwOnState)
@@ -171,6 +177,7 @@ public:
     }
 
     juce::MemoryBlock state;
+    std::function<void()> onSave; // called as the state is read
     int program = 0;
     int blocks = 0;
     int midiEventsSeen = 0;

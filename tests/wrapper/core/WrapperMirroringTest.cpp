@@ -117,6 +117,67 @@ TEST_F(WrapperTest, HostChangesDuringBlocksOnTheAudioThreadKeepTheirOrder)
         EXPECT_EQ(written[(size_t) k].first, k);
 }
 
+TEST_F(WrapperTest, AHostEditReachesTheInstrumentWithoutABlockAndBeforeASave)
+{
+    makeReady();
+    wrapper->removeListener(&host); // its record is not made for two threads
+    const auto& theirs = instrument().getParameters();
+    std::vector<float> seenAtSave;
+    instrument().onSave = [&] { seenAtSave.push_back(theirs[7]->getValue()); };
+
+    // Prepared, and no block: the save brings the edit in before it reads the instrument.
+    wrapper->prepareToPlay(48000.0, 256);
+    wrapper->getWrapperParameter(7)->setValueNotifyingHost(0.6f);
+    juce::MemoryBlock saved;
+    wrapper->getStateInformation(saved);
+
+    // Released, the edit and the save on a host's thread while the message thread runs.
+    wrapper->releaseResources();
+    std::atomic<bool> done { false };
+    std::thread hostThread([&] {
+        wrapper->getWrapperParameter(7)->setValueNotifyingHost(0.3f);
+        juce::MemoryBlock block;
+        wrapper->getStateInformation(block);
+        done.store(true);
+    });
+    ASSERT_TRUE(pumpUntil([&] { return done.load(); }));
+    hostThread.join();
+    EXPECT_EQ(seenAtSave, (std::vector<float> { 0.6f, 0.3f }));
+
+    // Nor does an edit that no save follows wait for a block.
+    wrapper->getWrapperParameter(8)->setValueNotifyingHost(0.2f);
+    EXPECT_TRUE(pumpUntil([&] { return theirs[8]->getValue() == 0.2f; }));
+    pumpFor(30);
+    EXPECT_EQ(writesOf(*log), (std::vector<std::pair<int, float>> { { 7, 0.6f }, { 7, 0.3f }, { 8, 0.2f } }));
+}
+
+TEST_F(WrapperTest, WhileBlocksRunEachSaveHoldsTheEditMadeBeforeIt)
+{
+    // The blocks and the saves take turns writing the instrument; neither loses an edit.
+    makeReady();
+    wrapper->removeListener(&host);
+    const auto& theirs = instrument().getParameters();
+    std::vector<float> seenAtSave;
+    instrument().onSave = [&] { seenAtSave.push_back(theirs[10]->getValue()); };
+
+    std::atomic<bool> stop { false };
+    std::thread audio([&] {
+        while (! stop.load())
+            processBlock();
+    });
+    std::vector<float> edits;
+    for (int k = 1; k <= 200; ++k)
+    {
+        edits.push_back((float) k / 1000.0f);
+        wrapper->getWrapperParameter(10)->setValueNotifyingHost(edits.back());
+        juce::MemoryBlock saved;
+        wrapper->getStateInformation(saved);
+    }
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(seenAtSave, edits);
+}
+
 TEST_F(WrapperTest, ValuesTouchedWhileLoadingReachTheInstrumentAfterItsPendingState)
 {
     makeLoading();

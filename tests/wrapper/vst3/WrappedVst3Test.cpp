@@ -55,6 +55,20 @@ protected:
     {
         return wrapped_vst3::loadBundle(ZOR_WRAPPER_VST3_BUNDLE, description, nonRealtime);
     }
+    // The wrapper loaded and sounding; null, with the failure said, where not.
+    static std::unique_ptr<juce::AudioPluginInstance> loadSoundingWrapper()
+    {
+        juce::PluginDescription description;
+        auto wrapped = loadWrapper(description);
+        if (wrapped == nullptr)
+            ADD_FAILURE() << "the wrapper did not load";
+        else if (! playUntilSounding(*wrapped))
+        {
+            ADD_FAILURE() << "the wrapped instrument never sounded";
+            wrapped.reset();
+        }
+        return wrapped;
+    }
     // The instrument on its own, as the reference for what the wrapper should show.
     static std::unique_ptr<juce::AudioPluginInstance> loadInstrument()
     {
@@ -200,6 +214,37 @@ protected:
         return std::max(samples, 40 * blockSize);
     }
 
+    // The text of an engine parameter (its identifier in a program, "Amp1Level") in the
+    // instrument's state inside a state the host saved of the wrapper: the framework's hosting
+    // document holds the wrapper's chunk, which holds the instrument's state in Base64, which is
+    // the hosting document of the instrument's own chunk. Empty when it is not there.
+    static juce::String instrumentValueIn(const juce::MemoryBlock& hostState, const juce::String& identifier)
+    {
+        const auto bytesIn = [](const juce::MemoryBlock& hosting) {
+            juce::MemoryBlock bytes;
+            if (const auto document = juce::AudioProcessor::getXmlFromBinary(hosting.getData(), (int) hosting.getSize()))
+                bytes.fromBase64Encoding(document->getChildElementAllSubText("IComponent", {}));
+            return bytes;
+        };
+        const auto chunk = bytesIn(hostState);
+        if (chunk.getSize() < 9)
+            return {};
+        const auto wrapperState = juce::parseXML(
+            juce::String::fromUTF8(static_cast<const char*>(chunk.getData()) + 8, (int) chunk.getSize() - 9));
+        if (wrapperState == nullptr)
+            return {};
+        juce::MemoryOutputStream hostedState;
+        juce::Base64::convertFromBase64(hostedState, wrapperState->getChildElementAllSubText("InternalPluginData", {}));
+        const auto instrumentChunk = bytesIn(hostedState.getMemoryBlock());
+        const auto instrumentState = juce::AudioProcessor::getXmlFromBinary(instrumentChunk.getData(),
+                                                                            (int) instrumentChunk.getSize());
+        const juce::XmlElement* element = instrumentState.get();
+        for (const char* name : { "CurrentProgram", "ZORProgram", "Parameters" })
+            element = element != nullptr ? element->getChildByName(name) : nullptr;
+        element = element != nullptr ? element->getChildByName(identifier) : nullptr;
+        return element != nullptr ? element->getAllSubText() : juce::String();
+    }
+
     static void settle(juce::AudioPluginInstance& instance, int blocks)
     {
         juce::AudioBuffer<float> buffer(2, blockSize);
@@ -280,10 +325,8 @@ TEST_F(WrappedVst3Test, PlaysTheInstrumentAndRestoresItsProgramAndSound)
 
 TEST_F(WrappedVst3Test, TheHostShowsTheInstrumentsValuesAndItsDefaultsReachTheSound)
 {
-    juce::PluginDescription description;
-    auto wrapped = loadWrapper(description);
+    auto wrapped = loadSoundingWrapper();
     ASSERT_NE(wrapped, nullptr);
-    ASSERT_TRUE(playUntilSounding(*wrapped));
     auto instrument = loadInstrument();
     ASSERT_NE(instrument, nullptr);
     ASSERT_TRUE(playUntilSounding(*instrument));
@@ -408,4 +451,56 @@ TEST_F(WrappedVst3Test, ANoteHeldWhileTheInstrumentLoadsSoundsWhenItArrives)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
     }
     EXPECT_TRUE(sounded);
+}
+
+TEST_F(WrappedVst3Test, AHostsEditReachesTheSavedStateWithNoBlockPreparedOrReleased)
+{
+    auto wrapped = loadSoundingWrapper();
+    ASSERT_NE(wrapped, nullptr);
+    constexpr int amp1Level = 52;
+    auto& level = *wrapped->getParameters()[amp1Level];
+    ASSERT_EQ(level.getName(100), "AMP 1 Level");
+
+    for (const bool released : { false, true })
+    {
+        SCOPED_TRACE(released ? "released" : "prepared");
+        if (released)
+            wrapped->releaseResources();
+        const float value = released ? 0.25f : 0.37f;
+        const double edited = level.getText(value, 100).getDoubleValue(); // 3.7 and 2.5
+        const auto holdsEdit = [&](const juce::MemoryBlock& state) {
+            return std::abs(instrumentValueIn(state, "Amp1Level").getDoubleValue() - edited) < 1e-3;
+        };
+        juce::MemoryBlock saved;
+        wrapped->getStateInformation(saved);
+        ASSERT_TRUE(instrumentValueIn(saved, "Amp1Level").isNotEmpty());
+        ASSERT_FALSE(holdsEdit(saved));
+
+        // The host's message loop runs and it saves, as a host does after an edit; no block.
+        // The instrument takes a value from a thread of its host's a moment after it arrives,
+        // so the edit is looked for until a save holds it, for at most 20 s.
+        level.setValueNotifyingHost(value);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        do
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
+            wrapped->getStateInformation(saved);
+        } while (! holdsEdit(saved) && std::chrono::steady_clock::now() < deadline);
+        EXPECT_TRUE(holdsEdit(saved)) << "the saved state holds " << instrumentValueIn(saved, "Amp1Level") << ", not "
+                                      << edited;
+    }
+}
+
+TEST_F(WrappedVst3Test, TheHostListsTheInstrumentsProgramNamesOnceItIsReady)
+{
+    // The host reads the names as the wrapper is created, while the instrument still loads.
+    auto wrapped = loadSoundingWrapper();
+    ASSERT_NE(wrapped, nullptr);
+    auto instrument = loadInstrument();
+    ASSERT_NE(instrument, nullptr);
+
+    ASSERT_EQ(wrapped->getNumPrograms(), instrument->getNumPrograms());
+    ASSERT_NE(instrument->getProgramName(0), "Program 0");
+    for (int i = 0; i < instrument->getNumPrograms(); ++i)
+        EXPECT_EQ(wrapped->getProgramName(i), instrument->getProgramName(i)) << "program " << i;
 }
