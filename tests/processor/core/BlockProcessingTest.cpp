@@ -1,4 +1,5 @@
 #include "ProcessorTestSupport.h"
+#include "processor/MessageThreadAccess.h"
 #include "support/HeldWaveTableLoading.h"
 
 #include <gtest/gtest.h>
@@ -350,6 +351,8 @@ TEST(BlockProcessingTest, ProgramSelectionFromAHostThreadTheMessageThreadWaitsFo
     auto p = makeReadyProcessor(0, 2);
     ASSERT_NE(p, nullptr);
     p->publishProgramSnapshot(makeSnapshot(*p));
+    // The message thread has run its loop before: it is held, not missing.
+    MessageThreadAccess::messageThreadIsAlive();
     std::thread host([&] { p->setCurrentProgram(1); });
     host.join();
     juce::AudioBuffer<float> buffer(2, 256);
