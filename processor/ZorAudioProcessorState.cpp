@@ -47,6 +47,11 @@ void ZorAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         return;
     }
 
+    // A host's edit from another thread is only marked until the next block or message tick
+    // forwards it to the engine, whose values the program is written from: a save that
+    // comes first brings it in, so the state holds every edit made before it.
+    forwardDirtyParameters (false);
+
     // The backup while a browser auditions: an audition is never saved.
     std::unique_ptr<juce::XmlElement> tree;
 

@@ -302,6 +302,25 @@ TEST (ProcessorState, ControllerNumbersAreLimitedToTheControllersThereAre)
     }
 }
 
+// A host sets a value on a thread of its own and saves before any block or message tick
+// has carried the value to the engine: the state holds it all the same.
+TEST (ProcessorState, AHostsEditFromItsOwnThreadIsInTheStateSavedRightAfterIt)
+{
+    auto a = makeProcessor();
+    auto* level = a->getHostParameter (3);
+    ASSERT_NE (level, nullptr);
+    ASSERT_EQ (a->getHostParameterValue (3), 0.0f);
+    std::thread host ([level] { level->setValueNotifyingHost (level->convertTo0to1 (7.0f)); });
+    host.join();
+    const auto saved = stateOf (*a);
+
+    auto b = makeProcessor();
+    b->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (b->getHostParameterValue (3), 7.0f);
+    EXPECT_TRUE (b->isParameterEdited (3));
+    runMessageLoop();
+}
+
 TEST (ProcessorState, AStateFromAHostThreadIsCompleteWhenTheCallReturns)
 {
     auto a = makeProcessor();
