@@ -476,16 +476,10 @@ TEST_F(WrappedVst3Test, AHostsEditReachesTheSavedStateWithNoBlockPreparedOrRelea
         ASSERT_TRUE(instrumentValueIn(saved, "Amp1Level").isNotEmpty());
         ASSERT_FALSE(holdsEdit(saved));
 
-        // The host's message loop runs and it saves, as a host does after an edit; no block.
-        // The instrument takes a value from a thread of its host's a moment after it arrives,
-        // so the edit is looked for until a save holds it, for at most 20 s.
+        // The host saves straight after the edit, with no block and no turn of its loop
+        // between: the save brings the edit into the instrument, and its state holds it.
         level.setValueNotifyingHost(value);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        do
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-            wrapped->getStateInformation(saved);
-        } while (! holdsEdit(saved) && std::chrono::steady_clock::now() < deadline);
+        wrapped->getStateInformation(saved);
         EXPECT_TRUE(holdsEdit(saved)) << "the saved state holds " << instrumentValueIn(saved, "Amp1Level") << ", not "
                                       << edited;
     }
