@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <mutex>
+#include <string>
 
 namespace zor::online::detail
 {
@@ -172,6 +173,23 @@ bool setUp(CurlHandles& curl, const HttpRequest& request, const juce::String& ur
         ok = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, request.method.toRawUTF8()) == CURLE_OK;
     return ok;
 }
+// The address a server redirects to, as text. Its bytes outside ASCII are escaped as a
+// browser escapes them: a server's bytes need not be UTF-8, and a string made of bytes that
+// are not can take the framework's character walk past the string's end.
+juce::String escapedAddress(const char* address)
+{
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string text;
+    for (auto* p = address; *p != 0; ++p)
+    {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x80)
+            text += static_cast<char>(byte);
+        else
+            text.append({ '%', hex[byte >> 4], hex[byte & 15] });
+    }
+    return juce::String(text);
+}
 } // namespace
 
 HttpResponse transferOnce(const HttpRequest& request, const juce::String& url, Deadline deadline,
@@ -237,7 +255,7 @@ HttpResponse transferOnce(const HttpRequest& request, const juce::String& url, D
     char* redirect = nullptr;
     if (response.outcome == Outcome::completed && curl_easy_getinfo(curl.easy, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK
         && redirect != nullptr)
-        location = juce::String::fromUTF8(redirect);
+        location = escapedAddress(redirect);
     return response;
 }
 

@@ -472,8 +472,17 @@ namespace
 
 Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAttributesInAll, const KnownNames* names)
 {
-    if (text.getNumBytesAsUTF8() > maxBytes)
+    // The string's own bytes. The framework's count decodes the characters first, and its
+    // parser steps over a lead byte's continuation bytes without looking at them, so a lead
+    // byte near the end of a string that is not valid UTF-8 takes it past the string's end.
+    const auto numBytes = text.getCharPointer().sizeInBytes() - 1;
+
+    if (numBytes > maxBytes)
         return failure ("the text is larger than " + juce::String ((juce::int64) maxBytes) + " bytes", true);
+
+    if (numBytes > (size_t) std::numeric_limits<int>::max()
+        || ! juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) numBytes))
+        return failure ("the text is not valid UTF-8", true);
 
     auto problem = checkStructure (text, maxNodes, maxAttributesInAll);
 
@@ -483,7 +492,7 @@ Result parse (const juce::String& text, size_t maxBytes, int maxNodes, int maxAt
     // The framework's parser is made for trusted text: on some malformed input it never
     // returns. Only a text that a strict, non-recursive-bomb parser accepts as well-formed
     // reaches it.
-    const std::string_view original (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const std::string_view original (text.toRawUTF8(), numBytes);
 
     if (auto wrong = wellFormedProblem (original.data(), original.size()); wrong.isNotEmpty())
         return failure (wrong, false);

@@ -134,7 +134,8 @@ namespace SafeXml
                   int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes,
                   const KnownNames* names = nullptr);
 
-    // Parses a text that is already in memory.
+    // Parses a text that is already in memory. A string made from outside bytes need not be
+    // valid UTF-8; one that is not is refused as the bytes themselves would be.
     Result parse (const juce::String& text, size_t maxBytes = defaultMaxBytes,
                   int maxNodes = anyNumberOfNodes, int maxAttributesInAll = anyNumberOfAttributes,
                   const KnownNames* names = nullptr);

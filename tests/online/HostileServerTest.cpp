@@ -146,6 +146,16 @@ TEST_F(HostileServer, ARedirectIsFollowedOnlyToAnAddressTheClientSendsTo)
         EXPECT_EQ(download.succeeded, c.outcome == Outcome::completed);
     }
 
+    // An address is the server's bytes, not necessarily text: a byte outside ASCII (here one
+    // that starts a four-byte character and ends the address) is escaped before it is used.
+    server.clearRules();
+    server.addRule(json({ { "behaviour", "redirect" }, { "location", "/files/patches/real.zorprog" + juce::String::charToString(0xf0) } }), "/files/hop");
+    const auto escaped = zor::online::performRequest(zor::online::makeDownloadRequest(config, "hop"), cancel);
+    EXPECT_EQ(escaped.outcome, Outcome::completed);
+    const auto sent = server.getRequests();
+    ASSERT_FALSE(sent.isEmpty());
+    EXPECT_EQ(sent.getLast().path.toUpperCase(), "/FILES/PATCHES/REAL.ZORPROG%F0");
+
     // The release check: a redirect to a plain address is not followed either.
     server.clearRules();
     server.setRelease(json({ { "latest", json({ { "mac", json({ { "version", "9.0" } }) } }) } }));

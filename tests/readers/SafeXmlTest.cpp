@@ -332,10 +332,27 @@ TEST (SafeXml, OnlyTheNamesACallerKnowsReachTheTree)
 
 TEST (SafeXml, InvalidUtf8IsRefused)
 {
-    const char text[] = "<ZORState><Name>\xC3\x28</Name></ZORState>";
-    auto r = SafeXml::parse (text, sizeof (text) - 1);
-    EXPECT_TRUE (r.root == nullptr);
-    EXPECT_TRUE (r.refused);
+    // As bytes, and as a string made of the same bytes as a reply's text is made: lead bytes
+    // without their continuation bytes, the last one just before the end, which the
+    // framework's parser would step over.
+    const std::string texts[] = {
+        "<ZORState><Name>\xC3\x28</Name></ZORState>",
+        "<ZORState><Name/>\xFA</ZORState>\xF0",
+        "<ZORState\xFA\xFA\xFA\xFA/>",
+        "<ZORState a=\"\xE4\xE4\"/>",
+    };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (juce::String::toHexString (text.data(), (int) text.size()));
+        const auto fromBytes = SafeXml::parse (text.data(), text.size());
+        const auto fromString = SafeXml::parse (juce::String::fromUTF8 (text.data(), (int) text.size()));
+        for (const auto* r : { &fromBytes, &fromString })
+        {
+            EXPECT_TRUE (r->root == nullptr);
+            EXPECT_TRUE (r->refused);
+            EXPECT_EQ (r->error, "the text is not valid UTF-8");
+        }
+    }
 }
 
 TEST (SafeXml, AnExternalEntityNextToTheFileIsNeverRead)
