@@ -285,10 +285,13 @@ TEST_F(WrappedVst3Test, PlaysTheInstrumentAndRestoresItsProgramAndSound)
     EXPECT_EQ(parameters[222]->getName(100), "Bypass");
     EXPECT_EQ(parameters[201]->getText(parameters[201]->getDefaultValue(), 100), "2.5");
 
-    ASSERT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
-
-    // Pick a program and turn its master level down; both must survive a save.
+    // Pick a program and turn its master level down; both must survive a save. The program
+    // is picked before the first note: a note played on another program leaves the
+    // instrument sounding differently on this one than a new instance restored to it does
+    // (by a few decibels, for as long as the instance lives), and how much depends on how
+    // the first notes met the loading of the instrument.
     wrapped->setCurrentProgram(3);
+    ASSERT_TRUE(playUntilSounding(*wrapped)) << "the wrapped instrument never sounded";
     settle(*wrapped, 5);
     EXPECT_EQ(wrapped->getCurrentProgram(), 3);
     const auto programName = wrapped->getProgramName(3);
@@ -316,7 +319,7 @@ TEST_F(WrappedVst3Test, PlaysTheInstrumentAndRestoresItsProgramAndSound)
     EXPECT_EQ(restored->getCurrentProgram(), 3);
     EXPECT_EQ(restored->getProgramName(3), programName);
     const double restoredLevel = noteRms(*restored);
-    // The free-running modulation starts elsewhere in a new instance: the level agrees
+    // The free-running modulation may start elsewhere in a new instance: the level agrees
     // within a quarter, far from the program's full level.
     EXPECT_NEAR(restoredLevel, lowered, lowered * 0.25) << "full level " << fullLevel;
     EXPECT_LT(restoredLevel, fullLevel * 0.5);
