@@ -390,6 +390,8 @@ void ZorAudioProcessor::parameterValueChanged(int parameterIndex, float)
     if (!isMessageThread())
     {
         markDirty(parameterIndex);
+        editedSinceProgramRequest[static_cast<size_t>(parameterIndex / 32)].fetch_or(1u << (parameterIndex % 32),
+                                                                                    std::memory_order_acq_rel);
         editedStateDirty.store(true, std::memory_order_release);
         return;
     }
@@ -558,10 +560,12 @@ void ZorAudioProcessor::applyPendingProgramChange()
         // (handleDeferredWork).
         appliedProgramChange.store(WaitingRestore::tag(index, gate.generation), std::memory_order_release);
 
-        // Edits still waiting to be forwarded belong to the program that was just replaced;
-        // forwarding them now would put the old values back into the new program.
-        for (auto& word : dirtyParameters)
-            word.store(0, std::memory_order_release);
+        // Edits still waiting to be forwarded that were made before the change was asked for
+        // belong to the program just replaced: forwarding them would put the old values back
+        // into the new program. Those made since are newer and go in after its values.
+        for (size_t w = 0; w < dirtyParameters.size(); ++w)
+            dirtyParameters[w].fetch_and(editedSinceProgramRequest[w].load(std::memory_order_acquire),
+                                         std::memory_order_acq_rel);
     }
     audioReadingSnapshot.store(false, std::memory_order_seq_cst);
 
@@ -832,6 +836,9 @@ void ZorAudioProcessor::requestProgramChange(int index)
 {
     if (index < 0)
         return;
+    // Edits made before this request are older than the program it asks for.
+    for (auto& word : editedSinceProgramRequest)
+        word.store(0, std::memory_order_release);
     pendingProgramChange.store(WaitingRestore::tag(index, waitingRestore.gate().generation), std::memory_order_release);
 }
 
@@ -841,7 +848,7 @@ void ZorAudioProcessor::handleDeferredWork()
     if (applied >= 0)
     {
         if (WaitingRestore::generationOf(applied) == waitingRestore.gate().generation)
-            completeProgramChange(WaitingRestore::indexOf(applied));
+            completeProgramChange(WaitingRestore::indexOf(applied), true);
         else
             markAllParametersDirty(); // lost to a newer restore or selection: its values again
     }
@@ -860,7 +867,7 @@ void ZorAudioProcessor::handleDeferredWork()
             const int index = WaitingRestore::indexOf(requested);
             if (WaitingRestore::generationOf(requested) == waitingRestore.gate().generation
                 && !browsingBackupActive.load() && index < getNumPrograms())
-                completeProgramChange(index);
+                completeProgramChange(index, true);
         }
     }
 

@@ -450,8 +450,10 @@ public:
     // Message thread, after the audio thread has applied bank program `index` from the
     // snapshot: loads its texts, pushes the values to the host parameters, takes the
     // reference, refreshes the PatchMD5 and calls currentProgramChanged,
-    // currentProgramDataChanged and editedStateChanged. (Defined with program selection.)
-    void completeProgramChange(int index);
+    // currentProgramDataChanged and editedStateChanged. With `keepLaterEdits`, the edits a
+    // host's thread made since the change was asked for keep their values (they are newer
+    // than the program) and count as edits of it. (Defined with program selection.)
+    void completeProgramChange(int index, bool keepLaterEdits = false);
 
     // Message thread: runs the work the audio thread and host threads have handed over
     // (finished program changes, deferred edited-state updates). Polled every 10 ms; tests
@@ -558,9 +560,27 @@ private:
     // The restore of a chunk already read; `handedOver` for a state that waited for the
     // message thread. Message thread, or a thread holding its lock.
     void applyState(ProcessorStateChunk::Contents& state, bool handedOver);
+    // Message thread (or a thread with its lock): selects bank program `index` at once. With
+    // `keepLaterEdits`, for a host's thread's selection, the edits made since it was asked
+    // for keep their values.
+    void selectProgram(int index, bool keepLaterEdits);
+    // A host parameter a host's thread changed since a program change was asked for: its
+    // value, and the program's own value of it.
+    struct LaterEdit
+    {
+        int index;
+        float value;
+        float programValue;
+    };
     // loadProgramFromXml on the message thread, for the loads that are part of a selection
     // or a restore (which have landed a waiting restore already, or are landing one).
-    void loadProgramTree(const juce::XmlElement& tree, bool updateHost);
+    // `laterEdits` (indices and values filled in) replace the tree's values; their program
+    // values are filled in.
+    void loadProgramTree(const juce::XmlElement& tree, bool updateHost, std::vector<LaterEdit>* laterEdits = nullptr);
+    // Message thread: the host's edits made since the last program change was asked for, with
+    // their current values. The marks stay until the next request or selection: a change
+    // completed now may have been overtaken by a newer one whose completion needs them too.
+    std::vector<LaterEdit> editsSinceProgramRequest() const;
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
     // Every host parameter goes to the engine again with its stored value (next block, or
@@ -580,6 +600,10 @@ private:
     // Parameters changed on a non-message thread, waiting for the audio thread.
     static constexpr int dirtyWords = (totalHostParameters + 31) / 32;
     std::array<std::atomic<uint32_t>, dirtyWords> dirtyParameters {};
+    // Parameters a host's thread (its audio thread included) changed since a program change
+    // was last asked for, forwarded or not: newer than that program, they outlive its values
+    // where the audio thread applies them and where the message thread completes the change.
+    std::array<std::atomic<uint32_t>, dirtyWords> editedSinceProgramRequest {};
     // Edited state to recompute and report on the message thread.
     std::atomic<bool> editedStateDirty { false };
     // When the last block started (millisecond counter); while no block runs the message

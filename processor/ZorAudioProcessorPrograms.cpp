@@ -75,13 +75,31 @@ void ZorAudioProcessor::loadProgramFromXml (const juce::XmlElement& tree, bool u
     loadProgramTree (tree, updateHost);
 }
 
-void ZorAudioProcessor::loadProgramTree (const juce::XmlElement& tree, bool updateHost)
+void ZorAudioProcessor::loadProgramTree (const juce::XmlElement& tree, bool updateHost, std::vector<LaterEdit>* laterEdits)
 {
     // Engine part: a tree that lacks its program path leaves the engine's program alone.
     ZorCore::Program program;
 
     if (ProgramXml::readEngineProgram (tree, program))
+    {
+        // Later edits are written in place of the program's values, so that the engine never
+        // takes the program's value of them in between.
+        if (laterEdits != nullptr)
+            for (auto& edit : *laterEdits)
+                if (edit.index < numEngineParameters)
+                {
+                    edit.programValue = program.values[edit.index];
+                    program.values[edit.index] = edit.value;
+                }
+
         engine->setProgram (program);
+    }
+    else if (laterEdits != nullptr)
+    {
+        for (auto& edit : *laterEdits)
+            if (edit.index < numEngineParameters)
+                edit.programValue = engine->getStoredValue ((unsigned) edit.index);
+    }
 
     // Effect part, whatever happened above.
     if (ProgramXml::findChild (tree, "CurrentProgram") != nullptr)
@@ -104,6 +122,14 @@ void ZorAudioProcessor::loadProgramTree (const juce::XmlElement& tree, bool upda
                 bypassEffect (name);
         }
     }
+
+    if (laterEdits != nullptr)
+        for (auto& edit : *laterEdits)
+            if (edit.index >= numEngineParameters)
+            {
+                edit.programValue = getCurrentValue (edit.index);
+                routeParameter (edit.index, edit.value, false);
+            }
 
     if (! updateHost)
         return;
@@ -180,11 +206,20 @@ void ZorAudioProcessor::setCurrentProgram (int index)
             hostProgramDisplay.selectedByHost (index);
         }
 
-        if (! runForHostThread ([this, index] { setCurrentProgram (index); }))
+        // Edits made from here on are newer than this selection, wherever it is completed.
+        for (auto& word : editedSinceProgramRequest)
+            word.store (0, std::memory_order_release);
+
+        if (! runForHostThread ([this, index] { selectProgram (index, true); }))
             requestProgramChange (index);
         return;
     }
 
+    selectProgram (index, false);
+}
+
+void ZorAudioProcessor::selectProgram (int index, bool keepLaterEdits)
+{
     if (index >= getNumPrograms())
         return;
 
@@ -195,13 +230,42 @@ void ZorAudioProcessor::setCurrentProgram (int index)
     pendingProgramChange.store (WaitingRestore::none);
     appliedProgramChange.store (WaitingRestore::none);
 
-    completeProgramChange (index);
+    // Made here, the selection is newer than every edit so far.
+    if (! keepLaterEdits)
+        for (auto& word : editedSinceProgramRequest)
+            word.store (0, std::memory_order_release);
+
+    completeProgramChange (index, keepLaterEdits);
 }
 
-void ZorAudioProcessor::completeProgramChange (int index)
+std::vector<ZorAudioProcessor::LaterEdit> ZorAudioProcessor::editsSinceProgramRequest() const
+{
+    std::vector<LaterEdit> edits;
+
+    for (size_t w = 0; w < editedSinceProgramRequest.size(); ++w)
+    {
+        auto bits = editedSinceProgramRequest[w].load (std::memory_order_acquire);
+
+        while (bits != 0)
+        {
+            const int index = (int) w * 32 + __builtin_ctz (bits);
+            bits &= bits - 1;
+
+            if (index < numHostParameters)
+                edits.push_back ({ index, getHostParameterValue (index), 0.0f });
+        }
+    }
+
+    return edits;
+}
+
+void ZorAudioProcessor::completeProgramChange (int index, bool keepLaterEdits)
 {
     if (index < 0 || browsingBackupActive.load())
         return;
+
+    // Taken before the program's values replace the host parameters' values.
+    auto laterEdits = keepLaterEdits ? editsSinceProgramRequest() : std::vector<LaterEdit>();
 
     auto* program = programBank != nullptr ? programBank->getChildElement (index) : nullptr;
 
@@ -219,7 +283,7 @@ void ZorAudioProcessor::completeProgramChange (int index)
         if (digest == nullptr || digest->getAllSubText().isEmpty())
             refreshPatchMD5 (*program);
 
-        loadProgramTree (*program, true);
+        loadProgramTree (*program, true, &laterEdits);
     }
     else
     {
@@ -228,8 +292,16 @@ void ZorAudioProcessor::completeProgramChange (int index)
         if (index >= getSnapshotProgramCount())
             return;
 
-        const auto values = getSnapshotProgram (index);
+        auto values = getSnapshotProgram (index);
         currentProgram.store (index);
+
+        for (auto& edit : laterEdits)
+        {
+            auto& value = edit.index < numEngineParameters ? values.engine[(size_t) edit.index]
+                                                           : values.effects[(size_t) (edit.index - numEngineParameters)];
+            edit.programValue = value;
+            value = edit.value;
+        }
 
         for (int i = 0; i < numEngineParameters; ++i)
             setHostParameterValue (i, values.engine[(size_t) i]);
@@ -243,9 +315,21 @@ void ZorAudioProcessor::completeProgramChange (int index)
     takeReferenceFromCurrentProgram();
     referenceName = getCurrentProgramName();
 
+    // The reference is the program as stored; an edit kept from after the request is an
+    // edit of it.
+    for (const auto& edit : laterEdits)
+    {
+        referenceValues[(size_t) edit.index] = edit.programValue;
+        editedFlags[edit.index].store (valuesDiffer (edit.value, edit.programValue));
+        if (editedFlags[edit.index].load())
+            parametersEdited.store (true);
+    }
+    edited.store (parametersEdited.load());
+    const bool nowEdited = edited.load();
+
     callListeners ([index] (Listener& l) { l.currentProgramChanged (index); });
     callListeners ([] (Listener& l) { l.currentProgramDataChanged(); });
-    callListeners ([] (Listener& l) { l.editedStateChanged (false); });
+    callListeners ([nowEdited] (Listener& l) { l.editedStateChanged (nowEdited); });
 
     // The host's program display follows, from the message thread.
     if (constructed.load())

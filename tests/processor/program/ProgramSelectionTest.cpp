@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <utility>
+
 using namespace processor_test;
 
 namespace
@@ -173,6 +176,63 @@ TEST (ProgramSelection, AMidiProgramChangeEndsLikeASelectionOnTheMessageThread)
 
     viaMessage->removeListener (&messageListener);
     viaMidi->removeListener (&midiListener);
+}
+
+// A host's edit and a program change it did not wait for (a project's automation at the
+// point of a program change, or a knob turned as a program is picked): an edit made once the
+// change was asked for is newer than the program and keeps its value wherever the change is
+// applied or completed; one made before it belongs to the program replaced.
+TEST (ProgramSelection, AHostEditMadeAfterAProgramChangeWasAskedForOutlivesIt)
+{
+    enum class Edit { beforeRequest, afterRequest, afterTheBlock };
+    for (const auto when : { Edit::beforeRequest, Edit::afterRequest, Edit::afterTheBlock })
+    {
+        SCOPED_TRACE ((int) when);
+        auto p = makeProcessorWithBank();
+        ASSERT_TRUE (prepareWhenReady (*p, 0, 2, 256));
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer none;
+        p->processBlock (buffer, none);
+
+        // On a host's thread, as automation comes.
+        const auto edit = [&p] {
+            std::thread host ([&p] {
+                for (const auto& [index, value] : { std::pair<int, float> { sawLevel, 7.5f }, { delay1Time, 0.55f } })
+                {
+                    auto* parameter = p->getHostParameter (index);
+                    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+                }
+            });
+            host.join();
+        };
+
+        if (when == Edit::beforeRequest)
+            edit();
+        p->requestProgramChange (9);
+        if (when == Edit::afterRequest)
+            edit();
+        p->processBlock (buffer, none);
+        if (when == Edit::afterTheBlock)
+            edit();
+        p->handleDeferredWork();
+        p->processBlock (buffer, none);
+
+        // Program 9: OSC 1 SAW level 9, first delay's time 0.2.
+        const bool kept = when != Edit::beforeRequest;
+        EXPECT_EQ (p->getCurrentProgram(), 9);
+        EXPECT_FLOAT_EQ (p->engine->program.values[sawLevel], kept ? 7.5f : 9.0f);
+        EXPECT_FLOAT_EQ (p->getHostParameterValue (sawLevel), kept ? 7.5f : 9.0f);
+        EXPECT_NEAR (p->effects[2]->getParameterValue (1u), kept ? 0.55f : 0.2f, 1e-6f);
+        EXPECT_NEAR (p->getHostParameterValue (delay1Time), kept ? 0.55f : 0.2f, 1e-6f);
+        // Kept, they are edits of program 9, which is still what is stored.
+        EXPECT_EQ (p->isParameterEdited (sawLevel), kept);
+        EXPECT_EQ (p->isParameterEdited (delay1Time), kept);
+        EXPECT_EQ (p->isParameterEdited (sawLevel + 1), false);
+        const auto* stored = ProgramXml::findPath (*p->programBank->getChildElement (9),
+                                                   { "CurrentProgram", "ZORProgram", "Parameters", "Osc1SawLevel" });
+        ASSERT_NE (stored, nullptr);
+        EXPECT_EQ (stored->getAllSubText(), "9.00");
+    }
 }
 
 TEST (ProgramSelection, TheSnapshotHoldsEveryProgramsValues)
