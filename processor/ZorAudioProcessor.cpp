@@ -373,6 +373,12 @@ void ZorAudioProcessor::markDirty(int index)
     dirtyParameters[static_cast<size_t>(index / 32)].fetch_or(1u << (index % 32), std::memory_order_acq_rel);
 }
 
+void ZorAudioProcessor::forgetEditsBeforeProgramRequest()
+{
+    for (auto& word : editedSinceProgramRequest)
+        word.store(0, std::memory_order_release);
+}
+
 void ZorAudioProcessor::markAllParametersDirty()
 {
     for (int i = 0; i < numHostParameters; ++i)
@@ -837,8 +843,7 @@ void ZorAudioProcessor::requestProgramChange(int index)
     if (index < 0)
         return;
     // Edits made before this request are older than the program it asks for.
-    for (auto& word : editedSinceProgramRequest)
-        word.store(0, std::memory_order_release);
+    forgetEditsBeforeProgramRequest();
     pendingProgramChange.store(WaitingRestore::tag(index, waitingRestore.gate().generation), std::memory_order_release);
 }
 

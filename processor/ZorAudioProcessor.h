@@ -583,6 +583,8 @@ private:
     std::vector<LaterEdit> editsSinceProgramRequest() const;
     void routeParameter(int index, float value, bool onAudioThread);
     void markDirty(int index);
+    // Any thread: the edits made so far are older than a program change now asked for.
+    void forgetEditsBeforeProgramRequest();
     // Every host parameter goes to the engine again with its stored value (next block, or
     // the message thread while no audio runs): after the audio thread applied a program
     // change that a newer restore or selection then replaced.

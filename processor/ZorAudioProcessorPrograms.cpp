@@ -207,8 +207,7 @@ void ZorAudioProcessor::setCurrentProgram (int index)
         }
 
         // Edits made from here on are newer than this selection, wherever it is completed.
-        for (auto& word : editedSinceProgramRequest)
-            word.store (0, std::memory_order_release);
+        forgetEditsBeforeProgramRequest();
 
         if (! runForHostThread ([this, index] { selectProgram (index, true); }))
             requestProgramChange (index);
@@ -232,8 +231,7 @@ void ZorAudioProcessor::selectProgram (int index, bool keepLaterEdits)
 
     // Made here, the selection is newer than every edit so far.
     if (! keepLaterEdits)
-        for (auto& word : editedSinceProgramRequest)
-            word.store (0, std::memory_order_release);
+        forgetEditsBeforeProgramRequest();
 
     completeProgramChange (index, keepLaterEdits);
 }

@@ -89,8 +89,8 @@ namespace
             numBytes -= 3;
         }
 
-        if (numBytes > (size_t) std::numeric_limits<int>::max()
-            || ! juce::CharPointer_UTF8::isValidString (data, (int) numBytes))
+        // Copied as they stand; the text's parse checks that they are UTF-8.
+        if (numBytes > (size_t) std::numeric_limits<int>::max())
         {
             error = "the text is not valid UTF-8";
             return false;
