@@ -357,7 +357,7 @@ public:
     const float* modSourceAddress(int source, bool secondSource) const noexcept;
 
     // Pushes used by the setters; false when the ring was full. A change a full ring
-    // could not take is made up at the end of the next block (see makeUpDroppedChanges).
+    // could not take is made up at the next drain (see makeUpDroppedChanges).
     bool queueValue(void* target, float value, Writer writer);
     bool queueInt(void* target, int32_t value, Writer writer);
     bool queueRamp(float* target, float value, float seconds, Writer writer);
@@ -374,10 +374,13 @@ private:
     // The setters' conversions of a stored, clamped value; the pushes go to `writer`'s
     // rings, or straight into the render state for makeUpDroppedChanges.
     void convertParameter(unsigned index, float x, Writer writer);
-    // Audio thread, after a block's drain: when a setter's entry was dropped by a full
-    // ring since the last block, every stored value is converted again and written
-    // directly (ramped ones as ramps), so the sound always ends on the stored values.
-    // Entries pushed meanwhile are newer and are taken after it.
+    // Audio thread, after a drain (at a control tick, and at a block's end): when a
+    // setter's entry was dropped by a full ring since, every stored value is converted
+    // again and written directly (ramped ones as ramps). At the first tick after the
+    // drop this comes before any sample is rendered with the older entries the full ring
+    // still held, so a note that starts there starts on the stored values, as it would
+    // have with room in the ring. Entries pushed meanwhile are newer and are taken after
+    // it.
     void makeUpDroppedChanges();
     // Writer of makeUpDroppedChanges: no ring, the audio thread writes the targets.
     static constexpr Writer directWrite = static_cast<Writer>(-1);

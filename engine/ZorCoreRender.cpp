@@ -187,6 +187,7 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
         // Everything pending belongs to this block or an earlier one (see below).
         processEvents(lateEntries);
         processDataEntries(lateEntries);
+        makeUpDroppedChanges(); // before the LFOs move (see the ticks below)
         float sums[numLfos] = {};
         for (int i = 0; i < numSamples; ++i)
         {
@@ -202,7 +203,6 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
             addRelaxed(lfoActivityCount[l], numSamples);
         }
         releaseFinishedRamps();
-        makeUpDroppedChanges();
         clearOutputs();
         return;
     }
@@ -231,6 +231,10 @@ void ZorCore::renderBlock(const float* inLeft, const float* inRight, float* outL
             const auto upTo = static_cast<uint32_t>(i) | static_cast<uint32_t>(controlTickSamples - 1);
             processEvents(upTo);
             processDataEntries(upTo);
+            // What a full ring still held is older than what it dropped: the stored values
+            // go in before a sample is rendered with it.
+            if (changesDropped.load(std::memory_order_relaxed))
+                makeUpDroppedChanges();
             collectActiveModSlots();
             tickTuningOffset = tuningOffset.load(std::memory_order_relaxed);
             filteredVibrato.store(control.filteredVibrato, std::memory_order_relaxed);

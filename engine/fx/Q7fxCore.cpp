@@ -381,6 +381,12 @@ unsigned Q7fxCore::drainChanges(uint32_t lastSample)
             *entry.target = entry.value;
         ++applied;
     });
+    // What a full ring still held is older than what it dropped.
+    if (resyncNeeded.load(std::memory_order_relaxed) && resyncNeeded.exchange(false, std::memory_order_acquire))
+    {
+        applyStoredValues();
+        ++applied;
+    }
     return applied;
 }
 
@@ -391,13 +397,7 @@ unsigned Q7fxCore::drainAllChanges()
 
 bool Q7fxCore::finishBlock()
 {
-    bool applied = drainAllChanges() != 0;
-    if (resyncNeeded.exchange(false, std::memory_order_acquire))
-    {
-        applyStoredValues();
-        applied = true;
-    }
-    return applied;
+    return drainAllChanges() != 0;
 }
 
 void Q7fxCore::applyStoredValues()

@@ -148,7 +148,8 @@ struct StereoFloat
 //   deriving from its own value only (makeChanges) and on no two parameters sharing
 //   a target.
 // - A change a full ring (or an overlapping writer) could not take still stores its
-//   value; the end of the next block applies the stored values themselves.
+//   value; the next drain applies the stored values themselves right after the older
+//   entries the ring still held, so the stretch that follows plays the stored values.
 // - setSampleRate and reset rebuild state and apply the queues on the calling thread;
 //   the owner calls them only while process() is not running (device preparation), on
 //   any thread. The message thread's changes may go on meanwhile: they and setSampleRate
@@ -213,7 +214,7 @@ public:
     // indices are ignored) and queues what the sound needs from it on the writer's
     // ring, stamped with the sample offset within the next processed block. When the
     // ring is full the entries are dropped; the stored value still changes and reaches
-    // the sound at the end of the next block. Allocates nothing. The audio thread's
+    // the sound at the next drain. Allocates nothing. The audio thread's
     // writer never waits; the message thread's waits for a setSampleRate running on
     // another thread.
     void setParameterValue(unsigned index, float value, unsigned sampleTime = 0,
@@ -297,19 +298,19 @@ protected:
 
     // Consumer side. Applies the entries of both rings stamped at or before lastSample
     // in time order; each ring stops at its first later entry. Entries older than the
-    // change already applied to their parameter are skipped. Returns the number
-    // applied.
+    // change already applied to their parameter are skipped. Then, when a change could
+    // not be queued since the last drain (full ring, overlapping writers), the stored
+    // values themselves, so the sound never stays behind what the controls show.
+    // Returns the number applied (the stored values count as one).
     unsigned drainChanges(uint32_t lastSample);
     // Applies everything queued.
     unsigned drainAllChanges();
-    // The end of every processed block: applies everything queued and, when a change
-    // could not be queued since the last block (full ring, overlapping writers), the
-    // stored values themselves, so the sound never stays behind what the controls
-    // show. Returns whether anything was applied.
+    // The end of every processed block: applies everything queued, as above. Returns
+    // whether anything was applied.
     bool finishBlock();
 
     // Applies every stored value straight to its targets, bypassing the rings; on the
-    // audio thread at the end of a block, and for reset() and preparation.
+    // audio thread after a drain, and for reset() and preparation.
     void applyStoredValues();
 
     // One-pole smoothing step towards target. In float the plain step stalls a few

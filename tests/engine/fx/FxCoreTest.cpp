@@ -42,13 +42,14 @@ TEST(FxRing, Holds1023ChangesAndDropsTheNextWhileTheStoredValueMoves)
     EXPECT_FLOAT_EQ(-3.0f, fx->getParameterValue(1));
     EXPECT_EQ("-3.00", fx->getParameterValueString(1));
 
+    // The dropped change is not lost: the stored value reaches the sound at the next
+    // drain, after the older changes the ring held, so the block plays it throughout.
     Stereo s(64);
     fxtest::run(*fx, s);
-    EXPECT_FLOAT_EQ(7.0f, s.left[0]) << "the block plays the last change that fitted";
+    for (float level : s.left)
+        ASSERT_FLOAT_EQ(-3.0f, level);
     EXPECT_EQ(0u, fx->getNumPendingChanges());
 
-    // The dropped change is not lost: the stored value reaches the sound at the end
-    // of the block.
     fxtest::run(*fx, s);
     EXPECT_FLOAT_EQ(-3.0f, s.left[0]);
 }

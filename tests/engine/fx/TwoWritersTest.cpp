@@ -170,7 +170,7 @@ TEST(FxTwoWriters, AParameterChangedByBothWritersEndsOnTheValueStoredLast)
     }
 }
 
-TEST(FxTwoWriters, EachWriterHasItsOwnRingAndAFullOneIsMadeUpForAtTheBlockEnd)
+TEST(FxTwoWriters, EachWriterHasItsOwnRingAndAFullOneIsMadeUpForAtTheNextDrain)
 {
     ProbeEffect fx;
     fx.setSampleRate(44100.0);
@@ -185,14 +185,17 @@ TEST(FxTwoWriters, EachWriterHasItsOwnRingAndAFullOneIsMadeUpForAtTheBlockEnd)
     EXPECT_EQ(3u, fx.getNumPendingChanges(M));
     EXPECT_EQ(1026u, fx.getNumPendingChanges());
 
+    // The entries the full ring held are older than the dropped change: the block is
+    // processed with the stored value from its first sample.
     Stereo s(128);
     fx.processInPlace(s.left.data(), s.right.data(), 128);
-    EXPECT_EQ(0.5f, s.left[0]);
+    for (float level : s.left)
+        ASSERT_EQ(-4.0f, level) << "the dropped change is made up for from the stored value";
     EXPECT_EQ(9.0f, fx.group[0]);
     for (float coherent : s.right)
         ASSERT_EQ(1.0f, coherent);
     EXPECT_EQ(0u, fx.getNumPendingChanges());
-    EXPECT_EQ(-4.0f, fx.level) << "the dropped change is made up for from the stored value";
+    EXPECT_EQ(-4.0f, fx.level);
 
     // The audio thread's ring works again at once.
     fx.setParameterValue(1, 6.0f, 64, A);

@@ -11,12 +11,6 @@ using namespace processor_test;
 
 namespace
 {
-void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
-{
-    addMidi(midi, 0, 0xb0, 2, 100); // breath
-    addMidi(midi, 0, 0x90, note, 100);
-}
-
 // Renders `numBlocks` blocks; `first` goes with the first block. Returns every output sample.
 std::vector<std::vector<float>> render(ZorAudioProcessor& p, int numChannels, int blockSize, int numBlocks,
                                        const juce::MidiBuffer& first)

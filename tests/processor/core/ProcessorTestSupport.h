@@ -121,6 +121,13 @@ inline void addMidi(juce::MidiBuffer& midi, int position, int status, int data1,
     }
 }
 
+// Breath (controller 2) at 100 and `note` at velocity 100, both at the start of the block.
+inline void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
+{
+    addMidi(midi, 0, 0xb0, 2, 100);
+    addMidi(midi, 0, 0x90, note, 100);
+}
+
 inline float rms(const float* data, int n)
 {
     double sum = 0.0;

@@ -235,6 +235,45 @@ TEST (ProgramSelection, AHostEditMadeAfterAProgramChangeWasAskedForOutlivesIt)
     }
 }
 
+// A hundred selections while no block runs overflow the engine's rings, which keep the
+// changes of the first selections and drop the rest. The note that starts the next block
+// must not be rendered from those older values: the voice's free-running oscillators would
+// keep the phases they gave them, and the note would sound different for its whole length.
+TEST (ProgramSelection, AHundredSelectionsWhileNoBlockRunsPlayLikeTheLastOneAlone)
+{
+    auto levelAfter = [] (const std::vector<int>& selections) {
+        auto p = makeReadyProcessor (0, 2, 512);
+        EXPECT_NE (p, nullptr);
+        if (p == nullptr)
+            return 0.0f;
+        for (const int index : selections)
+            p->setCurrentProgram (index);
+        EXPECT_EQ (p->getCurrentProgram(), selections.back());
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        std::vector<float> left;
+        for (int block = 0; block < 48; ++block)
+        {
+            buffer.clear();
+            juce::MidiBuffer midi;
+            if (block == 0)
+                addNoteWithBreath (midi);
+            p->processBlock (buffer, midi);
+            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        }
+        return rms (left.data() + 16 * 512, 32 * 512);
+    };
+
+    std::vector<int> hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred.push_back (i % 32);
+    const float alone = levelAfter ({ hundred.back() });
+    const float afterHundred = levelAfter (hundred);
+
+    ASSERT_GT (alone, 0.01f);
+    EXPECT_NEAR (afterHundred / alone, 1.0f, 0.01f) << alone << " " << afterHundred;
+}
+
 TEST (ProgramSelection, TheSnapshotHoldsEveryProgramsValues)
 {
     auto p = makeProcessorWithBank();
