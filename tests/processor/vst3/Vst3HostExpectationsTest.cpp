@@ -61,6 +61,30 @@ protected:
         return out;
     }
 
+    // Gets an instance ready for a note that is compared with another instance's: silent
+    // blocks, then the audio restarts.
+    //
+    // The framework's VST3 host hands the processor, at its next block, the values the
+    // instrument reported from its message thread, even when newer ones came since through
+    // the output parameter changes, which it passes to the controller only. A selection the
+    // message thread completed (a busy machine hands one over) thus comes back for a block
+    // and is put right within it; the silent blocks let that pass. The restart then starts
+    // both instances from the same render state: the voice's oscillators and LFOs run
+    // freely, so whatever happened before (that block, or older values a full ring kept)
+    // would otherwise stay in their phases, and with them in the sound.
+    static void settle(juce::AudioPluginInstance& p)
+    {
+        juce::AudioBuffer<float> buffer(built_plugin::channelsOf(p), blockSize);
+        for (int b = 0; b < 8; ++b)
+        {
+            buffer.clear();
+            juce::MidiBuffer none;
+            p.processBlock(buffer, none);
+        }
+        p.releaseResources();
+        p.prepareToPlay(44100.0, blockSize);
+    }
+
     static juce::MemoryBlock stateOf(juce::AudioPluginInstance& p)
     {
         juce::MemoryBlock block;
@@ -289,11 +313,13 @@ TEST_F(Vst3HostExpectations, AHundredProgramChangesWithoutAudioAllReachTheSound)
     for (int i = 0; i < 100; ++i)
         p->setCurrentProgram(i % 32);
     ASSERT_EQ(p->getCurrentProgram(), 99 % 32);
+    settle(*p);
     const auto afterHundred = play(*p, 48);
 
     auto q = load();
     ASSERT_NE(q, nullptr);
     q->setCurrentProgram(99 % 32);
+    settle(*q);
     const auto afterOne = play(*q, 48);
 
     // After the first changes have settled, both play the same program.
