@@ -11,25 +11,6 @@ using namespace processor_test;
 
 namespace
 {
-// Renders `numBlocks` blocks; `first` goes with the first block. Returns every output sample.
-std::vector<std::vector<float>> render(ZorAudioProcessor& p, int numChannels, int blockSize, int numBlocks,
-                                       const juce::MidiBuffer& first)
-{
-    std::vector<std::vector<float>> out((size_t) numChannels);
-    juce::AudioBuffer<float> buffer(numChannels, blockSize);
-    for (int b = 0; b < numBlocks; ++b)
-    {
-        buffer.clear();
-        juce::MidiBuffer midi;
-        if (b == 0)
-            midi = first;
-        p.processBlock(buffer, midi);
-        for (int ch = 0; ch < numChannels; ++ch)
-            out[(size_t) ch].insert(out[(size_t) ch].end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + blockSize);
-    }
-    return out;
-}
-
 float peak(const std::vector<float>& v)
 {
     float m = 0.0f;
@@ -74,7 +55,7 @@ TEST(BlockProcessingTest, StereoNoteWithBreathIsAudibleFiniteAndLimited)
     ASSERT_NE(p, nullptr);
     juce::MidiBuffer midi;
     addNoteWithBreath(midi);
-    const auto out = render(*p, 2, 512, 20, midi);
+    const auto out = renderBlocks(*p, 2, 512, 20, midi);
     EXPECT_GT(rms(out[0].data() + 5120, 5120), 1e-3f);
     EXPECT_GT(rms(out[1].data() + 5120, 5120), 1e-3f);
     for (const auto& ch : out)
@@ -93,8 +74,8 @@ TEST(BlockProcessingTest, OneOutputIsTheAverageOfLeftAndRight)
     ASSERT_NE(mono, nullptr);
     juce::MidiBuffer midi;
     addNoteWithBreath(midi);
-    const auto s = render(*stereo, 2, 512, 12, midi);
-    const auto m = render(*mono, 1, 512, 12, midi);
+    const auto s = renderBlocks(*stereo, 2, 512, 12, midi);
+    const auto m = renderBlocks(*mono, 1, 512, 12, midi);
     ASSERT_GT(peak(m[0]), 1e-3f);
     for (size_t i = 0; i < m[0].size(); ++i)
         ASSERT_NEAR(m[0][i], ZorAudioProcessor::limitSample((s[0][i] + s[1][i]) * 0.5f), 1e-6f) << i;
@@ -190,9 +171,9 @@ TEST(BlockProcessingTest, GlobalBypassForcesTheEffectWithoutTouchingItsParameter
 
     juce::MidiBuffer midi;
     addNoteWithBreath(midi);
-    const auto a = render(*forced, 2, 512, 16, midi);
-    const auto b = render(*byParameter, 2, 512, 16, midi);
-    const auto c = render(*plain, 2, 512, 16, midi);
+    const auto a = renderBlocks(*forced, 2, 512, 16, midi);
+    const auto b = renderBlocks(*byParameter, 2, 512, 16, midi);
+    const auto c = renderBlocks(*plain, 2, 512, 16, midi);
 
     for (size_t i = 0; i < a[0].size(); ++i)
     {

@@ -128,6 +128,25 @@ inline void addNoteWithBreath(juce::MidiBuffer& midi, int note = 60)
     addMidi(midi, 0, 0x90, note, 100);
 }
 
+// Renders `numBlocks` blocks; `first` goes with the first block. Returns every output sample.
+inline std::vector<std::vector<float>> renderBlocks(ZorAudioProcessor& p, int numChannels, int blockSize, int numBlocks,
+                                                    const juce::MidiBuffer& first)
+{
+    std::vector<std::vector<float>> out((size_t) numChannels);
+    juce::AudioBuffer<float> buffer(numChannels, blockSize);
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (b == 0)
+            midi = first;
+        p.processBlock(buffer, midi);
+        for (int ch = 0; ch < numChannels; ++ch)
+            out[(size_t) ch].insert(out[(size_t) ch].end(), buffer.getReadPointer(ch), buffer.getReadPointer(ch) + blockSize);
+    }
+    return out;
+}
+
 inline float rms(const float* data, int n)
 {
     double sum = 0.0;

@@ -250,17 +250,9 @@ TEST (ProgramSelection, AHundredSelectionsWhileNoBlockRunsPlayLikeTheLastOneAlon
             p->setCurrentProgram (index);
         EXPECT_EQ (p->getCurrentProgram(), selections.back());
 
-        juce::AudioBuffer<float> buffer (2, 512);
-        std::vector<float> left;
-        for (int block = 0; block < 48; ++block)
-        {
-            buffer.clear();
-            juce::MidiBuffer midi;
-            if (block == 0)
-                addNoteWithBreath (midi);
-            p->processBlock (buffer, midi);
-            left.insert (left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
-        }
+        juce::MidiBuffer note;
+        addNoteWithBreath (note);
+        const auto left = renderBlocks (*p, 2, 512, 48, note)[0];
         return rms (left.data() + 16 * 512, 32 * 512);
     };
 
